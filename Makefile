@@ -1,0 +1,73 @@
+# The two commands of the README are `make run` and `make test`; the other targets are their pieces.
+SHELL := /bin/bash
+ROOT := $(abspath .)
+BUILD := $(ROOT)/build
+# The service address the desktop host and its packaged UI are built for.
+API_BASE ?= http://127.0.0.1:8080
+# A separate host build, pointed at the port its end-to-end test starts the service on.
+E2E_HOST_PORT ?= 47811
+CMAKE_GEN := -G Ninja
+
+.PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
+        lint test-server test-ui test-e2e test-host format
+
+run: deps server ui-web host
+	scripts/run.sh
+
+test: deps
+	scripts/test.sh
+
+deps:
+	scripts/deps.sh
+
+server:
+	cmake -S server -B $(BUILD)/server $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)/server
+
+server-test:
+	cmake -S server -B $(BUILD)/server-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake --build $(BUILD)/server-test
+
+ui-web:
+	cd ui && VITE_API_BASE= npx vite build --outDir dist --emptyOutDir
+
+# $(1): build dir suffix, $(2): service address baked in
+define build_host
+	cd ui && VITE_API_BASE=$(2) npx vite build --outDir $(BUILD)/ui-$(1) --emptyOutDir
+	cmake -S host -B $(BUILD)/$(1) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DKORVEL_UI_DIST=$(BUILD)/ui-$(1) -DKORVEL_API_BASE=$(2)
+	cmake --build $(BUILD)/$(1)
+endef
+
+host:
+	$(call build_host,host,$(API_BASE))
+
+host-e2e-build:
+	$(call build_host,host-e2e,http://127.0.0.1:$(E2E_HOST_PORT))
+
+# Unit tests of the host's commands, with sanitizers; the web view is not built here.
+host-test:
+	cmake -S host -B $(BUILD)/host-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
+	  -DKORVEL_BUILD_APP=OFF -DBUILD_TESTING=ON
+	cmake --build $(BUILD)/host-test
+
+lint:
+	scripts/lint.sh
+
+format:
+	clang-format -i $$(git ls-files 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp')
+	cd ui && npx prettier --write . && cd ../tests/e2e && npx prettier --write . --config ../../ui/.prettierrc.json
+
+test-server: server-test
+	cd $(BUILD)/server-test && ctest --output-on-failure
+
+test-ui:
+	cd ui && npx vitest run
+
+test-e2e: server-test ui-web
+	cd tests/e2e && KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server KORVEL_WEB_ROOT=$(ROOT)/ui/dist \
+	  npx playwright test
+
+test-host: host-test host-e2e-build server-test
+	cd $(BUILD)/host-test && ctest --output-on-failure
+	tests/e2e/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server-test/korvel-server $(E2E_HOST_PORT)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every system package and npm dependency the project needs. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  # service
+  libboost-dev libboost-system-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libspdlog-dev
+  libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server
+  # desktop host
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
+  libbrotli-dev brotli
+  # browsers and a headless desktop for the end-to-end tests
+  chromium xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
+  # UI tooling
+  nodejs npm
+)
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  # node and npm usually come with the machine; only install them from Debian when absent
+  if command -v node >/dev/null && command -v npm >/dev/null; then
+    filtered=()
+    for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+    missing=("${filtered[@]}")
+  fi
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "==> apt-get install ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci only when the lock file changed since the last install
+stamp=node_modules/.korvel-lock.sha
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  echo "==> npm ci"
+  npm ci --no-audit --no-fund
+  echo "$want" > "$stamp"
+fi

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every test of the project: style checks, the service's unit and integration tests, the UI's unit
+# tests, the browser end-to-end tests and the desktop host's tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CI="${CI:-}"
+step() { printf '\n==> %s\n' "$*"; }
+step "style and type checks";         make --no-print-directory lint
+step "service tests";                 make --no-print-directory test-server
+step "UI unit tests";                 make --no-print-directory test-ui
+step "browser end-to-end tests";      make --no-print-directory test-e2e
+step "desktop host tests";            make --no-print-directory test-host
