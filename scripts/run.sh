@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs Korvel on this machine: the organisation service on SQLite with the demo organisation, and the desktop
+# host when there is a display (otherwise the web UI, served by the service, for a browser).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+DATA="$ROOT/.data"
+LISTEN="${KORVEL_LISTEN:-127.0.0.1:8080}"
+mkdir -p "$DATA"; chmod 700 "$DATA"
+
+# The demo accounts' password: taken from the environment, else made once for this checkout and kept beside the
+# database (readable by this user only), so that a restart keeps working with the same accounts.
+if [ -z "${KORVEL_DEMO_PASSWORD:-}" ]; then
+  pwfile="$DATA/demo-password"
+  if [ ! -s "$pwfile" ]; then
+    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' > "$pwfile")
+    echo "Senha das contas de demonstração criada em $pwfile"
+  fi
+  KORVEL_DEMO_PASSWORD=$(cat "$pwfile")
+fi
+export KORVEL_DEMO_PASSWORD
+
+"$ROOT/build/server/korvel-server" --listen "$LISTEN" --database "$DATA/korvel.db" --web-root "$ROOT/ui/dist" \
+  --seed demo &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+
+for _ in $(seq 50); do
+  curl -fsS -o /dev/null "http://$LISTEN/" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "o serviço não iniciou" >&2; exit 1; }
+  sleep 0.2
+done
+
+echo "Contas de demonstração: admin@demo.korvel.test e as demais do README (senha: KORVEL_DEMO_PASSWORD ou $DATA/demo-password)."
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # Chromium refuses its sandbox as root.
+  [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+  "$ROOT/build/host/korvel"
+else
+  echo "Sem tela disponível: abra http://$LISTEN/ num navegador. Ctrl+C encerra."
+  wait "$server_pid"
+fi
