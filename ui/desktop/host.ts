@@ -1,0 +1,20 @@
+export type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_drag';
+
+/** What the desktop host injects into every page before the UI code runs. */
+export interface KorvelHost {
+  call(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  windowLabel(): Promise<string>;
+  windowAction(action: WindowAction): Promise<void>;
+  on(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __KORVEL_HOST__?: KorvelHost;
+  }
+}
+
+/** The host bridge, or undefined when the UI runs as an ordinary web page. */
+export function desktopHost(): KorvelHost | undefined {
+  return typeof window === 'undefined' ? undefined : window.__KORVEL_HOST__;
+}

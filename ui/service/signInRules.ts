@@ -1,0 +1,25 @@
+import { readLocal, writeLocal } from '../desktop/localStore';
+
+export const LAST_USERNAME_KEY = 'korvel.lastUsername';
+
+export function lastUsername(): string {
+  return readLocal(LAST_USERNAME_KEY) ?? '';
+}
+
+export function rememberUsername(name: string): void {
+  try {
+    writeLocal(LAST_USERNAME_KEY, name.trim());
+  } catch {
+    // Only a convenience for the next sign-in; the session itself does not depend on it.
+  }
+}
+
+/** Both fields must hold more than blanks; the password is still sent exactly as typed. */
+export function credentialsProblem(username: string, password: string): string | null {
+  return username.trim() === '' || password.trim() === '' ? 'Informe e-mail e senha.' : null;
+}
+
+/** The failure's own text when it has one, else the screen's fallback. */
+export function failureMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
