@@ -5,7 +5,7 @@ const LABEL_MAX_LENGTH = 60;
 
 /** Window labels admit only ASCII letters, digits and "-". */
 export function sanitizeLabel(raw: string): string {
-  return raw.replace(/[^A-Za-z0-9-]/g, '-').slice(0, LABEL_MAX_LENGTH);
+  return raw.replace(/[^A-Za-z0-9-]/gu, '-').slice(0, LABEL_MAX_LENGTH);
 }
 
 let currentLabel: string | null = null;

@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { BRUNO, fakeService } from '../testing/fakeService';
+import { client } from './client';
+
+const LOGIN = 'POST /api/membership/auth/login';
+const ME = 'GET /api/korvel/me';
+
+describe('client.login', () => {
+  it.each([
+    ['data.access_token', { data: { access_token: 'a', token: 'b' }, access_token: 'c' }, 'a'],
+    ['data.token', { data: { access_token: '', token: 'b' }, access_token: 'c' }, 'b'],
+    ['top-level access_token', { data: {}, access_token: 'c' }, 'c'],
+  ])(
+    'takes the session token from %s, stores it and asks who signed in',
+    async (_c, body, token) => {
+      const fetchMock = fakeService({
+        [LOGIN]: { status: 200, body },
+        [ME]: { status: 200, body: BRUNO },
+      });
+      const result = await client.login('bruno.costa@demo.korvel.test', ' s3nha ');
+      expect(result).toEqual({ requires2fa: false, token, user: BRUNO });
+      expect(localStorage.getItem('korvel.token')).toBe(token);
+      expect(client.meId).toBe('7');
+      expect(JSON.parse(String(fetchMock.mock.calls[0][1]?.body))).toEqual({
+        username: 'bruno.costa@demo.korvel.test',
+        password: ' s3nha ',
+      });
+      const meHeaders = fetchMock.mock.calls[1][1]?.headers as Record<string, string>;
+      expect(meHeaders.Authorization).toBe(`Bearer ${token}`);
+    },
+  );
+
+  it.each([
+    ['no token at all', { success: true, data: {} }, 'Servidor não retornou token de sessão.'],
+    [
+      '2FA without temp token',
+      { requires_2fa: true },
+      'Servidor não retornou o token temporário de 2FA.',
+    ],
+  ])('fails when the answer has %s', async (_c, body, message) => {
+    fakeService({ [LOGIN]: { status: 200, body } });
+    await expect(client.login('a@b.c', 'x')).rejects.toThrow(message);
+    expect(localStorage.getItem('korvel.token')).toBeNull();
+  });
+
+  it('hands back the temporary token when a second factor is required', async () => {
+    fakeService({ [LOGIN]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } } });
+    expect(await client.login('a@b.c', 'x')).toEqual({ requires2fa: true, tempToken: 'tmp' });
+  });
+});
