@@ -1,16 +1,22 @@
 import { useState, type FormEvent } from 'react';
-import { saveToken } from '../desktop/bridge';
 import type { User } from '../workspace/types';
 import { client } from './client';
-import { credentialsProblem, failureMessage, lastUsername, rememberUsername } from './signInRules';
+import { completeSignIn, credentialsProblem, failureMessage, lastUsername } from './signInRules';
+
+export interface PendingSecondFactor {
+  tempToken: string;
+  name: string;
+  remember: boolean;
+}
 
 interface Props {
   onSignedIn: (user: User) => void;
+  onSecondFactor: (pending: PendingSecondFactor) => void;
 }
 
 const LOGIN_FALLBACK = 'Falha no login. Tente novamente.';
 
-export function CredentialsStage({ onSignedIn }: Props) {
+export function CredentialsStage({ onSignedIn, onSecondFactor }: Props) {
   const [username, setUsername] = useState(lastUsername);
   const [password, setPassword] = useState('');
   const [showPassword, setShowPassword] = useState(false);
@@ -31,11 +37,11 @@ export function CredentialsStage({ onSignedIn }: Props) {
     try {
       const result = await client.login(name, password);
       if (result.requires2fa) {
-        // The second-factor stage is not part of this screen yet.
-        throw new Error(LOGIN_FALLBACK);
+        setBusy(false);
+        onSecondFactor({ tempToken: result.tempToken, name, remember });
+        return;
       }
-      rememberUsername(name);
-      if (remember) await saveToken(result.token);
+      await completeSignIn(name, result.token, remember);
       onSignedIn(result.user);
     } catch (failure) {
       setError(failureMessage(failure, LOGIN_FALLBACK));

@@ -72,6 +72,38 @@ describe('credentials stage', () => {
     expect(password).toHaveAttribute('type', 'text');
   });
 
+  it('asks for the second factor and completes the sign-in with it', async () => {
+    const fetchMock = fakeService({
+      [LOGIN]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } },
+      'POST /api/membership/auth/2fa/login': {
+        status: 200,
+        body: { data: { access_token: 'tok' } },
+      },
+      'GET /api/korvel/me': { status: 200, body: BRUNO },
+    });
+    const { user, onSignedIn } = renderScreen();
+    await submit(user, 'bruno.costa@demo.korvel.test', 'pw');
+    const field = await screen.findByLabelText('Código de autenticação');
+    await user.type(field, '12a34 5');
+    expect(field).toHaveValue('12345');
+    expect(screen.getByRole('button', { name: 'Verificar e entrar' })).toBeDisabled();
+
+    await user.click(screen.getByRole('button', { name: 'Voltar' }));
+    expect(screen.getByLabelText('E-mail')).toHaveValue('bruno.costa@demo.korvel.test');
+    await user.click(screen.getByRole('button', { name: 'Entrar' }));
+    await user.type(await screen.findByLabelText('Código de autenticação'), '123456');
+    await user.click(screen.getByRole('button', { name: 'Verificar e entrar' }));
+
+    await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
+    const verify = fetchMock.mock.calls.find(([input]) => String(input).endsWith('/2fa/login'));
+    expect(JSON.parse(String(verify?.[1]?.body))).toEqual({
+      temp_token: 'tmp',
+      token: '123456',
+      remember_me: true,
+    });
+    expect(localStorage.getItem('korvel.lastUsername')).toBe('bruno.costa@demo.korvel.test');
+  });
+
   it('rotates the taglines every 3800 ms', () => {
     vi.useFakeTimers();
     renderScreen();

@@ -1,8 +1,10 @@
+import { useState } from 'react';
 import logoUrl from '../assets/logo.svg';
 import { dragRegionHandlers } from '../desktop/dragRegion';
 import { WindowControls } from '../desktop/WindowControls';
 import type { User } from '../workspace/types';
-import { CredentialsStage } from './CredentialsStage';
+import { CredentialsStage, type PendingSecondFactor } from './CredentialsStage';
+import { SecondFactorStage } from './SecondFactorStage';
 import { useRotatingTagline } from './taglines';
 import './SignInScreen.css';
 
@@ -12,6 +14,7 @@ interface Props {
 
 export function SignInScreen({ onSignedIn }: Props) {
   const tagline = useRotatingTagline();
+  const [secondFactor, setSecondFactor] = useState<PendingSecondFactor | null>(null);
   return (
     <div className="signin">
       <div className="signin-drag" {...dragRegionHandlers(false)}>
@@ -33,7 +36,17 @@ export function SignInScreen({ onSignedIn }: Props) {
             <img src={logoUrl} alt="" width={36} height={36} />
             <span>Korvel</span>
           </div>
-          <CredentialsStage onSignedIn={onSignedIn} />
+          {/* Kept mounted so that coming back finds the e-mail and password as they were typed. */}
+          <div hidden={secondFactor !== null}>
+            <CredentialsStage onSignedIn={onSignedIn} onSecondFactor={setSecondFactor} />
+          </div>
+          {secondFactor && (
+            <SecondFactorStage
+              pending={secondFactor}
+              onSignedIn={onSignedIn}
+              onBack={() => setSecondFactor(null)}
+            />
+          )}
         </div>
       </main>
     </div>

@@ -43,6 +43,15 @@ describe('client.login', () => {
     expect(localStorage.getItem('korvel.token')).toBeNull();
   });
 
+  it('accepts a second factor only with data.access_token', async () => {
+    fakeService({
+      'POST /api/membership/auth/2fa/login': { status: 200, body: { access_token: 'top' } },
+    });
+    await expect(client.verify2fa('tmp', '123456')).rejects.toThrow(
+      'Código inválido ou servidor não retornou a sessão.',
+    );
+  });
+
   it('hands back the temporary token when a second factor is required', async () => {
     fakeService({ [LOGIN]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } } });
     expect(await client.login('a@b.c', 'x')).toEqual({ requires2fa: true, tempToken: 'tmp' });

@@ -3,8 +3,13 @@ import type { User } from '../workspace/types';
 import { apiGet, apiPost } from './http';
 import { connectRealtime } from './realtime';
 
-export type LoginResult =
-  { requires2fa: true; tempToken: string } | { requires2fa: false; token: string; user: User };
+export interface SessionStarted {
+  requires2fa: false;
+  token: string;
+  user: User;
+}
+
+export type LoginResult = { requires2fa: true; tempToken: string } | SessionStarted;
 
 type Json = Record<string, unknown>;
 
@@ -26,7 +31,7 @@ async function me(): Promise<User> {
 }
 
 /** Keeps the new session, then fetches who it belongs to. */
-async function startSession(token: string): Promise<LoginResult> {
+async function startSession(token: string): Promise<SessionStarted> {
   await saveToken(token);
   connectRealtime();
   const user = await me();
@@ -46,6 +51,23 @@ async function login(username: string, password: string): Promise<LoginResult> {
   return startSession(token);
 }
 
+async function verify2fa(
+  tempToken: string,
+  code: string,
+  remember = true,
+): Promise<SessionStarted> {
+  const answer = asRecord(
+    await apiPost('/api/membership/auth/2fa/login', {
+      temp_token: tempToken,
+      token: code,
+      remember_me: remember,
+    }),
+  );
+  const token = firstNonEmptyText(asRecord(answer.data).access_token);
+  if (!token) throw new Error('Código inválido ou servidor não retornou a sessão.');
+  return startSession(token);
+}
+
 /** The service facade: one operation per endpoint. */
 export const client = {
   mode: 'live' as const,
@@ -54,5 +76,6 @@ export const client = {
     return signedInUserId;
   },
   login,
+  verify2fa,
   me,
 };

@@ -1,3 +1,4 @@
+import { saveToken } from '../desktop/bridge';
 import { readLocal, writeLocal } from '../desktop/localStore';
 
 export const LAST_USERNAME_KEY = 'korvel.lastUsername';
@@ -6,7 +7,7 @@ export function lastUsername(): string {
   return readLocal(LAST_USERNAME_KEY) ?? '';
 }
 
-export function rememberUsername(name: string): void {
+function rememberUsername(name: string): void {
   try {
     writeLocal(LAST_USERNAME_KEY, name.trim());
   } catch {
@@ -22,4 +23,18 @@ export function credentialsProblem(username: string, password: string): string |
 /** The failure's own text when it has one, else the screen's fallback. */
 export function failureMessage(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
+}
+
+/** Every way in ends here: the name used is kept for the next time and, when asked, the token too. */
+export async function completeSignIn(
+  name: string,
+  token: string,
+  remember: boolean,
+): Promise<void> {
+  rememberUsername(name);
+  if (remember) await saveToken(token);
+}
+
+export function onlyDigits(text: string, max: number): string {
+  return text.replace(/\D/g, '').slice(0, max);
 }
