@@ -1,0 +1,58 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { installFakeHost } from '../testing/fakeHost';
+import { ErrorBoundary } from './ErrorBoundary';
+import { TitleBar } from './TitleBar';
+import { WindowControls } from './WindowControls';
+
+describe('TitleBar', () => {
+  it.each([
+    ['Minimizar', 'minimize'],
+    ['Maximizar', 'toggle_maximize'],
+    ['Fechar', 'close'],
+  ])('"%s" asks the host to %s', (label, action) => {
+    const host = installFakeHost();
+    render(<TitleBar />);
+    fireEvent.click(screen.getByRole('button', { name: label }));
+    expect(host.windowAction).toHaveBeenCalledWith(action);
+  });
+
+  it('drags and maximizes from the strip but not from its controls', () => {
+    const host = installFakeHost();
+    const onSearch = vi.fn();
+    render(<TitleBar onSearch={onSearch} />);
+    fireEvent.mouseDown(screen.getByRole('banner'), { button: 0, detail: 1 });
+    fireEvent.doubleClick(screen.getByRole('banner'));
+    fireEvent.mouseDown(screen.getByTitle('Buscar (⌘K)'), { button: 0, detail: 1 });
+    fireEvent.click(screen.getByTitle('Buscar (⌘K)'));
+    expect(vi.mocked(host.windowAction).mock.calls).toEqual([['start_drag'], ['toggle_maximize']]);
+    expect(onSearch).toHaveBeenCalledTimes(1);
+  });
+
+  it('does nothing and throws nothing outside the host', () => {
+    render(<WindowControls maximize={false} />);
+    expect(screen.queryByRole('button', { name: 'Maximizar' })).toBeNull();
+    expect(() => fireEvent.click(screen.getByRole('button', { name: 'Fechar' }))).not.toThrow();
+  });
+});
+
+describe('ErrorBoundary', () => {
+  it('replaces a failed render with the recovery card', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    function Broken(): never {
+      throw new Error('quebrou');
+    }
+    render(
+      <ErrorBoundary>
+        <Broken />
+      </ErrorBoundary>,
+    );
+    expect(screen.getByRole('heading')).toHaveTextContent('Não foi possível exibir esta tela');
+    expect(
+      screen.getByText(
+        'Seus dados não foram alterados. Recarregue o comunicador para tentar novamente.',
+      ),
+    ).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Recarregar' })).toBeInTheDocument();
+  });
+});
