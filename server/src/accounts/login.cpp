@@ -1,0 +1,24 @@
+#include "accounts/login.h"
+
+#include "accounts/passwords.h"
+#include "accounts/session_tokens.h"
+#include "util/text.h"
+
+namespace korvel::accounts {
+
+LoginService::LoginService(storage::AccountStore& accounts, SessionService& sessions)
+    : accounts_(accounts), sessions_(sessions), decoy_hash_(hash_password(new_session_token())) {}
+
+std::optional<LoginResult> LoginService::login(std::string_view email, std::string_view password) {
+    auto credentials = accounts_.find_credentials(text::normalize_email(email));
+    if (!credentials) {
+        verify_password(decoy_hash_, password);
+        return std::nullopt;
+    }
+    if (!verify_password(credentials->password_hash, password)) return std::nullopt;
+    auto user = accounts_.find_user(credentials->user_id);
+    if (!user) return std::nullopt;
+    return LoginResult{sessions_.issue(user->id), std::move(*user)};
+}
+
+}  // namespace korvel::accounts

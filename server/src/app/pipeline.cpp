@@ -1,0 +1,90 @@
+#include "app/pipeline.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+#include "http/error_texts.h"
+
+namespace korvel::app {
+namespace {
+
+namespace asio = boost::asio;
+using http::Response;
+
+bool is_service_path(std::string_view path) {
+    return path.starts_with("/api/") || path.starts_with("/socket.io/");
+}
+
+}  // namespace
+
+RequestPipeline::RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
+                                 std::optional<http::StaticFiles> static_files,
+                                 accounts::SessionService& sessions, BlockingPool& pool)
+    : router_(router),
+      cors_(cors),
+      static_files_(std::move(static_files)),
+      sessions_(sessions),
+      pool_(pool) {}
+
+asio::awaitable<Response> RequestPipeline::handle(const http::Request& request) {
+    try {
+        co_return co_await dispatch(request);
+    } catch (const std::exception& failure) {
+        spdlog::error("{} {} failed: {}", request.method, request.path(), failure.what());
+    }
+    co_return http::error_response(500, http::texts::kInternalError);
+}
+
+asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request) {
+    if (request.method == "OPTIONS") co_return cors_.preflight(request);
+
+    if (auto file = co_await serve_static(request)) co_return std::move(*file);
+
+    auto match = router_.match(request.method, request.path());
+    std::optional<http::SessionUser> user;
+    if (!match.route || match.route->access == http::Access::Session) {
+        user = co_await authenticate(request);
+        if (!user) co_return http::error_response(401, http::texts::kSessionExpired);
+    }
+    if (!match.route) {
+        co_return match.path_known ? http::error_response(405, http::texts::kMethodNotAllowed)
+                                   : http::error_response(404, http::texts::kNotFound);
+    }
+
+    nlohmann::json body;
+    if (!request.body.empty()) {
+        body = nlohmann::json::parse(request.body, nullptr, false);
+        if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
+    }
+    http::RequestContext context{request, std::move(match.params), std::move(body), user};
+    co_return co_await match.route->handler(context);
+}
+
+asio::awaitable<std::optional<Response>> RequestPipeline::serve_static(const http::Request& request) {
+    if (!static_files_ || (request.method != "GET" && request.method != "HEAD") ||
+        is_service_path(request.path())) {
+        co_return std::nullopt;
+    }
+    const std::string path(request.path());
+    auto read = [this, &path]() -> std::optional<Response> {
+        auto file = static_files_->resolve(path);
+        if (!file) return std::nullopt;
+        return http::StaticFiles::load(*file, path);
+    };
+    co_return co_await pool_.run(read);
+}
+
+asio::awaitable<std::optional<http::SessionUser>> RequestPipeline::authenticate(
+    const http::Request& request) {
+    auto authorization = request.header("Authorization");
+    if (!authorization) co_return std::nullopt;
+    auto token = accounts::bearer_token(*authorization);
+    if (!token) co_return std::nullopt;
+    auto resolve = [this, token = *token] { return sessions_.resolve(token); };
+    auto user_id = co_await pool_.run(resolve);
+    if (!user_id) co_return std::nullopt;
+    co_return http::SessionUser{*user_id};
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <optional>
+
+#include "accounts/sessions.h"
+#include "http/cors.h"
+#include "http/message.h"
+#include "http/router.h"
+#include "http/static_files.h"
+#include "util/blocking_pool.h"
+
+namespace korvel::app {
+
+// The path of every request: preflight, the web UI's files, then the API routes behind the session check.
+// Failures become JSON error answers; nothing escapes as an exception.
+class RequestPipeline {
+  public:
+    RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
+                    std::optional<http::StaticFiles> static_files, accounts::SessionService& sessions,
+                    BlockingPool& pool);
+
+    boost::asio::awaitable<http::Response> handle(const http::Request& request);
+
+  private:
+    boost::asio::awaitable<http::Response> dispatch(const http::Request& request);
+    boost::asio::awaitable<std::optional<http::Response>> serve_static(const http::Request& request);
+    boost::asio::awaitable<std::optional<http::SessionUser>> authenticate(const http::Request& request);
+
+    const http::Router& router_;
+    const http::CorsPolicy& cors_;
+    std::optional<http::StaticFiles> static_files_;
+    accounts::SessionService& sessions_;
+    BlockingPool& pool_;
+};
+
+}  // namespace korvel::app

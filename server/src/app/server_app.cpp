@@ -1,0 +1,123 @@
+#include "app/server_app.h"
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "accounts/login.h"
+#include "accounts/sessions.h"
+#include "api/routes.h"
+#include "app/pipeline.h"
+#include "http/cors.h"
+#include "http/server.h"
+#include "seed/demo_seed.h"
+#include "storage/sqlite_storage.h"
+
+namespace korvel::app {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr int kStartFailed = 1;
+constexpr int kBadSettings = 2;
+// Hashing and storage; argon2id is memory-hard, so a handful of concurrent sign-ins is what one machine
+// affords.
+constexpr std::size_t kBlockingThreads = 4;
+
+void use_stderr_logger() {
+    auto logger = spdlog::stderr_color_mt("korvel");
+    spdlog::set_default_logger(logger);
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+}
+
+asio::ip::tcp::endpoint endpoint_of(const config::ListenAddress& listen) {
+    const auto address =
+        listen.host == "localhost" ? asio::ip::address_v4::loopback() : asio::ip::make_address(listen.host);
+    return {address, listen.port};
+}
+
+std::string url_host(const std::string& host) {
+    return host.find(':') == std::string::npos ? host : "[" + host + "]";
+}
+
+bool prepare_database_folder(const std::filesystem::path& database) {
+    std::error_code error;
+    const auto folder = database.parent_path();
+    if (folder.empty()) return true;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "korvel-server: cannot create the database folder " << folder << ": " << error.message()
+                  << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_server(const config::Settings& settings) {
+    use_stderr_logger();
+    if (!prepare_database_folder(settings.database)) return kBadSettings;
+
+    try {
+        storage::SqliteStorage storage(settings.database);
+        if (settings.seed_demo) {
+            const auto added = seed::seed_demo(storage, settings.demo_password);
+            spdlog::info("demo organisation: {} people added", added);
+        }
+
+        BlockingPool pool(kBlockingThreads);
+        accounts::SessionService sessions(storage, settings.session_ttl);
+        accounts::LoginService login(storage, sessions);
+
+        http::Router router;
+        api::add_auth_routes(router, login, pool);
+        api::add_me_routes(router, storage, pool);
+
+        const http::CorsPolicy cors(settings.allowed_origins);
+        std::optional<http::StaticFiles> web_root;
+        if (settings.web_root) web_root.emplace(*settings.web_root);
+        RequestPipeline pipeline(router, cors, std::move(web_root), sessions, pool);
+
+        asio::io_context io(static_cast<int>(settings.io_threads));
+        http::HttpServer server(
+            io, endpoint_of(settings.listen),
+            [&pipeline](const http::Request& request) { return pipeline.handle(request); },
+            [&cors](const http::Request& request, http::Response& response) {
+                cors.decorate(request, response);
+            });
+        server.start();
+
+        asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([&](const boost::system::error_code&, int signal) {
+            spdlog::info("signal {}: stopping", signal);
+            server.stop();
+            io.stop();
+        });
+
+        std::printf("korvel-server listening on http://%s:%u\n", url_host(settings.listen.host).c_str(),
+                    static_cast<unsigned>(server.local_endpoint().port()));
+        std::fflush(stdout);
+
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { io.run(); });
+        io.run();
+        for (auto& thread : threads) thread.join();
+        pool.join();
+        return 0;
+    } catch (const std::exception& failure) {
+        spdlog::critical("cannot start: {}", failure.what());
+        return kStartFailed;
+    }
+}
+
+}  // namespace korvel::app

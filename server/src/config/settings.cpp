@@ -1,0 +1,131 @@
+#include "config/settings.h"
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <charconv>
+#include <cstdlib>
+#include <sstream>
+
+namespace korvel::config {
+namespace {
+
+constexpr int kBadSettings = 2;
+
+bool is_usable_host(const std::string& host) {
+    if (host == "localhost") return true;
+    boost::system::error_code error;
+    boost::asio::ip::make_address(host, error);
+    return !error;
+}
+
+std::optional<std::string> check_settings(const Settings& settings, const std::string& seed) {
+    if (seed == "demo" && settings.demo_password.empty()) {
+        return "--seed demo requires --demo-password (or KORVEL_DEMO_PASSWORD); there is no built-in "
+               "password";
+    }
+    if (settings.web_root && !std::filesystem::is_directory(*settings.web_root)) {
+        return "--web-root: not a directory: " + settings.web_root->string();
+    }
+    for (const auto& origin : settings.allowed_origins) {
+        if (origin.empty() || origin == "*" || origin.find("://") == std::string::npos) {
+            return "--allow-origin: not an origin (scheme://host[:port]): " + origin;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ListenAddress> parse_listen_address(std::string_view text) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    std::string host(text.substr(0, colon));
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') return std::nullopt;
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return std::nullopt;  // an IPv6 address needs brackets
+    }
+    const auto port_text = text.substr(colon + 1);
+    unsigned port = 0;
+    auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (port_text.empty() || error != std::errc() || end != port_text.data() + port_text.size() ||
+        port > 65535) {
+        return std::nullopt;
+    }
+    if (!is_usable_host(host)) return std::nullopt;
+    return ListenAddress{std::move(host), static_cast<std::uint16_t>(port)};
+}
+
+std::filesystem::path default_database_path() {
+    std::filesystem::path data_home;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        data_home = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        data_home = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        data_home = std::filesystem::current_path();
+    }
+    return data_home / "korvel-server" / "korvel.db";
+}
+
+std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const* argv) {
+    Settings settings;
+    std::string listen = "127.0.0.1:8080";
+    std::string database;
+    std::string web_root;
+    std::string seed;
+    std::int64_t ttl_seconds = settings.session_ttl.count();
+
+    CLI::App app{"korvel-server: the organisation service of Korvel (HTTP/JSON API and the web UI)"};
+    app.option_defaults()->always_capture_default();
+    app.get_formatter()->column_width(40);
+    app.add_option("--listen", listen, "Address to listen on, HOST:PORT; port 0 picks a free port")
+        ->envname("KORVEL_LISTEN");
+    app.add_option("--database", database,
+                   "SQLite database file [default: $XDG_DATA_HOME/korvel-server/korvel.db]")
+        ->envname("KORVEL_DATABASE");
+    app.add_option("--web-root", web_root, "Folder of the built web UI, served at /")
+        ->envname("KORVEL_WEB_ROOT");
+    app.add_option("--allow-origin", settings.allowed_origins,
+                   "Web origin admitted by CORS (repeatable; the environment takes a comma-separated list); "
+                   "app://ui is always admitted")
+        ->envname("KORVEL_ALLOW_ORIGINS")
+        ->delimiter(',')
+        ->take_all();
+    app.add_option("--seed", seed, "Fill the database with the demo organisation (idempotent)")
+        ->envname("KORVEL_SEED")
+        ->check(CLI::IsMember({"demo"}));
+    app.add_option("--demo-password", settings.demo_password,
+                   "Password of every demo account (needed by --seed)")
+        ->envname("KORVEL_DEMO_PASSWORD");
+    app.add_option("--session-ttl", ttl_seconds, "Lifetime of a session token, in seconds")
+        ->envname("KORVEL_SESSION_TTL")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{10} * 365 * 24 * 3600));
+    app.add_option("--threads", settings.io_threads, "Threads serving network I/O")
+        ->envname("KORVEL_THREADS")
+        ->check(CLI::Range(1u, 64u));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& failure) {
+        const int code = app.exit(failure, out, err);
+        if (code == 0) return SettingsExit{0, out.str()};
+        return SettingsExit{kBadSettings, err.str()};
+    }
+
+    auto address = parse_listen_address(listen);
+    if (!address)
+        return SettingsExit{kBadSettings, "--listen: expected HOST:PORT with an IP address, got " + listen};
+    settings.listen = *address;
+    settings.database = database.empty() ? default_database_path() : std::filesystem::path(database);
+    if (!web_root.empty()) settings.web_root = web_root;
+    settings.seed_demo = seed == "demo";
+    settings.session_ttl = std::chrono::seconds(ttl_seconds);
+    if (auto problem = check_settings(settings, seed)) return SettingsExit{kBadSettings, *problem};
+    return settings;
+}
+
+}  // namespace korvel::config

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvel::config {
+
+struct ListenAddress {
+    std::string host;  // an IP address or "localhost"
+    std::uint16_t port = 0;
+};
+
+struct Settings {
+    ListenAddress listen{"127.0.0.1", 8080};
+    std::filesystem::path database;
+    std::optional<std::filesystem::path> web_root;
+    std::vector<std::string> allowed_origins;
+    bool seed_demo = false;
+    std::string demo_password;
+    std::chrono::seconds session_ttl{std::chrono::hours(24 * 7)};
+    unsigned io_threads = 2;
+};
+
+// The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for
+// stderr).
+struct SettingsExit {
+    int code;
+    std::string message;
+};
+
+// Flags first, then the KORVEL_* environment variables, then the defaults.
+std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const* argv);
+
+// "HOST:PORT", with IPv6 hosts in brackets ("[::1]:8080").
+std::optional<ListenAddress> parse_listen_address(std::string_view text);
+
+// $XDG_DATA_HOME/korvel-server/korvel.db, XDG_DATA_HOME defaulting to ~/.local/share.
+std::filesystem::path default_database_path();
+
+}  // namespace korvel::config

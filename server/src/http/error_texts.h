@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+// The error texts users may see, in one place so every answer says the same thing.
+namespace korvel::http::texts {
+
+inline constexpr std::string_view kSessionExpired = "Sessão expirada. Entre novamente.";
+inline constexpr std::string_view kNotFound = "Recurso não encontrado.";
+inline constexpr std::string_view kMethodNotAllowed = "Método não permitido.";
+inline constexpr std::string_view kInvalidBody = "Corpo da requisição inválido.";
+inline constexpr std::string_view kInternalError = "Erro interno do servidor.";
+inline constexpr std::string_view kOriginNotAllowed = "Origem não permitida.";
+inline constexpr std::string_view kBadRequest = "Requisição inválida.";
+inline constexpr std::string_view kBodyTooLarge = "Corpo da requisição muito grande.";
+inline constexpr std::string_view kHeadersTooLarge = "Cabeçalhos da requisição muito grandes.";
+inline constexpr std::string_view kInvalidCredentials = "E-mail ou senha inválidos.";
+inline constexpr std::string_view kMissingCredentials = "Informe e-mail e senha.";
+
+}  // namespace korvel::http::texts

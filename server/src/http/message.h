@@ -1,0 +1,44 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Plain request and response values, so that only the server's connection code depends on the HTTP library.
+namespace korvel::http {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// Case-insensitive; the first header of that name wins.
+std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name);
+
+struct Request {
+    std::string method;  // as received, e.g. "GET"
+    std::string target;  // raw request target, e.g. "/api/korvel/me?x=1"
+    HeaderList headers;
+    std::string body;
+
+    std::string_view path() const;   // the target before any "?", not decoded
+    std::string_view query() const;  // after the "?", empty when none
+    std::optional<std::string_view> header(std::string_view name) const { return find_header(headers, name); }
+};
+
+struct Response {
+    int status = 200;
+    HeaderList headers;
+    std::string body;
+
+    // Replaces any header of the same name.
+    void set_header(std::string_view name, std::string value);
+    std::optional<std::string_view> header(std::string_view name) const { return find_header(headers, name); }
+};
+
+Response json_response(int status, const nlohmann::json& body);
+// The error shape of every failure: {"error": message}.
+Response error_response(int status, std::string_view message);
+Response empty_response(int status);
+
+}  // namespace korvel::http

@@ -1,0 +1,140 @@
+#include "http/server.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "http/error_texts.h"
+
+namespace korvel::http {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using asio::use_awaitable;
+
+using BeastRequest = bhttp::request<bhttp::string_body>;
+using BeastResponse = bhttp::response<bhttp::string_body>;
+
+Request to_request(BeastRequest& message) {
+    Request request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    for (const auto& field : message) {
+        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    request.body = std::move(message.body());
+    return request;
+}
+
+BeastResponse to_beast(Response&& response, unsigned version, bool keep_alive) {
+    BeastResponse message{static_cast<bhttp::status>(response.status), version};
+    message.set(bhttp::field::server, "korvel-server");
+    for (auto& [name, value] : response.headers) message.set(name, std::move(value));
+    message.body() = std::move(response.body);
+    message.keep_alive(keep_alive);
+    message.prepare_payload();
+    return message;
+}
+
+// The answer to a request that could not be read whole; the connection is closed after it.
+std::optional<Response> answer_to_read_error(const beast::error_code& error) {
+    if (error == bhttp::error::body_limit) return error_response(413, texts::kBodyTooLarge);
+    if (error == bhttp::error::header_limit) return error_response(431, texts::kHeadersTooLarge);
+    if (error.category() == bhttp::make_error_code(bhttp::error::end_of_stream).category() &&
+        error != bhttp::error::end_of_stream && error != bhttp::error::partial_message) {
+        return error_response(400, texts::kBadRequest);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, RequestHandler handler,
+                       ResponseDecorator decorate, ServerLimits limits)
+    : io_(io),
+      acceptor_(io, endpoint),
+      handler_(std::move(handler)),
+      decorate_(std::move(decorate)),
+      limits_(limits) {}
+
+void HttpServer::start() { asio::co_spawn(io_, accept_loop(), asio::detached); }
+
+void HttpServer::stop() {
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+}
+
+asio::awaitable<void> HttpServer::accept_loop() {
+    while (acceptor_.is_open()) {
+        beast::error_code error;
+        auto socket = co_await acceptor_.async_accept(asio::any_io_executor(asio::make_strand(io_)),
+                                                      asio::redirect_error(use_awaitable, error));
+        if (error == asio::error::operation_aborted) break;
+        if (error) {
+            spdlog::warn("accept failed: {}", error.message());
+            continue;
+        }
+        auto executor = socket.get_executor();
+        asio::co_spawn(executor, serve(std::move(socket)), asio::detached);
+    }
+}
+
+asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    try {
+        for (;;) {
+            bhttp::request_parser<bhttp::string_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(limits_.header_bytes));
+            parser.body_limit(limits_.body_bytes);
+            stream.expires_after(limits_.read_timeout);
+            co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+
+            // A WebSocket upgrade or a long-polling transport takes the stream and the buffer from here.
+            Response response;
+            Request request;
+            bool keep_alive = false;
+            unsigned version = 11;
+            if (error) {
+                auto answer = answer_to_read_error(error);
+                if (!answer) break;
+                // Whatever part of the header arrived still tells where the request came from (CORS).
+                request = to_request(parser.get());
+                response = std::move(*answer);
+            } else {
+                auto& message = parser.get();
+                keep_alive = message.keep_alive();
+                version = message.version();
+                request = to_request(message);
+                response = co_await handler_(request);
+            }
+            decorate_(request, response);
+
+            const bool head_only = request.method == "HEAD";
+            BeastResponse message = to_beast(std::move(response), version, keep_alive);
+            stream.expires_after(limits_.write_timeout);
+            if (head_only) {
+                bhttp::response_serializer<bhttp::string_body> serializer(message);
+                co_await bhttp::async_write_header(stream, serializer,
+                                                   asio::redirect_error(use_awaitable, error));
+            } else {
+                co_await bhttp::async_write(stream, message, asio::redirect_error(use_awaitable, error));
+            }
+            if (error || !keep_alive) break;
+        }
+    } catch (const std::exception& failure) {
+        spdlog::error("connection failed: {}", failure.what());
+    }
+    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
+}
+
+}  // namespace korvel::http

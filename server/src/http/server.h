@@ -1,0 +1,51 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+#include "http/message.h"
+
+namespace korvel::http {
+
+using RequestHandler = std::function<boost::asio::awaitable<Response>(const Request&)>;
+// Applied to every answer the server writes, including the ones it makes itself (body too large, bad
+// request).
+using ResponseDecorator = std::function<void(const Request&, Response&)>;
+
+struct ServerLimits {
+    std::size_t body_bytes = 1024 * 1024;
+    std::size_t header_bytes = 16 * 1024;
+    // How long one request may take to arrive, and how long an idle kept-alive connection stays open.
+    std::chrono::seconds read_timeout{30};
+    std::chrono::seconds write_timeout{30};
+};
+
+// HTTP/1.1 with keep-alive. Each connection is one coroutine on its own strand; the io_context may run on any
+// number of threads. The handler may suspend (for blocking work moved elsewhere, or to wait for events).
+class HttpServer {
+  public:
+    HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
+               RequestHandler handler, ResponseDecorator decorate, ServerLimits limits = {});
+
+    boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
+    void start();
+    void stop();
+
+  private:
+    boost::asio::awaitable<void> accept_loop();
+    boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+
+    boost::asio::io_context& io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    RequestHandler handler_;
+    ResponseDecorator decorate_;
+    ServerLimits limits_;
+};
+
+}  // namespace korvel::http
