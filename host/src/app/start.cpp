@@ -1,0 +1,49 @@
+#include "app/start.h"
+
+#include <QApplication>
+#include <chrono>
+#include <memory>
+
+#include "app/identity.h"
+#include "assets/app_scheme_handler.h"
+#include "commands/command_queue.h"
+#include "commands/data_directory.h"
+#include "commands/host_commands.h"
+#include "commands/keychain_vault.h"
+#include "commands/timed_vault.h"
+#include "windows/host_window.h"
+#include "windows/web_profile.h"
+
+namespace korvel::app {
+namespace {
+
+// A locked keyring may wait for a password prompt forever; the page must get an answer anyway.
+constexpr std::chrono::seconds kVaultDeadline{5};
+
+QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+Result<int> runHost(const EmbeddedConfig& config) {
+    const auto dataDir = commands::dataDirectory();
+    if (!dataDir.ok()) return Failure{dataDir.error()};
+
+    commands::KeychainVault keychain(qtText(identity::kIdentifier), QStringLiteral("session-token-v1"));
+    commands::TimedVault vault(keychain, kVaultDeadline);
+    commands::HostCommands commands(vault, KORVEL_API_BASE);
+    commands::CommandQueue queue(commands);
+
+    // Declared in this order so the window goes before the profile, and the profile before its handler.
+    assets::AppSchemeHandler appScheme(config);
+    std::unique_ptr<QWebEngineProfile> profile(windows::createProfile(dataDir.value(), &appScheme, nullptr));
+    auto mainWindow = std::make_unique<windows::HostWindow>(config.mainWindow, profile.get(), queue);
+
+    // Until the tray exists, closing the main window is how the user quits.
+    QApplication::setQuitOnLastWindowClosed(true);
+    mainWindow->present();
+    return QApplication::exec();
+}
+
+}  // namespace korvel::app

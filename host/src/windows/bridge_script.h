@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWebEngineScript>
+
+namespace korvel::windows {
+
+// The script that gives every page of the profile its window.__KORVEL_HOST__ before any page script runs.
+QWebEngineScript bridgeScript();
+
+}  // namespace korvel::windows

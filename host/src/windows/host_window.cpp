@@ -1,0 +1,55 @@
+#include "windows/host_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebChannel>
+
+#include "windows/bridge.h"
+#include "windows/web_page.h"
+
+namespace korvel::windows {
+
+HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, commands::CommandQueue& queue)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), view_(new QWebEngineView(this)) {
+    setWindowTitle(QString::fromUtf8(spec.title.data(), static_cast<int>(spec.title.size())));
+    resize(spec.width, spec.height);
+    setMinimumSize(spec.minWidth, spec.minHeight);
+
+    // The same colour the page paints first, so the window never flashes white while the engine starts.
+    const QColor background(spec.red, spec.green, spec.blue);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* page = new WebPage(profile, view_);
+    page->setBackgroundColor(background);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(
+        QStringLiteral("korvelBridge"),
+        new Bridge(QString::fromUtf8(spec.label.data(), static_cast<int>(spec.label.size())), queue, this));
+    page->setWebChannel(channel);
+    view_->setPage(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    view_->setUrl(QUrl(QStringLiteral("app://ui") +
+                       QString::fromUtf8(spec.page.data(), static_cast<int>(spec.page.size()))));
+}
+
+void HostWindow::present() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+    view_->setFocus();
+}
+
+}  // namespace korvel::windows

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+namespace korvel::windows {
+
+// A page that stays on the packaged UI: it refuses to navigate anywhere else (a foreign page would get the
+// bridge) and grants media and notifications to the packaged origin alone.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+
+  public:
+    WebPage(QWebEngineProfile* profile, QObject* parent);
+
+    static bool isPackagedUi(const QUrl& url);
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+  private:
+    void answerPermission(const QUrl& origin, Feature feature);
+};
+
+}  // namespace korvel::windows

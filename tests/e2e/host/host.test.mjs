@@ -1,0 +1,208 @@
+// The real desktop host against the real service: packaged UI, content-security policy, sign-in, and a
+// session that survives a restart through the keyring and never through local storage.
+// Started by run.sh, which provides the desktop, the keyring and the service.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import puppeteer from 'puppeteer-core';
+
+const BRUNO = { email: 'bruno.costa@demo.korvel.test', name: 'Bruno Costa' };
+const START_TIMEOUT_MS = 30_000;
+const STOP_TIMEOUT_MS = 10_000;
+const UI_TIMEOUT_MS = 20_000;
+
+function requiredEnv(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is set by run.sh`);
+  return value;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** A running host process and the puppeteer page of its main window. */
+async function launchHost() {
+  const debugPort = await freePort();
+  const child = spawn(requiredEnv('KORVEL_BIN'), [], {
+    env: {
+      ...process.env,
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk.toString()));
+  const exited = new Promise((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal })),
+  );
+
+  const deadline = Date.now() + START_TIMEOUT_MS;
+  let browser;
+  while (!browser) {
+    if (child.exitCode !== null) throw new Error(`host exited with ${child.exitCode}\n${stderr}`);
+    if (Date.now() > deadline) {
+      child.kill('SIGKILL');
+      throw new Error(`host did not open remote debugging in time\n${stderr}`);
+    }
+    try {
+      browser = await puppeteer.connect({
+        browserURL: `http://127.0.0.1:${debugPort}`,
+        defaultViewport: null,
+      });
+    } catch {
+      await sleep(200);
+    }
+  }
+  const target = await browser.waitForTarget((t) => t.url().startsWith('app://ui/'), {
+    timeout: UI_TIMEOUT_MS,
+  });
+  const page = await target.page();
+  return { child, browser, page, exited, stderr: () => stderr };
+}
+
+/** Stops the host by its PID and waits until it is gone. */
+async function stopHost(host) {
+  if (!host) return;
+  host.browser.disconnect();
+  if (host.child.exitCode === null && host.child.signalCode === null) {
+    process.kill(host.child.pid, 'SIGTERM');
+    const timer = setTimeout(() => process.kill(host.child.pid, 'SIGKILL'), STOP_TIMEOUT_MS);
+    await host.exited;
+    clearTimeout(timer);
+  }
+}
+
+async function tokenInKeyring() {
+  try {
+    const { stdout } = await promisify(execFile)('secret-tool', [
+      'lookup',
+      'server',
+      'app.lumora.korvel',
+      'user',
+      'session-token-v1',
+    ]);
+    return stdout;
+  } catch {
+    return '';
+  }
+}
+
+// The input inside the <label> whose own text is `text` (the label also wraps action buttons).
+const field = (text) => `::-p-xpath(//label[.//text()[normalize-space()='${text}']]//input)`;
+
+const signedInUser = (page) =>
+  page
+    .waitForSelector('[data-testid="signed-in-user"]', { timeout: UI_TIMEOUT_MS })
+    .then((element) => element.evaluate((node) => node.textContent));
+
+describe('desktop host', () => {
+  let host;
+
+  before(async () => {
+    host = await launchHost();
+  });
+
+  after(async () => {
+    await stopHost(host);
+  });
+
+  test('shows the packaged sign-in screen in the main window', async () => {
+    const { page } = host;
+    await page.waitForSelector(field('E-mail'), { timeout: UI_TIMEOUT_MS });
+    await page.waitForSelector(field('Senha'));
+    await page.waitForSelector('::-p-aria(Entrar)');
+    const facts = await page.evaluate(async () => ({
+      origin: location.origin,
+      title: document.title,
+      hostFrozen: Object.isFrozen(window.__KORVEL_HOST__),
+      label: await window.__KORVEL_HOST__.windowLabel(),
+    }));
+    assert.deepEqual(facts, {
+      origin: 'app://ui',
+      title: 'Korvel',
+      hostFrozen: true,
+      label: 'main',
+    });
+  });
+
+  test('the policy lets the hashed inline script and nonced style run, and nothing else inline', async () => {
+    const result = await host.page.evaluate(async () => {
+      const policy = document.head.firstElementChild;
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) =>
+        violations.push(e.violatedDirective),
+      );
+      const script = document.createElement('script');
+      script.textContent = 'window.__injectedRan = true;';
+      document.head.appendChild(script);
+      const style = document.createElement('style');
+      style.textContent = 'body { outline: 7px solid red; }';
+      document.head.appendChild(style);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const inlineStyle = document.querySelector('head style');
+      return {
+        metaIsFirst: policy.getAttribute('http-equiv') === 'Content-Security-Policy',
+        scriptHashes: (policy.content.match(/'sha256-/g) ?? []).length,
+        injectedRan: window.__injectedRan === true,
+        injectedStyleApplied: getComputedStyle(document.body).outlineWidth === '7px',
+        packagedStyleApplied: getComputedStyle(document.body).backgroundColor === 'rgb(10, 12, 24)',
+        styleHasNonce: inlineStyle.nonce.length > 0,
+        violations,
+      };
+    });
+    assert.equal(result.metaIsFirst, true);
+    assert.ok(result.scriptHashes >= 2, 'inline script and at least one module are hashed');
+    assert.equal(result.injectedRan, false);
+    assert.equal(result.injectedStyleApplied, false);
+    assert.equal(result.packagedStyleApplied, true);
+    assert.equal(result.styleHasNonce, true);
+    assert.ok(
+      result.violations.some((d) => d.startsWith('script-src')),
+      String(result.violations),
+    );
+  });
+
+  test('the packaged scheme answers unknown paths with an error, not a page', async () => {
+    const status = await host.page.evaluate(() =>
+      fetch('/assets/does-not-exist.js').then(
+        (response) => `status ${response.status}`,
+        () => 'failed',
+      ),
+    );
+    assert.equal(status, 'failed');
+  });
+
+  test('signing in shows the user and keeps the token in the keyring only', async () => {
+    const { page } = host;
+    await page.locator(field('E-mail')).fill(BRUNO.email);
+    await page.locator(field('Senha')).fill(requiredEnv('KORVEL_DEMO_PASSWORD'));
+    await page.locator('::-p-aria(Entrar)').click();
+    assert.equal(await signedInUser(page), BRUNO.name);
+
+    const token = await tokenInKeyring();
+    assert.ok(token.length > 0, 'the token is in the keyring');
+    const stored = await page.evaluate(() => localStorage.getItem('korvel.token'));
+    assert.equal(stored, null);
+    assert.equal(await page.evaluate(() => window.__KORVEL_HOST__.call('load_token')), token);
+  });
+
+  test('after a restart the session comes back from the vault', async () => {
+    await stopHost(host);
+    host = await launchHost();
+    assert.equal(await signedInUser(host.page), BRUNO.name);
+    assert.equal(await host.page.evaluate(() => localStorage.getItem('korvel.token')), null);
+  });
+});
