@@ -6,6 +6,7 @@
 
 #include "app/embedded_config.h"
 #include "app/identity.h"
+#include "app/qt_text.h"
 #include "app/start.h"
 #include "assets/app_scheme_handler.h"
 #include "platform/stack_thread.h"
@@ -26,10 +27,6 @@ void startMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
     } else {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     }
-}
-
-QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace
@@ -55,9 +52,9 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(startMessageHandler);
         assets::AppSchemeHandler::registerScheme();
         QApplication application(argc, argv);
-        QApplication::setApplicationName(qtText(identity::kProductName));
-        QApplication::setApplicationVersion(qtText(identity::kVersion));
-        QApplication::setDesktopFileName(qtText(identity::kIdentifier));
+        QApplication::setApplicationName(toQString(identity::kProductName));
+        QApplication::setApplicationVersion(toQString(identity::kVersion));
+        QApplication::setDesktopFileName(toQString(identity::kIdentifier));
         qInstallMessageHandler(nullptr);
 
         const auto status = app::runHost(built->value());

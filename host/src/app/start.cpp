@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "app/identity.h"
+#include "app/qt_text.h"
 #include "assets/app_scheme_handler.h"
 #include "commands/command_queue.h"
 #include "commands/data_directory.h"
 #include "commands/host_commands.h"
 #include "commands/keychain_vault.h"
 #include "commands/timed_vault.h"
+#include "platform/termination_signals.h"
 #include "windows/host_window.h"
 #include "windows/web_profile.h"
 
@@ -20,17 +22,13 @@ namespace {
 // A locked keyring may wait for a password prompt forever; the page must get an answer anyway.
 constexpr std::chrono::seconds kVaultDeadline{5};
 
-QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 Result<int> runHost(const EmbeddedConfig& config) {
     const auto dataDir = commands::dataDirectory();
     if (!dataDir.ok()) return Failure{dataDir.error()};
 
-    commands::KeychainVault keychain(qtText(identity::kIdentifier), QStringLiteral("session-token-v1"));
+    commands::KeychainVault keychain(toQString(identity::kIdentifier), QStringLiteral("session-token-v1"));
     commands::TimedVault vault(keychain, kVaultDeadline);
     commands::HostCommands commands(vault, KORVEL_API_BASE);
     commands::CommandQueue queue(commands);
@@ -42,6 +40,7 @@ Result<int> runHost(const EmbeddedConfig& config) {
 
     // Until the tray exists, closing the main window is how the user quits.
     QApplication::setQuitOnLastWindowClosed(true);
+    platform::quitOnTerminationSignals(mainWindow.get());
     mainWindow->present();
     return QApplication::exec();
 }

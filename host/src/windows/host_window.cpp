@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 
+#include "app/qt_text.h"
 #include "windows/bridge.h"
 #include "windows/web_page.h"
 
@@ -12,7 +13,7 @@ namespace korvel::windows {
 
 HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, commands::CommandQueue& queue)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), view_(new QWebEngineView(this)) {
-    setWindowTitle(QString::fromUtf8(spec.title.data(), static_cast<int>(spec.title.size())));
+    setWindowTitle(toQString(spec.title));
     resize(spec.width, spec.height);
     setMinimumSize(spec.minWidth, spec.minHeight);
 
@@ -26,9 +27,7 @@ HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, 
     auto* page = new WebPage(profile, view_);
     page->setBackgroundColor(background);
     auto* channel = new QWebChannel(page);
-    channel->registerObject(
-        QStringLiteral("korvelBridge"),
-        new Bridge(QString::fromUtf8(spec.label.data(), static_cast<int>(spec.label.size())), queue, this));
+    channel->registerObject(QStringLiteral("korvelBridge"), new Bridge(toQString(spec.label), queue, this));
     page->setWebChannel(channel);
     view_->setPage(page);
 
@@ -36,8 +35,7 @@ HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
-    view_->setUrl(QUrl(QStringLiteral("app://ui") +
-                       QString::fromUtf8(spec.page.data(), static_cast<int>(spec.page.size()))));
+    view_->setUrl(QUrl(QStringLiteral("app://ui") + toQString(spec.page)));
 }
 
 void HostWindow::present() {

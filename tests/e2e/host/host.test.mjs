@@ -73,16 +73,17 @@ async function launchHost() {
   return { child, browser, page, exited, stderr: () => stderr };
 }
 
-/** Stops the host by its PID and waits until it is gone. */
+/** Stops the host by its PID and answers how it ended. */
 async function stopHost(host) {
-  if (!host) return;
+  if (!host) return undefined;
   host.browser.disconnect();
   if (host.child.exitCode === null && host.child.signalCode === null) {
     process.kill(host.child.pid, 'SIGTERM');
-    const timer = setTimeout(() => process.kill(host.child.pid, 'SIGKILL'), STOP_TIMEOUT_MS);
-    await host.exited;
-    clearTimeout(timer);
   }
+  const timer = setTimeout(() => process.kill(host.child.pid, 'SIGKILL'), STOP_TIMEOUT_MS);
+  const ended = await host.exited;
+  clearTimeout(timer);
+  return ended;
 }
 
 async function tokenInKeyring() {
@@ -199,10 +200,21 @@ describe('desktop host', () => {
     assert.equal(await page.evaluate(() => window.__KORVEL_HOST__.call('load_token')), token);
   });
 
-  test('after a restart the session comes back from the vault', async () => {
-    await stopHost(host);
+  test('after a restart the session comes back from the vault and local storage is kept', async () => {
+    const mark = `kept-${Date.now()}`;
+    await host.page.evaluate((value) => localStorage.setItem('korvel.e2e-mark', value), mark);
+    assert.deepEqual(
+      await stopHost(host),
+      { code: 0, signal: null },
+      'a stop request ends it cleanly',
+    );
+
     host = await launchHost();
     assert.equal(await signedInUser(host.page), BRUNO.name);
-    assert.equal(await host.page.evaluate(() => localStorage.getItem('korvel.token')), null);
+    const storage = await host.page.evaluate(() => ({
+      mark: localStorage.getItem('korvel.e2e-mark'),
+      token: localStorage.getItem('korvel.token'),
+    }));
+    assert.deepEqual(storage, { mark, token: null });
   });
 });
