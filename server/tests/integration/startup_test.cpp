@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "support/http_client.h"
+#include "support/server_process.h"
+#include "support/temp_dir.h"
+
+namespace korvel::testing {
+namespace {
+
+TEST(Startup, SeedingWithoutAPasswordIsRefused) {
+    TempDir dir;
+    auto outcome = run_server_to_end(
+        {"--listen", "127.0.0.1:0", "--database", (dir.path() / "k.db").string(), "--seed", "demo"});
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_NE(outcome.standard_error.find("--demo-password"), std::string::npos) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, "");
+}
+
+TEST(Startup, ReseedingAnExistingDatabaseKeepsItsAccounts) {
+    TempDir dir;
+    const auto database = (dir.path() / "k.db").string();
+    const auto password = random_password();
+    const std::vector<std::string> args{"--listen", "127.0.0.1:0", "--database",      database,
+                                        "--seed",   "demo",        "--demo-password", password};
+    ServerProcess(args).stop();
+    ServerProcess again(args);
+    auto login =
+        http_request(again.base_url(), "POST", "/api/membership/auth/login",
+                     nlohmann::json{{"username", "admin@demo.korvel.test"}, {"password", password}}.dump());
+    EXPECT_EQ(login.status, 200);
+}
+
+TEST(Startup, DatabaseFolderIsCreated) {
+    TempDir dir;
+    const auto database = dir.path() / "deep" / "er" / "k.db";
+    ServerProcess server({"--listen", "127.0.0.1:0", "--database", database.string()});
+    EXPECT_TRUE(std::filesystem::exists(database));
+}
+
+}  // namespace
+}  // namespace korvel::testing

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "http/cors.h"
+#include "http/error_texts.h"
+#include "http/message.h"
+#include "http/router.h"
+
+namespace korvel::http {
+namespace {
+
+boost::asio::awaitable<Response> unused_handler(RequestContext&) { co_return empty_response(204); }
+
+TEST(ErrorResponse, IsJsonWithOnlyAnErrorMember) {
+    auto response = error_response(401, texts::kSessionExpired);
+    EXPECT_EQ(response.status, 401);
+    EXPECT_EQ(response.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(nlohmann::json::parse(response.body),
+              (nlohmann::json{{"error", "Sessão expirada. Entre novamente."}}));
+}
+
+TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
+    Request request{.method = "GET", .target = "/api/x?a=1?b", .headers = {{"X-One", "1"}}, .body = {}};
+    EXPECT_EQ(request.path(), "/api/x");
+    EXPECT_EQ(request.query(), "a=1?b");
+    EXPECT_EQ(request.header("x-one"), "1");
+    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}};
+    EXPECT_EQ(bare.query(), "");
+}
+
+TEST(Router, MatchesMethodAndPatternWithCaptures) {
+    Router router;
+    router.add("GET", "/api/korvel/me", Access::Session, unused_handler);
+    router.add("GET", "/api/korvel/channels/{channelId}/messages", Access::Session, unused_handler);
+    router.add("POST", "/api/membership/auth/login", Access::Public, unused_handler);
+
+    auto messages = router.match("GET", "/api/korvel/channels/c-12/messages");
+    ASSERT_NE(messages.route, nullptr);
+    EXPECT_EQ(messages.params.at("channelId"), "c-12");
+
+    auto login = router.match("POST", "/api/membership/auth/login");
+    ASSERT_NE(login.route, nullptr);
+    EXPECT_EQ(login.route->access, Access::Public);
+
+    auto wrong_method = router.match("POST", "/api/korvel/me");
+    EXPECT_EQ(wrong_method.route, nullptr);
+    EXPECT_TRUE(wrong_method.path_known);
+
+    for (const char* path : {"/api/korvel/me/extra", "/api/korvel", "/api/korvel/channels//messages", "/"}) {
+        auto unknown = router.match("GET", path);
+        EXPECT_EQ(unknown.route, nullptr) << path;
+        EXPECT_FALSE(unknown.path_known) << path;
+    }
+}
+
+Request from_origin(std::string method, std::string origin, HeaderList extra = {}) {
+    extra.emplace_back("Origin", std::move(origin));
+    return Request{
+        .method = std::move(method), .target = "/api/korvel/me", .headers = std::move(extra), .body = {}};
+}
+
+TEST(Cors, AdmittedOriginsAreEchoedOnAnyAnswer) {
+    CorsPolicy cors({"http://localhost:1422"});
+    for (const char* origin : {"app://ui", "http://localhost:1422"}) {
+        auto response = error_response(500, texts::kInternalError);
+        cors.decorate(from_origin("GET", origin), response);
+        EXPECT_EQ(response.header("Access-Control-Allow-Origin"), origin);
+        EXPECT_EQ(response.header("Access-Control-Allow-Credentials"), "true");
+        EXPECT_EQ(response.header("Vary"), "Origin");
+    }
+    for (const char* origin : {"http://evil.test", "null", "app://ui.evil", ""}) {
+        auto response = empty_response(204);
+        cors.decorate(from_origin("GET", origin), response);
+        EXPECT_FALSE(response.header("Access-Control-Allow-Origin")) << origin;
+    }
+}
+
+TEST(Cors, PreflightAnswersAdmittedOriginsAndRefusesOthers) {
+    CorsPolicy cors({});
+    auto plain = cors.preflight(from_origin("OPTIONS", "app://ui"));
+    EXPECT_EQ(plain.status, 204);
+    EXPECT_EQ(plain.header("Access-Control-Allow-Methods"), "GET, POST, PUT, DELETE, OPTIONS");
+    EXPECT_EQ(plain.header("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    EXPECT_EQ(plain.header("Access-Control-Max-Age"), "600");
+
+    auto asked =
+        cors.preflight(from_origin("OPTIONS", "app://ui", {{"Access-Control-Request-Headers", "x-a, x-b"}}));
+    EXPECT_EQ(asked.header("Access-Control-Allow-Headers"), "x-a, x-b");
+
+    auto refused = cors.preflight(from_origin("OPTIONS", "http://evil.test"));
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(nlohmann::json::parse(refused.body).at("error"), texts::kOriginNotAllowed);
+    auto anonymous = cors.preflight(Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}});
+    EXPECT_EQ(anonymous.status, 403);
+}
+
+}  // namespace
+}  // namespace korvel::http
