@@ -36,8 +36,15 @@ asio::awaitable<Response> RequestPipeline::handle(const http::Request& request) 
     co_return http::error_response(500, http::texts::kInternalError);
 }
 
+void RequestPipeline::mount(std::string prefix, http::RequestHandler handler) {
+    mounts_.emplace_back(std::move(prefix), std::move(handler));
+}
+
 asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request) {
     if (request.method == "OPTIONS") co_return cors_.preflight(request);
+    for (const auto& [prefix, handler] : mounts_) {
+        if (request.path().starts_with(prefix)) co_return co_await handler(request);
+    }
 
     if (auto file = co_await serve_static(request)) co_return std::move(*file);
 

@@ -4,11 +4,14 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "accounts/sessions.h"
 #include "http/cors.h"
 #include "http/message.h"
 #include "http/router.h"
+#include "http/server.h"
 #include "http/static_files.h"
 #include "util/blocking_pool.h"
 
@@ -23,6 +26,8 @@ class RequestPipeline {
                     BlockingPool& pool);
 
     boost::asio::awaitable<http::Response> handle(const http::Request& request);
+    // Requests under `prefix` go to `handler`, with no session check (it has its own).
+    void mount(std::string prefix, http::RequestHandler handler);
 
   private:
     boost::asio::awaitable<http::Response> dispatch(const http::Request& request);
@@ -34,6 +39,7 @@ class RequestPipeline {
     std::optional<http::StaticFiles> static_files_;
     accounts::SessionService& sessions_;
     BlockingPool& pool_;
+    std::vector<std::pair<std::string, http::RequestHandler>> mounts_;
 };
 
 }  // namespace korvel::app

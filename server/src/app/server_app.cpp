@@ -18,7 +18,11 @@
 #include "api/routes.h"
 #include "app/pipeline.h"
 #include "http/cors.h"
+#include "http/error_texts.h"
 #include "http/server.h"
+#include "realtime/conformance.h"
+#include "realtime/endpoints.h"
+#include "realtime/session_auth.h"
 #include "seed/demo_seed.h"
 #include "storage/sqlite_storage.h"
 
@@ -26,6 +30,7 @@ namespace korvel::app {
 namespace {
 
 namespace asio = boost::asio;
+namespace beast = boost::beast;
 
 constexpr int kStartFailed = 1;
 constexpr int kBadSettings = 2;
@@ -62,10 +67,75 @@ bool prepare_database_folder(const std::filesystem::path& database) {
     return true;
 }
 
+// Serves until SIGINT or SIGTERM: prints the address line the tests and scripts wait for, then runs the I/O
+// threads.
+void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::RequestHandler handler,
+                         const http::CorsPolicy& cors, const realtime::Endpoints& endpoints) {
+    http::HttpServer server(io, endpoint_of(settings.listen), std::move(handler),
+                            [&cors](const http::Request& request, http::Response& response) {
+                                cors.decorate(request, response);
+                            });
+    server.set_upgrade_handler([&endpoints](beast::tcp_stream stream, realtime::UpgradeRequest request) {
+        return endpoints.upgrade(std::move(stream), std::move(request));
+    });
+    server.start();
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code&, int signal) {
+        spdlog::info("signal {}: stopping", signal);
+        server.stop();
+        io.stop();
+    });
+
+    std::printf("korvel-server listening on http://%s:%u\n", url_host(settings.listen.host).c_str(),
+                static_cast<unsigned>(server.local_endpoint().port()));
+    std::fflush(stdout);
+
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { io.run(); });
+    io.run();
+    for (auto& thread : threads) thread.join();
+}
+
+asio::awaitable<http::Response> realtime_or_not_found(const realtime::Endpoints& endpoints,
+                                                      const http::Request& request) {
+    if (auto answer = co_await endpoints.handle(request)) co_return std::move(*answer);
+    co_return http::error_response(404, http::texts::kNotFound);
+}
+
+int run_conformance(const config::Settings& settings) {
+    asio::io_context io(static_cast<int>(settings.io_threads));
+    realtime::conformance::EchoApplication echo;
+    realtime::SocketServer sockets(realtime::conformance::socket_options());
+    realtime::conformance::install_namespaces(sockets);
+    realtime::EngineServer engine_echo(io, "/engine.io/", realtime::conformance::engine_options(), echo);
+    realtime::EngineServer socket_echo(io, "/socket.io/", realtime::conformance::engine_options(), sockets);
+    realtime::Endpoints endpoints;
+    endpoints.add(engine_echo);
+    endpoints.add(socket_echo);
+
+    const http::CorsPolicy cors(settings.allowed_origins);
+    auto handle = [&endpoints, &cors](const http::Request& request) -> asio::awaitable<http::Response> {
+        if (request.method == "OPTIONS") co_return cors.preflight(request);
+        co_return co_await realtime_or_not_found(endpoints, request);
+    };
+    spdlog::info("protocol conformance mode: no storage, no sign-in");
+    serve_until_stopped(io, settings, handle, cors, endpoints);
+    return 0;
+}
+
 }  // namespace
 
 int run_server(const config::Settings& settings) {
     use_stderr_logger();
+    if (settings.protocol_conformance) {
+        try {
+            return run_conformance(settings);
+        } catch (const std::exception& failure) {
+            spdlog::critical("cannot start: {}", failure.what());
+            return kStartFailed;
+        }
+    }
     if (!prepare_database_folder(settings.database)) return kBadSettings;
 
     try {
@@ -83,35 +153,24 @@ int run_server(const config::Settings& settings) {
         api::add_auth_routes(router, login, pool);
         api::add_me_routes(router, storage, pool);
 
+        asio::io_context io(static_cast<int>(settings.io_threads));
+        realtime::SocketServer sockets;
+        realtime::require_session(sockets.of("/"), sessions, pool);
+        realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
+        realtime::Endpoints endpoints;
+        endpoints.add(engine);
+
         const http::CorsPolicy cors(settings.allowed_origins);
         std::optional<http::StaticFiles> web_root;
         if (settings.web_root) web_root.emplace(*settings.web_root);
         RequestPipeline pipeline(router, cors, std::move(web_root), sessions, pool);
-
-        asio::io_context io(static_cast<int>(settings.io_threads));
-        http::HttpServer server(
-            io, endpoint_of(settings.listen),
-            [&pipeline](const http::Request& request) { return pipeline.handle(request); },
-            [&cors](const http::Request& request, http::Response& response) {
-                cors.decorate(request, response);
-            });
-        server.start();
-
-        asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&](const boost::system::error_code&, int signal) {
-            spdlog::info("signal {}: stopping", signal);
-            server.stop();
-            io.stop();
+        pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
+            return realtime_or_not_found(endpoints, request);
         });
 
-        std::printf("korvel-server listening on http://%s:%u\n", url_host(settings.listen.host).c_str(),
-                    static_cast<unsigned>(server.local_endpoint().port()));
-        std::fflush(stdout);
-
-        std::vector<std::thread> threads;
-        for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { io.run(); });
-        io.run();
-        for (auto& thread : threads) thread.join();
+        serve_until_stopped(
+            io, settings, [&pipeline](const http::Request& request) { return pipeline.handle(request); },
+            cors, endpoints);
         pool.join();
         return 0;
     } catch (const std::exception& failure) {

@@ -105,6 +105,9 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_option("--threads", settings.io_threads, "Threads serving network I/O")
         ->envname("KORVEL_THREADS")
         ->check(CLI::Range(1u, 64u));
+    app.add_flag("--protocol-conformance", settings.protocol_conformance,
+                 "Serve only the realtime protocol test endpoints (/engine.io/ echo, /socket.io/ echo)")
+        ->envname("KORVEL_PROTOCOL_CONFORMANCE");
 
     std::ostringstream out;
     std::ostringstream err;

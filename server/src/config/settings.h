@@ -25,6 +25,8 @@ struct Settings {
     std::string demo_password;
     std::chrono::seconds session_ttl{std::chrono::hours(24 * 7)};
     unsigned io_threads = 2;
+    // Short heartbeats and echo endpoints for the public protocol test suites; no storage, no sign-in.
+    bool protocol_conformance = false;
 };
 
 // The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for

@@ -9,6 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "http/error_texts.h"
 
@@ -99,7 +100,11 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             stream.expires_after(limits_.read_timeout);
             co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
 
-            // A WebSocket upgrade or a long-polling transport takes the stream and the buffer from here.
+            if (!error && upgrade_ && beast::websocket::is_upgrade(parser.get())) {
+                stream.expires_never();
+                co_await upgrade_(std::move(stream), parser.release());
+                co_return;
+            }
             Response response;
             Request request;
             bool keep_alive = false;

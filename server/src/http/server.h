@@ -5,6 +5,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -17,6 +20,10 @@ using RequestHandler = std::function<boost::asio::awaitable<Response>(const Requ
 // Applied to every answer the server writes, including the ones it makes itself (body too large, bad
 // request).
 using ResponseDecorator = std::function<void(const Request&, Response&)>;
+
+// Takes over a connection whose request asked to switch to WebSocket; the stream is its own from then on.
+using UpgradeHandler = std::function<boost::asio::awaitable<void>(
+    boost::beast::tcp_stream, boost::beast::http::request<boost::beast::http::string_body>)>;
 
 struct ServerLimits {
     std::size_t body_bytes = 1024 * 1024;
@@ -34,6 +41,7 @@ class HttpServer {
                RequestHandler handler, ResponseDecorator decorate, ServerLimits limits = {});
 
     boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
+    void set_upgrade_handler(UpgradeHandler upgrade) { upgrade_ = std::move(upgrade); }
     void start();
     void stop();
 
@@ -45,6 +53,7 @@ class HttpServer {
     boost::asio::ip::tcp::acceptor acceptor_;
     RequestHandler handler_;
     ResponseDecorator decorate_;
+    UpgradeHandler upgrade_;
     ServerLimits limits_;
 };
 

@@ -1,0 +1,315 @@
+#include "realtime/engine_session.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <nlohmann/json.hpp>
+
+#include "realtime/wake_signal.h"
+
+namespace korvel::realtime {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using asio::use_awaitable;
+
+constexpr std::string_view kProbe = "probe";
+
+}  // namespace
+
+struct EngineSession::Channel {
+    std::shared_ptr<WebSocket> socket;
+    std::shared_ptr<WakeSignal> writable;
+    std::vector<EnginePacket> direct;  // answers to the probe, sent before the connection's own packets
+    bool dropped = false;
+};
+
+EngineSession::EngineSession(asio::io_context& io, std::string id, const EngineOptions& options,
+                             Finished finished)
+    : strand_(asio::make_strand(io)),
+      id_(std::move(id)),
+      options_(options),
+      finished_(std::move(finished)),
+      heartbeat_timer_(strand_) {}
+
+void EngineSession::start(std::shared_ptr<SessionListener> listener) {
+    {
+        std::lock_guard inbound(inbound_mutex_);
+        listener_ = std::move(listener);
+    }
+    asio::co_spawn(
+        strand_, [self = shared_from_this()] { return self->heartbeat(); }, asio::detached);
+}
+
+std::string EngineSession::open_packet_data(bool websocket_only) const {
+    nlohmann::ordered_json open{
+        {"sid", id_},
+        {"upgrades", websocket_only ? nlohmann::ordered_json::array() : nlohmann::ordered_json{"websocket"}},
+        {"pingInterval", options_.ping_interval.count()},
+        {"pingTimeout", options_.ping_timeout.count()},
+        {"maxPayload", options_.max_payload}};
+    return open.dump();
+}
+
+bool EngineSession::send(std::vector<EnginePacket> packets) {
+    bool overflow = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        for (auto& packet : packets) {
+            outbox_bytes_ += packet.data.size() + 1;
+            outbox_.push_back(std::move(packet));
+        }
+        overflow = outbox_bytes_ > options_.max_queued_bytes;
+        if (!overflow) wake_transports_locked();
+    }
+    if (overflow) close_with(CloseKind::Dropped, "write queue full");
+    return !overflow;
+}
+
+void EngineSession::close(std::string_view reason) { close_with(CloseKind::ByServer, std::string(reason)); }
+
+void EngineSession::wake_transports_locked() {
+    if (poller_) poller_->notify();
+    if (websocket_) websocket_->writable->notify();
+    if (probe_) probe_->writable->notify();
+}
+
+void EngineSession::close_with(CloseKind kind, std::string reason) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        if (!websocket_) {
+            // A waiting GET ends with the close packet, or a plain noop when the client asked to close.
+            outbox_.push_back(
+                {kind == CloseKind::ByClient ? EngineType::Noop : EngineType::Close, {}, false});
+        }
+        if (kind == CloseKind::Dropped && websocket_) {
+            // A client that stopped reading may hold a write forever; closing the socket ends it.
+            auto socket = websocket_->socket;
+            asio::post(socket->get_executor(), [socket] { beast::get_lowest_layer(*socket).close(); });
+        }
+        wake_transports_locked();
+    }
+    finished_(id_);
+    asio::post(strand_, [self = shared_from_this(), reason = std::move(reason)] {
+        self->heartbeat_timer_.cancel();
+        std::lock_guard inbound(self->inbound_mutex_);
+        if (auto listener = std::exchange(self->listener_, nullptr)) listener->on_close(reason);
+    });
+}
+
+void EngineSession::receive(EnginePacket packet) {
+    switch (packet.type) {
+        case EngineType::Pong: {
+            std::lock_guard lock(mutex_);
+            if (std::exchange(awaiting_pong_, false)) {
+                asio::post(strand_, [self = shared_from_this()] { self->heartbeat_timer_.cancel(); });
+            }
+            return;
+        }
+        case EngineType::Ping:
+            send({{EngineType::Pong, std::move(packet.data), false}});
+            return;
+        case EngineType::Message: {
+            std::lock_guard inbound(inbound_mutex_);
+            if (listener_) listener_->on_message(std::move(packet));
+            return;
+        }
+        case EngineType::Close:
+            close_with(CloseKind::ByClient, "transport close");
+            return;
+        case EngineType::Noop:
+            return;
+        case EngineType::Open:
+        case EngineType::Upgrade:
+            close_with(CloseKind::ByServer, "parse error");
+            return;
+    }
+}
+
+asio::awaitable<void> EngineSession::heartbeat() {
+    boost::system::error_code ignored;
+    for (;;) {
+        heartbeat_timer_.expires_after(options_.ping_interval);
+        co_await heartbeat_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) co_return;
+            awaiting_pong_ = true;
+        }
+        send({{EngineType::Ping, {}, false}});
+        heartbeat_timer_.expires_after(options_.ping_timeout);
+        co_await heartbeat_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) co_return;
+            if (!awaiting_pong_) continue;
+        }
+        close_with(CloseKind::ByServer, "ping timeout");
+        co_return;
+    }
+}
+
+bool EngineSession::accepts_polling() const {
+    std::lock_guard lock(mutex_);
+    return !closed_ && !websocket_;
+}
+
+asio::awaitable<std::optional<std::string>> EngineSession::poll() {
+    auto signal = std::make_shared<WakeSignal>(co_await asio::this_coro::executor);
+    bool duplicate = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || websocket_) co_return std::nullopt;
+        duplicate = poller_ != nullptr;
+        if (!duplicate) poller_ = signal;
+    }
+    if (duplicate) {
+        close_with(CloseKind::ByServer, "transport error");
+        co_return std::nullopt;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!outbox_.empty()) {
+                std::vector<EnginePacket> packets(std::make_move_iterator(outbox_.begin()),
+                                                  std::make_move_iterator(outbox_.end()));
+                outbox_.clear();
+                outbox_bytes_ = 0;
+                poller_.reset();
+                co_return encode_payload(packets);
+            }
+        }
+        co_await signal->wait();
+    }
+}
+
+bool EngineSession::receive_payload(std::string_view body) {
+    auto packets = decode_payload(body);
+    if (!packets) {
+        close_with(CloseKind::ByServer, "parse error");
+        return false;
+    }
+    for (auto& packet : *packets) receive(std::move(packet));
+    return true;
+}
+
+bool EngineSession::can_upgrade() const {
+    std::lock_guard lock(mutex_);
+    return !closed_ && !websocket_ && !probe_;
+}
+
+asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<WebSocket> socket, bool probe) {
+    auto channel = std::make_shared<Channel>();
+    channel->socket = socket;
+    channel->writable = std::make_shared<WakeSignal>(socket->get_executor());
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || (probe ? (websocket_ || probe_) : websocket_ != nullptr)) co_return;
+        (probe ? probe_ : websocket_) = channel;
+    }
+    asio::co_spawn(
+        socket->get_executor(),
+        [self = shared_from_this(), channel] { return self->write_websocket(channel); }, asio::detached);
+
+    beast::flat_buffer buffer;
+    for (;;) {
+        boost::system::error_code error;
+        co_await socket->async_read(buffer, asio::redirect_error(use_awaitable, error));
+        if (error) break;
+        auto packet = decode_frame(beast::buffers_to_string(buffer.data()), !socket->got_text());
+        buffer.consume(buffer.size());
+        if (!packet) {
+            close_with(CloseKind::ByServer, "parse error");
+            break;
+        }
+        if (!receive_on_channel(channel, std::move(*packet))) break;
+    }
+
+    bool was_carrier = false;
+    {
+        std::lock_guard lock(mutex_);
+        channel->dropped = true;
+        channel->writable->notify();
+        was_carrier = websocket_ == channel;
+        if (probe_ == channel) probe_.reset();
+    }
+    if (was_carrier) close_with(CloseKind::ByServer, "transport close");
+}
+
+bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, EnginePacket packet) {
+    {
+        std::lock_guard lock(mutex_);
+        if (probe_ == channel) {
+            if (packet.type == EngineType::Ping && packet.data == kProbe) {
+                channel->direct.push_back({EngineType::Pong, std::string(kProbe), false});
+                // Ends the waiting GET so the client can pause long-polling and finish the upgrade.
+                outbox_.push_back({EngineType::Noop, {}, false});
+                wake_transports_locked();
+                return true;
+            }
+            if (packet.type != EngineType::Upgrade) return false;
+            websocket_ = channel;
+            probe_.reset();
+            wake_transports_locked();
+            return true;
+        }
+        if (websocket_ != channel) return false;
+    }
+    receive(std::move(packet));
+    return true;
+}
+
+asio::awaitable<void> EngineSession::write_websocket(std::shared_ptr<Channel> channel) {
+    auto& socket = *channel->socket;
+    for (;;) {
+        std::vector<EnginePacket> batch;
+        bool finished = false;
+        {
+            std::lock_guard lock(mutex_);
+            batch = std::exchange(channel->direct, {});
+            if (websocket_ == channel) {
+                batch.insert(batch.end(), std::make_move_iterator(outbox_.begin()),
+                             std::make_move_iterator(outbox_.end()));
+                outbox_.clear();
+                outbox_bytes_ = 0;
+            }
+            finished = channel->dropped || (closed_ && websocket_ == channel);
+        }
+        for (const auto& packet : batch) {
+            boost::system::error_code error;
+            socket.binary(packet.binary);
+            if (packet.binary) {
+                co_await socket.async_write(asio::buffer(packet.data),
+                                            asio::redirect_error(use_awaitable, error));
+            } else {
+                co_await socket.async_write(asio::buffer(encode_text_frame(packet)),
+                                            asio::redirect_error(use_awaitable, error));
+            }
+            if (error) {
+                finished = true;
+                break;
+            }
+        }
+        if (finished) {
+            boost::system::error_code ignored;
+            if (socket.is_open()) {
+                co_await socket.async_close(websocket::close_code::normal,
+                                            asio::redirect_error(use_awaitable, ignored));
+            }
+            co_return;
+        }
+        co_await channel->writable->wait();
+    }
+}
+
+}  // namespace korvel::realtime

@@ -1,0 +1,329 @@
+#include "realtime/socket_server.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <set>
+
+namespace korvel::realtime {
+namespace {
+
+namespace asio = boost::asio;
+
+const Json kInvalidNamespace = {{"message", "Invalid namespace"}};
+const Json kAdmissionFailed = {{"message", "Internal server error"}};
+
+Json event_data(std::string_view event, Json args) {
+    Json data = Json::array({event});
+    if (args.is_array()) {
+        for (auto& arg : args) data.push_back(std::move(arg));
+    }
+    return data;
+}
+
+// One Engine.IO connection seen from Socket.IO: its sockets, one per namespace, and a binary packet being
+// assembled from its attachments.
+class SocketClient : public SessionListener, public std::enable_shared_from_this<SocketClient> {
+  public:
+    SocketClient(SocketServer& server, std::shared_ptr<EngineSession> session)
+        : server_(server), session_(std::move(session)) {}
+
+    void start_connect_timer(std::chrono::milliseconds timeout) {
+        auto timer = std::make_shared<asio::steady_timer>(session_->executor(), timeout);
+        timer->async_wait([timer, weak = weak_from_this()](const boost::system::error_code& error) {
+            auto self = weak.lock();
+            if (error || !self) return;
+            std::lock_guard lock(self->mutex_);
+            if (self->sockets_.empty() && self->connecting_.empty()) self->session_->close("connect timeout");
+        });
+    }
+
+    void on_message(EnginePacket message) override {
+        if (message.binary) {
+            if (!partial_) return fail();
+            attachments_.push_back(std::move(message.data));
+            if (attachments_.size() < partial_->attachments) return;
+            auto packet = std::exchange(partial_, std::nullopt);
+            if (!attach_binaries(*packet, std::exchange(attachments_, {}))) return fail();
+            return handle(std::move(*packet));
+        }
+        if (partial_) return fail();
+        auto packet = decode_socket_packet(message.data);
+        if (!packet) return fail();
+        if (packet->attachments > 0) {
+            partial_ = std::move(packet);
+            return;
+        }
+        if (!attach_binaries(*packet, {})) return fail();
+        handle(std::move(*packet));
+    }
+
+    void on_close(std::string_view reason) override {
+        std::map<std::string, std::shared_ptr<Socket>> sockets;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            sockets.swap(sockets_);
+        }
+        for (auto& [name, socket] : sockets) socket->nsp().remove(*socket, reason);
+    }
+
+  private:
+    void fail() { session_->close("parse error"); }
+
+    void handle(SocketPacket packet) {
+        if (packet.type == SocketType::Connect) return connect(std::move(packet));
+        std::shared_ptr<Socket> socket;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = sockets_.find(packet.nsp);
+            if (it == sockets_.end()) {
+                // Packets sent before the namespace answered are dropped; anything else is a broken client.
+                if (!connecting_.contains(packet.nsp)) session_->close("parse error");
+                return;
+            }
+            socket = it->second;
+            if (packet.type == SocketType::Disconnect) sockets_.erase(it);
+        }
+        switch (packet.type) {
+            case SocketType::Disconnect:
+                socket->nsp().remove(*socket, "client namespace disconnect");
+                return;
+            case SocketType::Event:
+                socket->nsp().dispatch(*socket, std::move(*packet.data), packet.id);
+                return;
+            case SocketType::Ack:
+                socket->receive_ack(*packet.id, std::move(*packet.data));
+                return;
+            default:
+                return fail();
+        }
+    }
+
+    void connect(SocketPacket packet) {
+        auto* nsp = server_.find(packet.nsp);
+        if (!nsp) {
+            send_connect_error(packet.nsp, kInvalidNamespace);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (sockets_.contains(packet.nsp) || !connecting_.insert(packet.nsp).second) return;
+        }
+        auto socket = std::make_shared<Socket>(*nsp, session_, packet.data.value_or(Json::object()));
+        asio::co_spawn(
+            session_->executor(),
+            [self = shared_from_this(), socket]() -> asio::awaitable<void> { co_await self->admit(socket); },
+            asio::detached);
+    }
+
+    asio::awaitable<void> admit(std::shared_ptr<Socket> socket) {
+        auto& nsp = socket->nsp();
+        std::optional<Json> refusal;
+        try {
+            refusal = co_await nsp.admit(*socket);
+        } catch (const std::exception& failure) {
+            spdlog::error("admitting a socket to {} failed: {}", nsp.name(), failure.what());
+            refusal = kAdmissionFailed;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            connecting_.erase(nsp.name());
+            if (closed_) co_return;
+            if (!refusal) sockets_.emplace(nsp.name(), socket);
+        }
+        if (refusal) {
+            send_connect_error(nsp.name(), *refusal);
+        } else {
+            nsp.add(socket);
+        }
+    }
+
+    void send_connect_error(const std::string& nsp, const Json& data) {
+        SocketPacket packet{
+            .type = SocketType::ConnectError, .nsp = nsp, .id = {}, .data = data, .attachments = 0};
+        session_->send(to_engine_packets(encode_socket_packet(packet)));
+    }
+
+    SocketServer& server_;
+    std::shared_ptr<EngineSession> session_;
+    std::optional<SocketPacket> partial_;
+    std::vector<std::string> attachments_;
+
+    std::mutex mutex_;
+    bool closed_ = false;
+    std::map<std::string, std::shared_ptr<Socket>> sockets_;
+    std::set<std::string> connecting_;
+};
+
+}  // namespace
+
+std::vector<EnginePacket> to_engine_packets(const EncodedPacket& encoded) {
+    std::vector<EnginePacket> packets;
+    packets.reserve(1 + encoded.attachments.size());
+    packets.push_back(EnginePacket::text(encoded.text));
+    for (const auto& attachment : encoded.attachments) packets.push_back(EnginePacket::bytes(attachment));
+    return packets;
+}
+
+Socket::Socket(Namespace& nsp, std::shared_ptr<EngineSession> session, Json auth)
+    : nsp_(nsp), session_(std::move(session)), id_(random_id()), auth_(std::move(auth)) {}
+
+void Socket::emit(std::string_view event, Json args, Ack on_ack) {
+    SocketPacket packet{.type = SocketType::Event,
+                        .nsp = nsp_.name(),
+                        .id = {},
+                        .data = event_data(event, std::move(args)),
+                        .attachments = 0};
+    if (on_ack) {
+        std::lock_guard lock(acks_mutex_);
+        packet.id = next_ack_id_++;
+        pending_acks_.emplace(*packet.id, std::move(on_ack));
+    }
+    send(packet);
+}
+
+void Socket::send(const SocketPacket& packet) {
+    session_->send(to_engine_packets(encode_socket_packet(packet)));
+}
+
+void Socket::receive_ack(std::uint64_t id, Json args) {
+    Ack ack;
+    {
+        std::lock_guard lock(acks_mutex_);
+        auto it = pending_acks_.find(id);
+        if (it == pending_acks_.end()) return;
+        ack = std::move(it->second);
+        pending_acks_.erase(it);
+    }
+    ack(std::move(args));
+}
+
+void Socket::join(const std::string& room) { nsp_.join(*this, room); }
+void Socket::leave(const std::string& room) { nsp_.leave(*this, room); }
+
+asio::awaitable<std::optional<Json>> Namespace::admit(Socket& socket) {
+    if (!check_) co_return std::nullopt;
+    co_return co_await check_(socket);
+}
+
+void Namespace::add(const std::shared_ptr<Socket>& socket) {
+    {
+        std::lock_guard lock(mutex_);
+        sockets_.emplace(socket->id(), socket);
+    }
+    join(*socket, socket->id());
+    socket->send({.type = SocketType::Connect,
+                  .nsp = name_,
+                  .id = {},
+                  .data = Json{{"sid", socket->id()}},
+                  .attachments = 0});
+    if (on_connection_) on_connection_(*socket);
+}
+
+void Namespace::remove(Socket& socket, std::string_view reason) {
+    std::shared_ptr<Socket> keep;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sockets_.find(socket.id());
+        if (it == sockets_.end()) return;
+        keep = std::move(it->second);
+        sockets_.erase(it);
+        for (const auto& room : std::unordered_set<std::string>(socket.rooms_)) leave_locked(socket, room);
+    }
+    if (on_disconnect_) on_disconnect_(socket, reason);
+}
+
+void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id) {
+    const auto event = data[0].get<std::string>();
+    auto it = handlers_.find(event);
+    if (it == handlers_.end()) return;
+    Ack ack;
+    if (ack_id) {
+        ack = [self = socket.shared_from_this(), id = *ack_id,
+               answered = std::make_shared<bool>(false)](Json args) {
+            if (std::exchange(*answered, true)) return;
+            self->send({.type = SocketType::Ack,
+                        .nsp = self->nsp().name(),
+                        .id = id,
+                        .data = std::move(args),
+                        .attachments = 0});
+        };
+    }
+    data.erase(data.begin());
+    try {
+        it->second(socket, std::move(data), std::move(ack));
+    } catch (const std::exception& failure) {
+        spdlog::warn("event {} on {} failed: {}", event, name_, failure.what());
+    }
+}
+
+void Namespace::join(Socket& socket, const std::string& room) {
+    std::lock_guard lock(mutex_);
+    if (!sockets_.contains(socket.id())) return;
+    if (socket.rooms_.insert(room).second) rooms_[room].insert(&socket);
+}
+
+void Namespace::leave(Socket& socket, const std::string& room) {
+    std::lock_guard lock(mutex_);
+    leave_locked(socket, room);
+}
+
+void Namespace::leave_locked(Socket& socket, const std::string& room) {
+    if (socket.rooms_.erase(room) == 0) return;
+    auto it = rooms_.find(room);
+    if (it == rooms_.end()) return;
+    it->second.erase(&socket);
+    if (it->second.empty()) rooms_.erase(it);
+}
+
+std::size_t Namespace::room_size(const std::string& room) {
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(room);
+    return it == rooms_.end() ? 0 : it->second.size();
+}
+
+void Namespace::emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
+                     const Socket* except) {
+    const auto packets = to_engine_packets(encode_socket_packet({.type = SocketType::Event,
+                                                                 .nsp = name_,
+                                                                 .id = {},
+                                                                 .data = event_data(event, std::move(args)),
+                                                                 .attachments = 0}));
+    std::lock_guard lock(mutex_);
+    if (rooms.empty()) {
+        for (const auto& [id, socket] : sockets_) {
+            if (socket.get() != except) socket->session_->send(packets);
+        }
+        return;
+    }
+    std::unordered_set<Socket*> reached;
+    for (const auto& room : rooms) {
+        auto it = rooms_.find(room);
+        if (it == rooms_.end()) continue;
+        for (auto* socket : it->second) {
+            if (socket != except && reached.insert(socket).second) socket->session_->send(packets);
+        }
+    }
+}
+
+Namespace& SocketServer::of(const std::string& name) {
+    auto& slot = namespaces_[name];
+    if (!slot) slot = std::make_unique<Namespace>(name);
+    return *slot;
+}
+
+Namespace* SocketServer::find(const std::string& name) {
+    auto it = namespaces_.find(name);
+    return it == namespaces_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<SessionListener> SocketServer::on_open(const std::shared_ptr<EngineSession>& session) {
+    auto client = std::make_shared<SocketClient>(*this, session);
+    client->start_connect_timer(options_.connect_timeout);
+    return client;
+}
+
+}  // namespace korvel::realtime

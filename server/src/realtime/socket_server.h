@@ -1,0 +1,133 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "realtime/engine_server.h"
+#include "realtime/socket_packet.h"
+
+// Socket.IO v5 on top of Engine.IO: namespaces, sockets, acknowledgements and rooms.
+namespace korvel::realtime {
+
+class Namespace;
+
+// Answers an event the client sent with an acknowledgement id; `args` is the list of answer arguments.
+using Ack = std::function<void(Json args)>;
+
+class Socket : public std::enable_shared_from_this<Socket> {
+  public:
+    Socket(Namespace& nsp, std::shared_ptr<EngineSession> session, Json auth);
+
+    const std::string& id() const { return id_; }
+    Namespace& nsp() const { return nsp_; }
+    const Json& auth() const { return auth_; }
+    // The signed-in user, set while the connection is admitted.
+    std::optional<std::int64_t> user_id() const { return user_id_; }
+    void set_user_id(std::int64_t id) { user_id_ = id; }
+
+    // `args` is the list of event arguments; binary values travel as attachments.
+    void emit(std::string_view event, Json args, Ack on_ack = {});
+    void join(const std::string& room);
+    void leave(const std::string& room);
+
+    // --- for the connection
+    void send(const SocketPacket& packet);
+    void receive_ack(std::uint64_t id, Json args);
+
+  private:
+    friend class Namespace;
+    Namespace& nsp_;
+    std::shared_ptr<EngineSession> session_;
+    const std::string id_;
+    const Json auth_;
+    std::optional<std::int64_t> user_id_;
+    std::unordered_set<std::string> rooms_;  // guarded by the namespace
+
+    std::mutex acks_mutex_;
+    std::uint64_t next_ack_id_ = 0;
+    std::map<std::uint64_t, Ack> pending_acks_;
+};
+
+// Null admits the socket; a value refuses it and is sent to the client as the connect error's data.
+using ConnectCheck = std::function<boost::asio::awaitable<std::optional<Json>>(Socket&)>;
+using ConnectionHandler = std::function<void(Socket&)>;
+using EventHandler = std::function<void(Socket&, Json args, Ack ack)>;
+using DisconnectHandler = std::function<void(Socket&, std::string_view reason)>;
+
+// Every socket of a namespace may be reached through the rooms it joined, including the room named by its own
+// id. Handlers are registered before the server starts; emits are safe from any thread.
+class Namespace {
+  public:
+    explicit Namespace(std::string name) : name_(std::move(name)) {}
+    Namespace(const Namespace&) = delete;
+    Namespace& operator=(const Namespace&) = delete;
+
+    const std::string& name() const { return name_; }
+    void use(ConnectCheck check) { check_ = std::move(check); }
+    void on_connection(ConnectionHandler handler) { on_connection_ = std::move(handler); }
+    void on_disconnect(DisconnectHandler handler) { on_disconnect_ = std::move(handler); }
+    void on(std::string event, EventHandler handler) { handlers_[std::move(event)] = std::move(handler); }
+
+    // To the sockets in any of `rooms` (each once), or to every socket when `rooms` is empty; `except` is
+    // left out (the sender, usually).
+    void emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
+              const Socket* except = nullptr);
+    std::size_t room_size(const std::string& room);
+
+    // --- for the connections
+    boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
+    void add(const std::shared_ptr<Socket>& socket);
+    void remove(Socket& socket, std::string_view reason);
+    void dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id);
+    void join(Socket& socket, const std::string& room);
+    void leave(Socket& socket, const std::string& room);
+
+  private:
+    void leave_locked(Socket& socket, const std::string& room);
+
+    const std::string name_;
+    ConnectCheck check_;
+    ConnectionHandler on_connection_;
+    DisconnectHandler on_disconnect_;
+    std::unordered_map<std::string, EventHandler> handlers_;
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<Socket>> sockets_;
+    std::unordered_map<std::string, std::unordered_set<Socket*>> rooms_;
+};
+
+struct SocketOptions {
+    // A connection that joins no namespace within this time is closed.
+    std::chrono::milliseconds connect_timeout{45000};
+};
+
+class SocketServer : public EngineApplication {
+  public:
+    explicit SocketServer(SocketOptions options = {}) : options_(options) {}
+
+    // Creates the namespace on first use; call before serving.
+    Namespace& of(const std::string& name);
+    Namespace* find(const std::string& name);
+
+    std::shared_ptr<SessionListener> on_open(const std::shared_ptr<EngineSession>& session) override;
+
+  private:
+    SocketOptions options_;
+    std::map<std::string, std::unique_ptr<Namespace>, std::less<>> namespaces_;
+};
+
+std::vector<EnginePacket> to_engine_packets(const EncodedPacket& encoded);
+
+}  // namespace korvel::realtime
