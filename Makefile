@@ -60,6 +60,7 @@ format:
 
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
+	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
 
 test-ui:
 	cd ui && npx vitest run

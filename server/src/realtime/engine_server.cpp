@@ -115,6 +115,11 @@ EngineServer::EngineServer(asio::io_context& io, std::string path, EngineOptions
                            EngineApplication& application)
     : io_(io), path_(std::move(path)), options_(options), application_(application) {}
 
+EngineServer::~EngineServer() {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, session] : sessions_) session->abandon();
+}
+
 std::shared_ptr<EngineSession> EngineServer::open_session() {
     auto session = std::make_shared<EngineSession>(io_, random_id(), options_, [this](const std::string& id) {
         std::lock_guard lock(mutex_);

@@ -33,6 +33,7 @@ class EngineServer {
   public:
     EngineServer(boost::asio::io_context& io, std::string path, EngineOptions options,
                  EngineApplication& application);
+    ~EngineServer();
     EngineServer(const EngineServer&) = delete;
     EngineServer& operator=(const EngineServer&) = delete;
 

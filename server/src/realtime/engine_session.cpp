@@ -76,6 +76,11 @@ bool EngineSession::send(std::vector<EnginePacket> packets) {
 
 void EngineSession::close(std::string_view reason) { close_with(CloseKind::ByServer, std::string(reason)); }
 
+void EngineSession::abandon() {
+    std::lock_guard inbound(inbound_mutex_);
+    listener_.reset();
+}
+
 void EngineSession::wake_transports_locked() {
     if (poller_) poller_->notify();
     if (websocket_) websocket_->writable->notify();

@@ -54,6 +54,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     // Queues packets to go out together and in order; false once the connection is closed.
     bool send(std::vector<EnginePacket> packets);
     void close(std::string_view reason = "forced close");
+    // At shutdown: forgets the listener without telling it, which ends the references between the two.
+    void abandon();
 
     // --- for the transports
     void start(std::shared_ptr<SessionListener> listener);

@@ -42,20 +42,19 @@ Json deconstruct(const Json& value, std::vector<std::string>& attachments) {
     return value;
 }
 
-bool reconstruct(Json& value, std::vector<std::string>& attachments, std::vector<bool>& used) {
+bool reconstruct(Json& value, const std::vector<std::string>& attachments) {
     if (value.is_object() && value.size() == 2 && value.contains(kPlaceholder) &&
         value[kPlaceholder] == true && value.contains("num")) {
         const auto& num = value["num"];
         if (!num.is_number_unsigned() || num.get<std::size_t>() >= attachments.size()) return false;
         const auto index = num.get<std::size_t>();
-        used[index] = true;
         const auto& bytes = attachments[index];
         value = Json::binary(Json::binary_t::container_type(bytes.begin(), bytes.end()));
         return true;
     }
     if (value.is_structured()) {
         for (auto& item : value) {
-            if (!reconstruct(item, attachments, used)) return false;
+            if (!reconstruct(item, attachments)) return false;
         }
     }
     return true;
@@ -172,9 +171,8 @@ std::optional<SocketPacket> decode_socket_packet(std::string_view text) {
 }
 
 bool attach_binaries(SocketPacket& packet, std::vector<std::string> attachments) {
-    if (attachments.size() != packet.attachments || !packet.data) return false;
-    std::vector<bool> used(attachments.size(), false);
-    if (!reconstruct(*packet.data, attachments, used)) return false;
+    if (attachments.size() != packet.attachments) return false;
+    if (packet.data && !reconstruct(*packet.data, attachments)) return false;
     packet.attachments = 0;
     if (packet.type == SocketType::BinaryEvent) packet.type = SocketType::Event;
     if (packet.type == SocketType::BinaryAck) packet.type = SocketType::Ack;

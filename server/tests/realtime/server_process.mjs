@@ -1,0 +1,61 @@
+// Starts the real korvel-server on a free port and hands back its address.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const BIN = process.env.KORVEL_SERVER_BIN;
+if (!BIN) throw new Error('KORVEL_SERVER_BIN must name the korvel-server binary');
+
+export const DEMO_PASSWORD = 'realtime-test-password';
+
+export async function startServer(extraArgs = []) {
+  const folder = mkdtempSync(join(tmpdir(), 'korvel-realtime-'));
+  const child = spawn(
+    BIN,
+    ['--listen', '127.0.0.1:0', '--database', join(folder, 'korvel.db'), ...extraArgs],
+    {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    },
+  );
+  const url = await new Promise((resolve, reject) => {
+    let seen = '';
+    child.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = seen.match(/korvel-server listening on (http:\/\/\S+)/);
+      if (match) resolve(match[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`korvel-server exited with ${code}`)));
+  });
+  return {
+    url,
+    async stop() {
+      const exited = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGTERM');
+      await exited;
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+export function startConformanceServer() {
+  return startServer(['--protocol-conformance']);
+}
+
+export function startDemoServer() {
+  return startServer(['--seed', 'demo', '--demo-password', DEMO_PASSWORD]);
+}
+
+export async function signIn(url, username) {
+  const response = await fetch(`${url}/api/membership/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username, password: DEMO_PASSWORD }),
+  });
+  if (response.status !== 200) throw new Error(`sign-in failed: ${response.status}`);
+  return (await response.json()).data.access_token;
+}
+
+export function once(emitter, event) {
+  return new Promise((resolve) => emitter.once(event, (...args) => resolve(args)));
+}
