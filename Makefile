@@ -9,7 +9,7 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-ui test-e2e test-host format
+        lint test-server test-ui test-e2e test-host format fuzz-realtime
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -61,6 +61,16 @@ format:
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
+
+# The realtime decoders under libFuzzer for FUZZ_SECONDS; the corpus it grows is kept in the build folder.
+FUZZ_SECONDS ?= 20
+fuzz-realtime:
+	cmake -S server -B $(BUILD)/server-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKORVEL_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)/server-fuzz --target realtime-decoders-fuzz
+	mkdir -p $(BUILD)/server-fuzz/corpus
+	$(BUILD)/server-fuzz/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  $(BUILD)/server-fuzz/corpus
 
 test-ui:
 	cd ui && npx vitest run
