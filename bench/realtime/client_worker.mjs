@@ -1,0 +1,110 @@
+// One process of the load generator: holds a share of the subscriber sockets and stamps every "korvel:typing"
+// they receive. Driven by run.mjs over the IPC channel; every wait is bounded by the driver's deadline.
+import { io } from 'socket.io-client';
+import { nowMs, sleep } from './clock.mjs';
+
+const sockets = [];
+const conversationsBySocket = [];
+// Per conversation id, for each member socket (by socket index): the arrival times of its "korvel:typing".
+let arrivals = new Map();
+
+function arrivalsOf(conversationId) {
+  if (!arrivals.has(conversationId)) {
+    const members = new Map();
+    conversationsBySocket.forEach((conversations, index) => {
+      if (conversations.includes(conversationId)) members.set(index, []);
+    });
+    arrivals.set(conversationId, members);
+  }
+  return arrivals.get(conversationId);
+}
+
+function record(conversationId, index) {
+  arrivalsOf(conversationId).get(index)?.push(nowMs());
+}
+
+function connectAll({ url, users }) {
+  const started = nowMs();
+  let settled = 0;
+  let failed = 0;
+  return new Promise((resolve) => {
+    const settle = () => {
+      settled += 1;
+      if (settled === users.length) resolve({ started, connectedAt: nowMs(), failed });
+    };
+    for (const user of users) {
+      const index = sockets.length;
+      const socket = io(url, {
+        forceNew: true,
+        reconnection: false,
+        transports: ['websocket'],
+        timeout: 20_000,
+        auth: { token: user.token },
+      });
+      sockets.push(socket);
+      conversationsBySocket.push(user.conversations);
+      socket.on('korvel:typing', (payload) => record(String(payload?.channelId), index));
+      socket.once('connect', () => {
+        for (const conversationId of user.conversations)
+          socket.emit('korvel:subscribe', conversationId);
+        settle();
+      });
+      socket.once('connect_error', () => {
+        failed += 1;
+        settle();
+      });
+    }
+  });
+}
+
+// Waits until every socket holds `count` deliveries of the conversation, or the deadline passes.
+async function awaitDeliveries({ conversationId, count, deadlineMs }) {
+  const perSocket = [...arrivalsOf(conversationId).values()];
+  const complete = () => perSocket.every((times) => times.length >= count);
+  while (!complete() && nowMs() < deadlineMs) await sleep(5);
+  const all = perSocket.flat();
+  return {
+    sockets: perSocket.length,
+    complete: perSocket.filter((times) => times.length >= count).length,
+    deliveries: all.length,
+    firstAt: all.length ? Math.min(...perSocket.filter((t) => t.length).map((t) => t[0])) : null,
+    lastAt: all.length ? Math.max(...perSocket.filter((t) => t.length).map((t) => t.at(-1))) : null,
+    // When the slowest socket got its first delivery: how long until every socket was subscribed.
+    lastFirstAt: perSocket.every((t) => t.length) ? Math.max(...perSocket.map((t) => t[0])) : null,
+  };
+}
+
+// The k-th delivery on each socket is the k-th send: one WebSocket keeps the order and loses nothing.
+function latencies({ conversationId, sendTimes }) {
+  const result = [];
+  let missing = 0;
+  for (const times of arrivalsOf(conversationId).values()) {
+    sendTimes.forEach((sent, k) => {
+      if (k < times.length) result.push(times[k] - sent);
+      else missing += 1;
+    });
+  }
+  return { latencies: result, missing };
+}
+
+const handlers = {
+  connect: connectAll,
+  reset: () => {
+    arrivals = new Map();
+    return {};
+  },
+  await: awaitDeliveries,
+  latencies,
+  cpu: () => process.cpuUsage(),
+  close: async () => {
+    for (const socket of sockets) socket.disconnect();
+    await sleep(50);
+    return {};
+  },
+};
+
+process.on('message', async ({ id, type, args }) => {
+  const result = await handlers[type](args ?? {});
+  process.send({ id, result });
+  if (type === 'close') process.exit(0);
+});

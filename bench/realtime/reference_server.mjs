@@ -1,0 +1,53 @@
+// The same realtime work as korvel-server's "/" namespace, on the npm socket.io server: a session token
+// admits the socket, "korvel:subscribe" joins a conversation's room for its members only, and "korvel:typing"
+// goes to the room's other sockets. Usage: node reference_server.mjs POPULATION.json
+import { createServer } from 'node:http';
+import { Server } from 'socket.io';
+import { loadPopulation } from './population.mjs';
+
+const population = loadPopulation(process.argv[2]);
+const usersByToken = new Map(
+  [population.sender, ...population.subscribers].map((user) => [user.token, user]),
+);
+const membersByConversation = new Map(
+  Object.entries(population.conversations).map(([id, members]) => [id, new Set(members)]),
+);
+
+const refusal = { message: 'Sessão expirada. Entre novamente.' };
+const roomOf = (conversationId) => `conv:${conversationId}`;
+const isMember = (conversationId, userId) =>
+  typeof conversationId === 'string' &&
+  (membersByConversation.get(conversationId)?.has(userId) ?? false);
+
+const http = createServer();
+const io = new Server(http, {
+  serveClient: false,
+  cors: { origin: 'app://ui', credentials: true },
+});
+
+io.use((socket, next) => {
+  const user = usersByToken.get(socket.handshake.auth?.token);
+  if (!user) return next(Object.assign(new Error(refusal.message), { data: refusal }));
+  socket.data.user = user;
+  next();
+});
+
+io.on('connection', (socket) => {
+  const { user } = socket.data;
+  socket.join(`user:${user.id}`);
+  socket.on('korvel:subscribe', (conversationId) => {
+    if (isMember(conversationId, user.id)) socket.join(roomOf(conversationId));
+  });
+  socket.on('korvel:typing', (conversationId) => {
+    if (!isMember(conversationId, user.id)) return;
+    socket
+      .to(roomOf(conversationId))
+      .emit('korvel:typing', { channelId: conversationId, userId: user.id, name: user.name });
+  });
+});
+
+http.listen(0, '127.0.0.1', () => {
+  const { port } = http.address();
+  console.log(`reference-server listening on http://127.0.0.1:${port}`);
+});
+process.on('SIGTERM', () => process.exit(0));

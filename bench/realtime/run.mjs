@@ -1,0 +1,238 @@
+// Runs the realtime benchmark against the generator's own ceiling (echo_server.mjs), the npm socket.io
+// reference (reference_server.mjs) and korvel-server, one after the other on one population, and prints the
+// figures side by side. Usage: node run.mjs --korvel build/server/korvel-server [options]; see README.md.
+import { fork } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { io } from 'socket.io-client';
+import { nowMs, sleep } from './clock.mjs';
+import {
+  CROWD_CONVERSATION,
+  ROOM_CONVERSATION,
+  conversationsOf,
+  makePopulation,
+  savePopulation,
+} from './population.mjs';
+import { cpuMs, residentBytes, startServer } from './server_process.mjs';
+import { prepareKorvelDatabase } from './setup_korvel.mjs';
+import { formatReport } from './report.mjs';
+
+const { values: options } = parseArgs({
+  options: {
+    korvel: { type: 'string' },
+    targets: { type: 'string', default: 'echo,socket.io,korvel' },
+    connections: { type: 'string', default: '5000' },
+    room: { type: 'string', default: '1000' },
+    burst: { type: 'string', default: '200' },
+    rate: { type: 'string', default: '20' },
+    'latency-seconds': { type: 'string', default: '10' },
+    workers: { type: 'string', default: '2' },
+    json: { type: 'string' },
+  },
+});
+const settings = {
+  connections: Number(options.connections),
+  roomSize: Number(options.room),
+  burst: Number(options.burst),
+  rate: Number(options.rate),
+  latencySeconds: Number(options['latency-seconds']),
+  workers: Number(options.workers),
+};
+const PHASE_DEADLINE_MS = 60_000;
+const PROBE_INTERVAL_MS = 50;
+const SETTLE_MS = 2_000;
+const here = new URL('.', import.meta.url).pathname;
+
+function launchers(folder, population) {
+  const populationFile = join(folder, 'population.json');
+  savePopulation(populationFile, population);
+  return {
+    echo: () => startServer(process.execPath, [join(here, 'echo_server.mjs'), populationFile]),
+    'socket.io': () =>
+      startServer(process.execPath, [join(here, 'reference_server.mjs'), populationFile]),
+    korvel: async () => {
+      if (!options.korvel) throw new Error('--korvel must name the korvel-server binary');
+      const database = join(folder, 'korvel.db');
+      rmSync(database, { force: true });
+      await prepareKorvelDatabase(options.korvel, database, population);
+      return startServer(options.korvel, ['--listen', '127.0.0.1:0', '--database', database]);
+    },
+  };
+}
+
+// The generator's worker processes, each answering one request at a time by id.
+function startWorkers(count) {
+  return Array.from({ length: count }, () => {
+    const child = fork(join(here, 'client_worker.mjs'));
+    const pending = new Map();
+    let nextId = 0;
+    child.on('message', ({ id, result }) => {
+      pending.get(id)(result);
+      pending.delete(id);
+    });
+    return {
+      request(type, args) {
+        const id = nextId++;
+        return new Promise((resolve) => {
+          pending.set(id, resolve);
+          child.send({ id, type, args });
+        });
+      },
+    };
+  });
+}
+
+const all = (workers, type, args) => Promise.all(workers.map((w) => w.request(type, args)));
+
+async function generatorCpuMs(workers) {
+  const usages = await all(workers, 'cpu');
+  const own = process.cpuUsage();
+  return [...usages, own].reduce((sum, { user, system }) => sum + (user + system) / 1000, 0);
+}
+
+function connectSender(url, population) {
+  const socket = io(url, {
+    forceNew: true,
+    reconnection: false,
+    transports: ['websocket'],
+    auth: { token: population.sender.token },
+  });
+  return new Promise((resolve, reject) => {
+    socket.once('connect', () => {
+      for (const id of conversationsOf(population, population.sender.id))
+        socket.emit('korvel:subscribe', id);
+      resolve(socket);
+    });
+    socket.once('connect_error', reject);
+  });
+}
+
+// Everyone connects at once; the sender then repeats a typing signal to the crowd's conversation until every
+// socket has received one, which shows its subscription is in place.
+async function connectAndSubscribe(workers, sender, population, server) {
+  const shares = workers.map(() => []);
+  population.subscribers.forEach((user, index) => {
+    shares[index % workers.length].push({
+      token: user.token,
+      conversations: conversationsOf(population, user.id),
+    });
+  });
+  const started = nowMs();
+  const connected = await Promise.all(
+    workers.map((worker, index) =>
+      worker.request('connect', { url: server.url, users: shares[index] }),
+    ),
+  );
+  const allConnectedMs = Math.max(...connected.map((c) => c.connectedAt)) - started;
+  const failed = connected.reduce((sum, c) => sum + c.failed, 0);
+  const probes = setInterval(
+    () => sender.emit('korvel:typing', CROWD_CONVERSATION),
+    PROBE_INTERVAL_MS,
+  );
+  const reached = await all(workers, 'await', {
+    conversationId: CROWD_CONVERSATION,
+    count: 1,
+    deadlineMs: started + PHASE_DEADLINE_MS,
+  });
+  clearInterval(probes);
+  const everyoneReached = reached.every((r) => r.lastFirstAt !== null && r.complete === r.sockets);
+  return {
+    failed,
+    allConnectedMs,
+    subscribedMs: everyoneReached ? Math.max(...reached.map((r) => r.lastFirstAt)) - started : null,
+  };
+}
+
+async function burst(workers, sender, server) {
+  await all(workers, 'reset');
+  const cpuBefore = { server: cpuMs(server.pid), generator: await generatorCpuMs(workers) };
+  const sent = nowMs();
+  for (let k = 0; k < settings.burst; k += 1) sender.emit('korvel:typing', ROOM_CONVERSATION);
+  const results = await all(workers, 'await', {
+    conversationId: ROOM_CONVERSATION,
+    count: settings.burst,
+    deadlineMs: sent + PHASE_DEADLINE_MS,
+  });
+  const deliveries = results.reduce((sum, r) => sum + r.deliveries, 0);
+  const lastAt = Math.max(...results.map((r) => r.lastAt ?? sent));
+  const seconds = (lastAt - sent) / 1000;
+  return {
+    expected: settings.burst * settings.roomSize,
+    deliveries,
+    seconds,
+    perSecond: deliveries / seconds,
+    serverCpuMs: cpuMs(server.pid) - cpuBefore.server,
+    generatorCpuMs: (await generatorCpuMs(workers)) - cpuBefore.generator,
+  };
+}
+
+function percentile(sorted, fraction) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+async function steadyLatency(workers, sender) {
+  await all(workers, 'reset');
+  const count = settings.rate * settings.latencySeconds;
+  const intervalMs = 1000 / settings.rate;
+  const start = nowMs();
+  const sendTimes = [];
+  for (let k = 0; k < count; k += 1) {
+    await sleep(Math.max(0, start + k * intervalMs - nowMs()));
+    sendTimes.push(nowMs());
+    sender.emit('korvel:typing', ROOM_CONVERSATION);
+  }
+  await all(workers, 'await', {
+    conversationId: ROOM_CONVERSATION,
+    count,
+    deadlineMs: nowMs() + PHASE_DEADLINE_MS,
+  });
+  const answers = await all(workers, 'latencies', { conversationId: ROOM_CONVERSATION, sendTimes });
+  const latencies = answers.flatMap((a) => a.latencies).sort((a, b) => a - b);
+  return {
+    samples: latencies.length,
+    missing: answers.reduce((sum, a) => sum + a.missing, 0),
+    p50: percentile(latencies, 0.5),
+    p99: percentile(latencies, 0.99),
+    max: latencies.at(-1),
+  };
+}
+
+async function measure(name, launch) {
+  const server = await launch();
+  const workers = startWorkers(settings.workers);
+  try {
+    await sleep(SETTLE_MS);
+    const baseline = residentBytes(server.pid);
+    const sender = await connectSender(server.url, population);
+    const connect = await connectAndSubscribe(workers, sender, population, server);
+    await sleep(SETTLE_MS);
+    const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
+    const burstResult = await burst(workers, sender, server);
+    const latency = await steadyLatency(workers, sender);
+    sender.disconnect();
+    return { name, connect, idleBytesPerConnection, burst: burstResult, latency };
+  } finally {
+    await all(workers, 'close');
+    await server.stop();
+  }
+}
+
+const population = makePopulation({
+  connections: settings.connections,
+  roomSize: settings.roomSize,
+});
+const folder = mkdtempSync(join(tmpdir(), 'korvel-bench-'));
+try {
+  const launch = launchers(folder, population);
+  const results = [];
+  for (const name of options.targets.split(',')) {
+    process.stderr.write(`measuring ${name}...\n`);
+    results.push(await measure(name, launch[name]));
+  }
+  if (options.json) writeFileSync(options.json, JSON.stringify({ settings, results }, null, 2));
+  console.log(formatReport(settings, results));
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
