@@ -220,7 +220,7 @@ void Namespace::add(const std::shared_ptr<Socket>& socket) {
                   .id = {},
                   .data = Json{{"sid", socket->id()}},
                   .attachments = 0});
-    if (on_connection_) on_connection_(*socket);
+    for (const auto& handler : on_connection_) handler(*socket);
 }
 
 void Namespace::remove(Socket& socket, std::string_view reason) {
@@ -233,7 +233,7 @@ void Namespace::remove(Socket& socket, std::string_view reason) {
         sockets_.erase(it);
         for (const auto& room : std::unordered_set<std::string>(socket.rooms_)) leave_locked(socket, room);
     }
-    if (on_disconnect_) on_disconnect_(socket, reason);
+    for (const auto& handler : on_disconnect_) handler(socket, reason);
 }
 
 void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id) {
@@ -279,6 +279,42 @@ void Namespace::leave_locked(Socket& socket, const std::string& room) {
     if (it->second.empty()) rooms_.erase(it);
 }
 
+void Namespace::sockets_join(const std::string& room, const std::string& new_room) {
+    Envelope envelope;
+    envelope.kind = EnvelopeKind::Join;
+    envelope.nsp = name_;
+    envelope.rooms = {room};
+    envelope.room = new_room;
+    broker_.publish(std::move(envelope));
+}
+
+void Namespace::sockets_leave(const std::string& room, const std::string& old_room) {
+    Envelope envelope;
+    envelope.kind = EnvelopeKind::Leave;
+    envelope.nsp = name_;
+    envelope.rooms = {room};
+    envelope.room = old_room;
+    broker_.publish(std::move(envelope));
+}
+
+void Namespace::sockets_join_here(const std::string& room, const std::string& new_room) {
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(room);
+    if (it == rooms_.end()) return;
+    for (auto* socket : it->second) {
+        if (socket->rooms_.insert(new_room).second) rooms_[new_room].insert(socket);
+    }
+}
+
+void Namespace::sockets_leave_here(const std::string& room, const std::string& old_room) {
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(room);
+    if (it == rooms_.end()) return;
+    // Leaving may erase `room` itself when it is `old_room`; walk a copy.
+    for (auto* socket : std::vector<Socket*>(it->second.begin(), it->second.end()))
+        leave_locked(*socket, old_room);
+}
+
 std::size_t Namespace::room_size(const std::string& room) {
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(room);
@@ -287,20 +323,48 @@ std::size_t Namespace::room_size(const std::string& room) {
 
 void Namespace::emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
                      const Socket* except) {
-    const auto packets = to_engine_packets(encode_socket_packet({.type = SocketType::Event,
-                                                                 .nsp = name_,
-                                                                 .id = {},
-                                                                 .data = event_data(event, std::move(args)),
-                                                                 .attachments = 0}));
+    Envelope envelope;
+    envelope.nsp = name_;
+    envelope.rooms = rooms;
+    if (except) envelope.except = except->id();
+    envelope.event = event;
+    envelope.args = std::move(args);
+    broker_.publish(std::move(envelope));
+}
+
+void Namespace::deliver(Envelope envelope) {
+    switch (envelope.kind) {
+        case EnvelopeKind::Emit:
+            emit_here(envelope, std::move(envelope.args));
+            return;
+        case EnvelopeKind::Join:
+            for (const auto& room : envelope.rooms) sockets_join_here(room, envelope.room);
+            return;
+        case EnvelopeKind::Leave:
+            for (const auto& room : envelope.rooms) sockets_leave_here(room, envelope.room);
+            return;
+    }
+}
+
+void Namespace::emit_here(const Envelope& envelope, Json args) {
+    const auto packets =
+        to_engine_packets(encode_socket_packet({.type = SocketType::Event,
+                                                .nsp = name_,
+                                                .id = {},
+                                                .data = event_data(envelope.event, std::move(args)),
+                                                .attachments = 0}));
     std::lock_guard lock(mutex_);
-    if (rooms.empty()) {
+    // The sender lives on the publishing node only; elsewhere nobody is left out.
+    const Socket* except = nullptr;
+    if (auto it = sockets_.find(envelope.except); it != sockets_.end()) except = it->second.get();
+    if (envelope.rooms.empty()) {
         for (const auto& [id, socket] : sockets_) {
             if (socket.get() != except) socket->session_->send(packets);
         }
         return;
     }
     std::unordered_set<Socket*> reached;
-    for (const auto& room : rooms) {
+    for (const auto& room : envelope.rooms) {
         auto it = rooms_.find(room);
         if (it == rooms_.end()) continue;
         for (auto* socket : it->second) {
@@ -309,13 +373,22 @@ void Namespace::emit(const std::vector<std::string>& rooms, std::string_view eve
     }
 }
 
+SocketServer::SocketServer(SocketOptions options, std::unique_ptr<Broker> broker)
+    : options_(options), broker_(broker ? std::move(broker) : std::make_unique<InProcessBroker>()) {
+    broker_->start([this](Envelope envelope) {
+        if (auto* nsp = find(envelope.nsp)) nsp->deliver(std::move(envelope));
+    });
+}
+
 Namespace& SocketServer::of(const std::string& name) {
+    std::lock_guard lock(namespaces_mutex_);
     auto& slot = namespaces_[name];
-    if (!slot) slot = std::make_unique<Namespace>(name);
+    if (!slot) slot = std::make_unique<Namespace>(name, *broker_);
     return *slot;
 }
 
 Namespace* SocketServer::find(const std::string& name) {
+    std::lock_guard lock(namespaces_mutex_);
     auto it = namespaces_.find(name);
     return it == namespaces_.end() ? nullptr : it->second.get();
 }

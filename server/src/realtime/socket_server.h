@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "realtime/broker/broker.h"
 #include "realtime/engine_server.h"
 #include "realtime/socket_packet.h"
 
@@ -67,17 +68,20 @@ using EventHandler = std::function<void(Socket&, Json args, Ack ack)>;
 using DisconnectHandler = std::function<void(Socket&, std::string_view reason)>;
 
 // Every socket of a namespace may be reached through the rooms it joined, including the room named by its own
-// id. Handlers are registered before the server starts; emits are safe from any thread.
+// id. Handlers are registered before the server starts; emits are safe from any thread. Emits and the moves
+// of whole rooms go through the broker, so they reach the sockets of every node; `room_size` and a single
+// socket's own joins are local.
 class Namespace {
   public:
-    explicit Namespace(std::string name) : name_(std::move(name)) {}
+    Namespace(std::string name, Broker& broker) : name_(std::move(name)), broker_(broker) {}
     Namespace(const Namespace&) = delete;
     Namespace& operator=(const Namespace&) = delete;
 
     const std::string& name() const { return name_; }
     void use(ConnectCheck check) { check_ = std::move(check); }
-    void on_connection(ConnectionHandler handler) { on_connection_ = std::move(handler); }
-    void on_disconnect(DisconnectHandler handler) { on_disconnect_ = std::move(handler); }
+    // Connection and disconnection handlers add up and run in the order they were registered.
+    void on_connection(ConnectionHandler handler) { on_connection_.push_back(std::move(handler)); }
+    void on_disconnect(DisconnectHandler handler) { on_disconnect_.push_back(std::move(handler)); }
     void on(std::string event, EventHandler handler) { handlers_[std::move(event)] = std::move(handler); }
 
     // To the sockets in any of `rooms` (each once), or to every socket when `rooms` is empty; `except` is
@@ -85,22 +89,31 @@ class Namespace {
     void emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
               const Socket* except = nullptr);
     std::size_t room_size(const std::string& room);
+    // Every socket in `room` joins `new_room` / leaves `old_room` (a user's sockets, usually).
+    void sockets_join(const std::string& room, const std::string& new_room);
+    void sockets_leave(const std::string& room, const std::string& old_room);
 
     // --- for the connections
     boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
     void add(const std::shared_ptr<Socket>& socket);
     void remove(Socket& socket, std::string_view reason);
     void dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id);
+    // What the broker brings, from this node or another.
+    void deliver(Envelope envelope);
     void join(Socket& socket, const std::string& room);
     void leave(Socket& socket, const std::string& room);
 
   private:
     void leave_locked(Socket& socket, const std::string& room);
+    void emit_here(const Envelope& envelope, Json args);
+    void sockets_join_here(const std::string& room, const std::string& new_room);
+    void sockets_leave_here(const std::string& room, const std::string& old_room);
 
     const std::string name_;
+    Broker& broker_;
     ConnectCheck check_;
-    ConnectionHandler on_connection_;
-    DisconnectHandler on_disconnect_;
+    std::vector<ConnectionHandler> on_connection_;
+    std::vector<DisconnectHandler> on_disconnect_;
     std::unordered_map<std::string, EventHandler> handlers_;
 
     std::mutex mutex_;
@@ -115,7 +128,10 @@ struct SocketOptions {
 
 class SocketServer : public EngineApplication {
   public:
-    explicit SocketServer(SocketOptions options = {}) : options_(options) {}
+    // Without a broker this node is the only one.
+    explicit SocketServer(SocketOptions options = {}, std::unique_ptr<Broker> broker = nullptr);
+    SocketServer(const SocketServer&) = delete;
+    SocketServer& operator=(const SocketServer&) = delete;
 
     // Creates the namespace on first use; call before serving.
     Namespace& of(const std::string& name);
@@ -125,7 +141,11 @@ class SocketServer : public EngineApplication {
 
   private:
     SocketOptions options_;
+    // The broker may deliver from its own threads while namespaces are still being set up.
+    std::mutex namespaces_mutex_;
     std::map<std::string, std::unique_ptr<Namespace>, std::less<>> namespaces_;
+    // Declared last so it stops delivering before the namespaces go.
+    std::unique_ptr<Broker> broker_;
 };
 
 std::vector<EnginePacket> to_engine_packets(const EncodedPacket& encoded);
