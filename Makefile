@@ -9,7 +9,7 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-ui test-e2e test-host format fuzz-realtime
+        lint test-server test-ui test-e2e test-host format fuzz-realtime bench-realtime
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -71,6 +71,11 @@ fuzz-realtime:
 	mkdir -p $(BUILD)/server-fuzz/corpus
 	$(BUILD)/server-fuzz/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  $(BUILD)/server-fuzz/corpus
+
+# The realtime load benchmark against the release build; not part of `make test` (minutes, and the figures
+# only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.
+bench-realtime: server
+	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
 
 test-ui:
 	cd ui && npx vitest run

@@ -16,6 +16,8 @@ APT_PACKAGES=(
   chromium xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
   # UI tooling
   nodejs npm
+  # the realtime benchmark writes its population into a service database
+  sqlite3
 )
 
 missing=()
