@@ -43,6 +43,7 @@ export function formatReport(settings, results) {
   const table = [
     header,
     rule,
+    row('machine load average before the run (1 min)', results, (r) => fixed(r.loadBefore, 2)),
     row(`${settings.connections} sockets: all connected (ms)`, results, (r) =>
       fixed(r.connect.allConnectedMs),
     ),

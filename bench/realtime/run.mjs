@@ -3,7 +3,7 @@
 // figures side by side. Usage: node run.mjs --korvel build/server/korvel-server [options]; see README.md.
 import { fork } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { io } from 'socket.io-client';
@@ -43,6 +43,8 @@ const settings = {
 const PHASE_DEADLINE_MS = 60_000;
 const PROBE_INTERVAL_MS = 50;
 const SETTLE_MS = 2_000;
+const QUIET_SAMPLE_MS = 500;
+const QUIET_CPU_SHARE = 0.05;
 const here = new URL('.', import.meta.url).pathname;
 
 function launchers(folder, population) {
@@ -199,20 +201,35 @@ async function steadyLatency(workers, sender) {
   };
 }
 
+// Waits (bounded) until the server has stopped working off an earlier phase, so phases do not overlap.
+async function untilQuiet(server) {
+  const deadline = nowMs() + PHASE_DEADLINE_MS;
+  let before = cpuMs(server.pid);
+  do {
+    await sleep(QUIET_SAMPLE_MS);
+    const after = cpuMs(server.pid);
+    if (after - before <= QUIET_CPU_SHARE * QUIET_SAMPLE_MS) return;
+    before = after;
+  } while (nowMs() < deadline);
+}
+
 async function measure(name, launch) {
   const server = await launch();
+  const loadBefore = loadavg()[0];
   const workers = startWorkers(settings.workers);
   try {
     await sleep(SETTLE_MS);
     const baseline = residentBytes(server.pid);
     const sender = await connectSender(server.url, population);
     const connect = await connectAndSubscribe(workers, sender, population, server);
+    await untilQuiet(server);
     await sleep(SETTLE_MS);
     const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
     const burstResult = await burst(workers, sender, server);
+    await untilQuiet(server);
     const latency = await steadyLatency(workers, sender);
     sender.disconnect();
-    return { name, connect, idleBytesPerConnection, burst: burstResult, latency };
+    return { name, loadBefore, connect, idleBytesPerConnection, burst: burstResult, latency };
   } finally {
     await all(workers, 'close');
     await server.stop();
