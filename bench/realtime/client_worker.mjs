@@ -103,6 +103,9 @@ const handlers = {
   },
 };
 
+// The driver is gone (finished or interrupted): nothing left to measure.
+process.on('disconnect', () => process.exit(0));
+
 process.on('message', async ({ id, type, args }) => {
   const result = await handlers[type](args ?? {});
   process.send({ id, result });

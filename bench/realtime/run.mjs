@@ -213,26 +213,44 @@ async function untilQuiet(server) {
   } while (nowMs() < deadline);
 }
 
+function progress(text) {
+  process.stderr.write(`  ${text}\n`);
+}
+
+const running = new Set();
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.once(signal, async () => {
+    await Promise.all([...running].map((server) => server.stop()));
+    process.exit(1);
+  });
+}
+
 async function measure(name, launch) {
   const server = await launch();
+  running.add(server);
   const loadBefore = loadavg()[0];
   const workers = startWorkers(settings.workers);
   try {
     await sleep(SETTLE_MS);
     const baseline = residentBytes(server.pid);
     const sender = await connectSender(server.url, population);
+    progress('connecting and subscribing');
     const connect = await connectAndSubscribe(workers, sender, population, server);
+    progress(`done: ${JSON.stringify(connect)}`);
     await untilQuiet(server);
     await sleep(SETTLE_MS);
     const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
+    progress('burst');
     const burstResult = await burst(workers, sender, server);
     await untilQuiet(server);
+    progress('steady rate');
     const latency = await steadyLatency(workers, sender);
     sender.disconnect();
     return { name, loadBefore, connect, idleBytesPerConnection, burst: burstResult, latency };
   } finally {
     await all(workers, 'close');
     await server.stop();
+    running.delete(server);
   }
 }
 
