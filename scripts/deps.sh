@@ -8,7 +8,7 @@ APT_PACKAGES=(
   g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev curl ca-certificates
   # service
   libboost-dev libboost-system-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libspdlog-dev
-  libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server
+  libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
   # desktop host
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
   libbrotli-dev brotli

@@ -20,6 +20,8 @@
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
+#include "meet/meet_room_routes.h"
+#include "meet/meet_signaling.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
 #include "realtime/session_auth.h"
@@ -152,10 +154,18 @@ int run_server(const config::Settings& settings) {
         http::Router router;
         api::add_auth_routes(router, login, pool);
         api::add_me_routes(router, storage, pool);
+        meet::MeetRoomStore meet_rooms(settings.database);
+        const auto listen_url =
+            "http://" + url_host(settings.listen.host) + ":" + std::to_string(settings.listen.port);
+        meet::add_meet_room_routes(router, meet_rooms, pool, {settings.public_url, listen_url, {}});
 
         asio::io_context io(static_cast<int>(settings.io_threads));
         realtime::SocketServer sockets;
         realtime::require_session(sockets.of("/"), sessions, pool);
+        meet::MeetSignaling meet_signaling(
+            sockets.of("/meet"), meet_rooms, pool,
+            {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl},
+            io.get_executor());
         realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
         realtime::Endpoints endpoints;
         endpoints.add(engine);

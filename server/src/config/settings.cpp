@@ -31,6 +31,14 @@ std::optional<std::string> check_settings(const Settings& settings, const std::s
             return "--allow-origin: not an origin (scheme://host[:port]): " + origin;
         }
     }
+    if (!settings.turn_urls.empty() && settings.turn_secret.empty()) {
+        return "--turn-url requires --turn-secret (or KORVEL_TURN_SECRET)";
+    }
+    if (settings.public_url && !settings.public_url->starts_with("http://") &&
+        !settings.public_url->starts_with("https://")) {
+        return "--public-url: expected http://HOST[:PORT] or https://HOST[:PORT], got " +
+               *settings.public_url;
+    }
     return std::nullopt;
 }
 
@@ -76,6 +84,8 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::string web_root;
     std::string seed;
     std::int64_t ttl_seconds = settings.session_ttl.count();
+    std::int64_t turn_ttl_seconds = settings.turn_ttl.count();
+    std::string public_url;
 
     CLI::App app{"korvel-server: the organisation service of Korvel (HTTP/JSON API and the web UI)"};
     app.option_defaults()->always_capture_default();
@@ -108,6 +118,26 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_flag("--protocol-conformance", settings.protocol_conformance,
                  "Serve only the realtime protocol test endpoints (/engine.io/ echo, /socket.io/ echo)")
         ->envname("KORVEL_PROTOCOL_CONFORMANCE");
+    app.add_option("--stun-url", settings.stun_urls,
+                   "STUN server for calls, e.g. stun:host:3478 (repeatable)")
+        ->envname("KORVEL_STUN_URLS")
+        ->delimiter(',')
+        ->take_all();
+    app.add_option("--turn-url", settings.turn_urls,
+                   "TURN server for calls, e.g. turn:host:3478 (repeatable)")
+        ->envname("KORVEL_TURN_URLS")
+        ->delimiter(',')
+        ->take_all();
+    app.add_option("--turn-secret", settings.turn_secret,
+                   "Secret shared with the TURN server (needed by --turn-url)")
+        ->envname("KORVEL_TURN_SECRET");
+    app.add_option("--turn-ttl", turn_ttl_seconds, "Lifetime of a TURN credential, in seconds")
+        ->envname("KORVEL_TURN_TTL")
+        ->check(CLI::Range(std::int64_t{60}, std::int64_t{7} * 24 * 3600));
+    app.add_option("--public-url", public_url,
+                   "Address clients reach this service at, e.g. https://korvel.example.org [default: the "
+                   "address each request was sent to]")
+        ->envname("KORVEL_PUBLIC_URL");
 
     std::ostringstream out;
     std::ostringstream err;
@@ -125,6 +155,9 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     settings.listen = *address;
     settings.database = database.empty() ? default_database_path() : std::filesystem::path(database);
     if (!web_root.empty()) settings.web_root = web_root;
+    settings.turn_ttl = std::chrono::seconds(turn_ttl_seconds);
+    while (public_url.ends_with('/')) public_url.pop_back();
+    if (!public_url.empty()) settings.public_url = public_url;
     settings.seed_demo = seed == "demo";
     settings.session_ttl = std::chrono::seconds(ttl_seconds);
     if (auto problem = check_settings(settings, seed)) return SettingsExit{kBadSettings, *problem};

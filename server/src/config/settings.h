@@ -27,6 +27,14 @@ struct Settings {
     unsigned io_threads = 2;
     // Short heartbeats and echo endpoints for the public protocol test suites; no storage, no sign-in.
     bool protocol_conformance = false;
+    // ICE servers handed to the call windows; TURN entries get credentials signed with the shared secret.
+    std::vector<std::string> stun_urls;
+    std::vector<std::string> turn_urls;
+    std::string turn_secret;
+    std::chrono::seconds turn_ttl{86400};
+    // The address clients reach this service at (http[s]://host[:port], no trailing "/"); none: the address
+    // each request was sent to.
+    std::optional<std::string> public_url;
 };
 
 // The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for

@@ -1,0 +1,87 @@
+#include "meet/meet_room_routes.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "meet/meet_texts.h"
+
+namespace korvel::meet {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::size_t kMaxKeyLength = 200;
+constexpr std::size_t kMaxTitleLength = 500;
+constexpr std::string_view kCallPrefix = "call-";
+// Agenda events and activity meetings: any signed-in person may open their room for now, since the service
+// keeps no attendee lists yet.
+constexpr std::array<std::string_view, 2> kOpenPrefixes = {"agenda-", "meeting-"};
+constexpr std::string_view kNamespacePath = "/meet";
+
+bool is_key_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+bool has_id_after(std::string_view key, std::string_view prefix) {
+    return key.size() > prefix.size() && key.starts_with(prefix);
+}
+
+bool is_valid_key(std::string_view key) {
+    if (key.size() > kMaxKeyLength || !std::all_of(key.begin(), key.end(), is_key_character)) return false;
+    return has_id_after(key, kCallPrefix) ||
+           std::any_of(kOpenPrefixes.begin(), kOpenPrefixes.end(),
+                       [key](auto prefix) { return has_id_after(key, prefix); });
+}
+
+bool is_host_character(char c) { return is_key_character(c) || c == ':' || c == '[' || c == ']'; }
+
+std::string base_url(const MeetRoomRouteOptions& options, const http::Request& request) {
+    if (options.public_url) return *options.public_url + std::string(kNamespacePath);
+    const auto host = request.header("Host");
+    if (host && !host->empty() && std::all_of(host->begin(), host->end(), is_host_character)) {
+        return "http://" + std::string(*host) + std::string(kNamespacePath);
+    }
+    return options.fallback_url + std::string(kNamespacePath);
+}
+
+std::optional<std::string> text_member(const nlohmann::json& body, const char* name) {
+    if (!body.is_object()) return std::nullopt;
+    auto it = body.find(name);
+    if (it == body.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+asio::awaitable<http::Response> meet_room(http::RequestContext& context, MeetRoomStore& rooms,
+                                          BlockingPool& pool, const MeetRoomRouteOptions& options) {
+    const auto key = text_member(context.body, "key");
+    if (!key || !is_valid_key(*key)) co_return http::error_response(400, texts::kInvalidRoomKey);
+    auto title = text_member(context.body, "title").value_or("");
+    if (title.size() > kMaxTitleLength) title.resize(kMaxTitleLength);
+    const auto user_id = context.user->id;
+
+    if (key->starts_with(kCallPrefix)) {
+        if (!options.is_member) co_return http::error_response(403, texts::kNotConversationMember);
+        const std::string_view conversation = std::string_view(*key).substr(kCallPrefix.size());
+        auto check = [&options, conversation, user_id] { return options.is_member(conversation, user_id); };
+        if (!co_await pool.run(check)) co_return http::error_response(403, texts::kNotConversationMember);
+    }
+
+    auto issue = [&rooms, &key, &title, user_id] { return rooms.room_for_key(*key, title, user_id); };
+    const auto code = co_await pool.run(issue);
+    co_return http::json_response(200, {{"codigo", code}, {"base", base_url(options, context.request)}});
+}
+
+}  // namespace
+
+void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, BlockingPool& pool,
+                          MeetRoomRouteOptions options) {
+    auto shared = std::make_shared<const MeetRoomRouteOptions>(std::move(options));
+    router.add("POST", "/api/korvel/meet/room", http::Access::Session,
+               [&rooms, &pool, shared](http::RequestContext& context) {
+                   return meet_room(context, rooms, pool, *shared);
+               });
+}
+
+}  // namespace korvel::meet

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/router.h"
+#include "meet/meet_room_store.h"
+#include "util/blocking_pool.h"
+
+namespace korvel::meet {
+
+// Whether the user belongs to the conversation; runs on the blocking pool. Empty while the service keeps no
+// conversations, and then no call room is handed out.
+using ConversationMembership = std::function<bool(std::string_view conversation_id, std::int64_t user_id)>;
+
+struct MeetRoomRouteOptions {
+    // The address clients reach this service at; when unset, taken from the request's Host header.
+    std::optional<std::string> public_url;
+    std::string fallback_url;  // "http://<listen address>", for a request without a usable Host
+    ConversationMembership is_member;
+};
+
+// POST /api/korvel/meet/room {key, title} -> {codigo, base}: the same key always gives the same room.
+void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, BlockingPool& pool,
+                          MeetRoomRouteOptions options);
+
+}  // namespace korvel::meet

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// What a user may read when a meeting room is refused.
+namespace korvel::meet::texts {
+
+inline constexpr std::string_view kInvalidRoomKey = "Chave de sala inválida.";
+inline constexpr std::string_view kNotConversationMember = "Você não participa desta conversa.";
+inline constexpr std::string_view kUnknownRoom = "Sala de reunião não encontrada.";
+inline constexpr std::string_view kInvalidJoin = "Pedido de entrada inválido.";
+
+}  // namespace korvel::meet::texts

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "meet/ice_servers.h"
+#include "meet/meet_room_store.h"
+#include "meet/room_codes.h"
+#include "storage/sqlite_storage.h"
+#include "support/temp_dir.h"
+
+namespace korvel::meet {
+namespace {
+
+TEST(RoomCodes, FreshCodesHaveTheCodeShapeAndDoNotRepeat) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const auto code = new_room_code();
+        ASSERT_TRUE(looks_like_room_code(code)) << code;
+        ASSERT_TRUE(seen.insert(code).second) << "repeated " << code;
+    }
+}
+
+TEST(RoomCodes, OnlyTheCodeShapeIsAccepted) {
+    EXPECT_TRUE(looks_like_room_code("k3f9-x0qa-7mzc-p2hd"));
+    for (const char* text :
+         {"", "k3f9-x0qa-7mzc", "k3f9-x0qa-7mzc-p2hd-", "K3F9-X0QA-7MZC-P2HD", "k3f9x0qa-7mzc-p2hd-",
+          "k3f9-x0qa-7mzc_p2hd", "k3f9-x0qa-7mzc-p2h/", "../../../etc/passwd", "k3f9-x0qa-7mzc-p2h\xc3"}) {
+        EXPECT_FALSE(looks_like_room_code(text)) << text;
+    }
+}
+
+// The expected credential is HMAC-SHA1 worked out apart from this code:
+//   printf '%s' 1700000000:42 | openssl dgst -sha1 -hmac korvel-turn-secret -binary | base64
+TEST(TurnCredentials, SignTheExpiryAndUserWithTheSharedSecret) {
+    const auto credential = turn_credential("korvel-turn-secret", 1700000000, "42");
+    EXPECT_EQ(credential.username, "1700000000:42");
+    EXPECT_EQ(credential.credential, "d3Vthx7s6MPjJc5ckDGB/1OO/ZQ=");
+}
+
+TEST(IceServers, ListTheConfiguredServersWithACredentialValidForTheLifetime) {
+    IceSettings settings;
+    EXPECT_EQ(ice_servers(settings, 1000, "u"), nlohmann::json::array());
+
+    settings.stun_urls = {"stun:stun.example.test:3478"};
+    settings.turn_urls = {"turn:turn.example.test:3478"};
+    EXPECT_EQ(ice_servers(settings, 1000, "u"),
+              nlohmann::json::parse(R"([{"urls":["stun:stun.example.test:3478"]}])"))
+        << "a TURN server without the shared secret is left out";
+
+    settings.turn_secret = "korvel-turn-secret";
+    settings.turn_ttl = std::chrono::seconds(600);
+    const auto servers = ice_servers(settings, 1000, "u");
+    ASSERT_EQ(servers.size(), 2u);
+    const auto expected = turn_credential("korvel-turn-secret", 1600, "u");
+    EXPECT_EQ(servers[1]["urls"], nlohmann::json::array({"turn:turn.example.test:3478"}));
+    EXPECT_EQ(servers[1]["username"], "1600:u");
+    EXPECT_EQ(servers[1]["credential"], expected.credential);
+}
+
+TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
+    korvel::testing::TempDir dir;
+    const auto file = dir.path() / "k.db";
+    storage::SqliteStorage storage(file);
+    const auto user = storage.create_user({.email = "a@x.test",
+                                           .first_name = "A",
+                                           .last_name = "B",
+                                           .job_title = {},
+                                           .department = {},
+                                           .phone = {},
+                                           .company = {},
+                                           .manager_id = {},
+                                           .password_hash = "h",
+                                           .roles = {},
+                                           .permissions = {}});
+    MeetRoomStore rooms(file);
+
+    const auto first = rooms.room_for_key("agenda-7", "Reunião", user);
+    EXPECT_TRUE(looks_like_room_code(first));
+    EXPECT_EQ(rooms.room_for_key("agenda-7", "Outro título", user), first);
+    EXPECT_EQ(MeetRoomStore(file).room_for_key("agenda-7", "", user), first) << "survives a new connection";
+    const auto other = rooms.room_for_key("meeting-7", "Reunião", user);
+    EXPECT_NE(other, first);
+
+    EXPECT_TRUE(rooms.room_exists(first));
+    EXPECT_TRUE(rooms.room_exists(other));
+    EXPECT_FALSE(rooms.room_exists(new_room_code()));
+}
+
+}  // namespace
+}  // namespace korvel::meet
