@@ -22,6 +22,7 @@
 #include "http/server.h"
 #include "meet/meet_room_routes.h"
 #include "meet/meet_signaling.h"
+#include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
 #include "realtime/session_auth.h"
@@ -105,6 +106,14 @@ asio::awaitable<http::Response> realtime_or_not_found(const realtime::Endpoints&
     co_return http::error_response(404, http::texts::kNotFound);
 }
 
+// Several nodes share their realtime events through Redis; a lone node keeps them in the process.
+std::unique_ptr<realtime::Broker> realtime_broker(const config::Settings& settings) {
+    if (!settings.redis) return nullptr;
+    spdlog::info("realtime events shared through redis at {}:{}", settings.redis->host, settings.redis->port);
+    return std::make_unique<realtime::RedisBroker>(
+        realtime::RedisAddress{settings.redis->host, settings.redis->port});
+}
+
 int run_conformance(const config::Settings& settings) {
     asio::io_context io(static_cast<int>(settings.io_threads));
     realtime::conformance::EchoApplication echo;
@@ -160,7 +169,7 @@ int run_server(const config::Settings& settings) {
         meet::add_meet_room_routes(router, meet_rooms, pool, {settings.public_url, listen_url, {}});
 
         asio::io_context io(static_cast<int>(settings.io_threads));
-        realtime::SocketServer sockets;
+        realtime::SocketServer sockets({}, realtime_broker(settings));
         realtime::require_session(sockets.of("/"), sessions, pool);
         meet::MeetSignaling meet_signaling(
             sockets.of("/meet"), meet_rooms, pool,

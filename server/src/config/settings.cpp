@@ -84,6 +84,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::string web_root;
     std::string seed;
     std::int64_t ttl_seconds = settings.session_ttl.count();
+    std::string redis;
     std::int64_t turn_ttl_seconds = settings.turn_ttl.count();
     std::string public_url;
 
@@ -118,6 +119,9 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_flag("--protocol-conformance", settings.protocol_conformance,
                  "Serve only the realtime protocol test endpoints (/engine.io/ echo, /socket.io/ echo)")
         ->envname("KORVEL_PROTOCOL_CONFORMANCE");
+    app.add_option("--redis", redis,
+                   "Redis server, HOST:PORT, through which several nodes on one database share realtime events")
+        ->envname("KORVEL_REDIS");
     app.add_option("--stun-url", settings.stun_urls,
                    "STUN server for calls, e.g. stun:host:3478 (repeatable)")
         ->envname("KORVEL_STUN_URLS")
@@ -155,6 +159,10 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     settings.listen = *address;
     settings.database = database.empty() ? default_database_path() : std::filesystem::path(database);
     if (!web_root.empty()) settings.web_root = web_root;
+    if (!redis.empty()) {
+        settings.redis = parse_listen_address(redis);
+        if (!settings.redis) return SettingsExit{kBadSettings, "--redis: expected HOST:PORT, got " + redis};
+    }
     settings.turn_ttl = std::chrono::seconds(turn_ttl_seconds);
     while (public_url.ends_with('/')) public_url.pop_back();
     if (!public_url.empty()) settings.public_url = public_url;

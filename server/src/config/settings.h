@@ -27,6 +27,9 @@ struct Settings {
     unsigned io_threads = 2;
     // Short heartbeats and echo endpoints for the public protocol test suites; no storage, no sign-in.
     bool protocol_conformance = false;
+    // Several nodes sharing one database fan realtime events out through this Redis server; none: this node
+    // alone.
+    std::optional<ListenAddress> redis;
     // ICE servers handed to the call windows; TURN entries get credentials signed with the shared secret.
     std::vector<std::string> stun_urls;
     std::vector<std::string> turn_urls;

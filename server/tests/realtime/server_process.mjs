@@ -9,11 +9,12 @@ if (!BIN) throw new Error('KORVEL_SERVER_BIN must name the korvel-server binary'
 
 export const DEMO_PASSWORD = 'realtime-test-password';
 
-export async function startServer(extraArgs = []) {
+// `database` lets several servers share one database file; by default each gets a fresh one.
+export async function startServer(extraArgs = [], { database } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'korvel-realtime-'));
   const child = spawn(
     BIN,
-    ['--listen', '127.0.0.1:0', '--database', join(folder, 'korvel.db'), ...extraArgs],
+    ['--listen', '127.0.0.1:0', '--database', database ?? join(folder, 'korvel.db'), ...extraArgs],
     {
       stdio: ['ignore', 'pipe', 'inherit'],
     },

@@ -98,6 +98,14 @@ TEST(Settings, RepeatedAllowOriginFlagsAddUp) {
     EXPECT_EQ(settings.allowed_origins, (std::vector<std::string>{"http://a.test", "http://b.test"}));
 }
 
+TEST(Settings, RedisAddressIsOptional) {
+    EXPECT_FALSE(parse_ok({}).redis);
+    auto settings = parse_ok({"--redis", "127.0.0.1:6390"});
+    ASSERT_TRUE(settings.redis);
+    EXPECT_EQ(settings.redis->host, "127.0.0.1");
+    EXPECT_EQ(settings.redis->port, 6390);
+}
+
 TEST(Settings, BadSettingsExitWithCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--seed", "demo"},  // no password, and none built in
@@ -108,6 +116,7 @@ TEST(Settings, BadSettingsExitWithCodeTwo) {
         {"--threads", "0"},
         {"--web-root", "/nonexistent/korvel/dist"},
         {"--allow-origin", "*"},
+        {"--redis", "redis-host"},
         {"--no-such-flag"},
     };
     for (const auto& args : cases) {
