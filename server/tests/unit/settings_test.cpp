@@ -141,5 +141,34 @@ TEST(Settings, HelpListsEveryFlagWithItsEnvironmentVariable) {
     }
 }
 
+TEST(Settings, MeetingServersAndPublicAddress) {
+    auto defaults = parse_ok({});
+    EXPECT_TRUE(defaults.stun_urls.empty()) << "no third-party server unless configured";
+    EXPECT_TRUE(defaults.turn_urls.empty());
+    EXPECT_EQ(defaults.turn_ttl, std::chrono::seconds(86400));
+    EXPECT_FALSE(defaults.public_url);
+
+    auto settings = parse_ok({"--stun-url", "stun:a.test:3478", "--stun-url", "stun:b.test:3478",
+                              "--turn-url", "turn:t.test:3478", "--turn-secret", "s", "--turn-ttl", "600",
+                              "--public-url", "https://korvel.example.test/"});
+    EXPECT_EQ(settings.stun_urls, (std::vector<std::string>{"stun:a.test:3478", "stun:b.test:3478"}));
+    EXPECT_EQ(settings.turn_urls, (std::vector<std::string>{"turn:t.test:3478"}));
+    EXPECT_EQ(settings.turn_secret, "s");
+    EXPECT_EQ(settings.turn_ttl, std::chrono::seconds(600));
+    EXPECT_EQ(settings.public_url, "https://korvel.example.test");
+
+    ScopedEnv stun("KORVEL_STUN_URLS", "stun:a.test,stun:b.test");
+    EXPECT_EQ(parse_ok({}).stun_urls, (std::vector<std::string>{"stun:a.test", "stun:b.test"}));
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--turn-url", "turn:t.test"},
+                                                {"--public-url", "korvel.example.test"},
+                                                {"--turn-ttl", "0"}}) {
+        auto result = parse(bad);
+        auto* exit = std::get_if<SettingsExit>(&result);
+        ASSERT_NE(exit, nullptr) << bad.front();
+        EXPECT_EQ(exit->code, 2) << bad.front();
+    }
+}
+
 }  // namespace
 }  // namespace korvel::config
