@@ -7,6 +7,8 @@ const sockets = [];
 const conversationsBySocket = [];
 // Per conversation id, for each member socket (by socket index): the arrival times of its "korvel:typing".
 let arrivals = new Map();
+// Sockets the server closed after they had connected.
+let dropped = 0;
 
 function arrivalsOf(conversationId) {
   if (!arrivals.has(conversationId)) {
@@ -49,6 +51,9 @@ function connectAll({ url, users }) {
           socket.emit('korvel:subscribe', conversationId);
         settle();
       });
+      socket.on('disconnect', () => {
+        dropped += 1;
+      });
       socket.once('connect_error', () => {
         failed += 1;
         settle();
@@ -65,6 +70,7 @@ async function awaitDeliveries({ conversationId, count, deadlineMs }) {
   const all = perSocket.flat();
   return {
     sockets: perSocket.length,
+    dropped,
     complete: perSocket.filter((times) => times.length >= count).length,
     deliveries: all.length,
     firstAt: all.length ? Math.min(...perSocket.filter((t) => t.length).map((t) => t[0])) : null,

@@ -102,6 +102,7 @@ function connectSender(url, population) {
     auth: { token: population.sender.token },
   });
   return new Promise((resolve, reject) => {
+    socket.on('disconnect', (reason) => progress(`the sender was disconnected: ${reason}`));
     socket.once('connect', () => {
       for (const id of conversationsOf(population, population.sender.id))
         socket.emit('korvel:subscribe', id);
@@ -158,6 +159,7 @@ async function burst(workers, sender, server) {
     deadlineMs: sent + PHASE_DEADLINE_MS,
   });
   const deliveries = results.reduce((sum, r) => sum + r.deliveries, 0);
+  progress(`dropped subscriber sockets so far: ${results.reduce((sum, r) => sum + r.dropped, 0)}`);
   const lastAt = Math.max(...results.map((r) => r.lastAt ?? sent));
   const seconds = (lastAt - sent) / 1000;
   return {
@@ -233,7 +235,14 @@ async function measure(name, launch) {
   try {
     await sleep(SETTLE_MS);
     const baseline = residentBytes(server.pid);
-    const sender = await connectSender(server.url, population);
+    let sender = await connectSender(server.url, population);
+    // A sender the server dropped during an earlier phase comes back, so later phases still measure.
+    const senderFor = async (phase) => {
+      if (sender.connected) return sender;
+      progress(`reconnecting the sender for the ${phase}`);
+      sender = await connectSender(server.url, population);
+      return sender;
+    };
     progress('connecting and subscribing');
     const connect = await connectAndSubscribe(workers, sender, population, server);
     progress(`done: ${JSON.stringify(connect)}`);
@@ -241,10 +250,10 @@ async function measure(name, launch) {
     await sleep(SETTLE_MS);
     const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
     progress('burst');
-    const burstResult = await burst(workers, sender, server);
+    const burstResult = await burst(workers, await senderFor('burst'), server);
     await untilQuiet(server);
     progress('steady rate');
-    const latency = await steadyLatency(workers, sender);
+    const latency = await steadyLatency(workers, await senderFor('steady rate'));
     sender.disconnect();
     return { name, loadBefore, connect, idleBytesPerConnection, burst: burstResult, latency };
   } finally {
@@ -264,7 +273,9 @@ try {
   const results = [];
   for (const name of options.targets.split(',')) {
     process.stderr.write(`measuring ${name}...\n`);
-    results.push(await measure(name, launch[name]));
+    const result = await measure(name, launch[name]);
+    progress(`result: ${JSON.stringify(result)}`);
+    results.push(result);
   }
   if (options.json) writeFileSync(options.json, JSON.stringify({ settings, results }, null, 2));
   console.log(formatReport(settings, results));
