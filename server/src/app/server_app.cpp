@@ -17,15 +17,19 @@
 #include "accounts/sessions.h"
 #include "api/routes.h"
 #include "app/pipeline.h"
+#include "conversations/sqlite_conversation_store.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
 #include "meet/meet_room_routes.h"
 #include "meet/meet_signaling.h"
+#include "presence/sqlite_presence_store.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
+#include "realtime/korvel_channel.h"
 #include "realtime/session_auth.h"
+#include "seed/demo_conversations.h"
 #include "seed/demo_seed.h"
 #include "storage/sqlite_storage.h"
 
@@ -155,6 +159,12 @@ int run_server(const config::Settings& settings) {
             const auto added = seed::seed_demo(storage, settings.demo_password);
             spdlog::info("demo organisation: {} people added", added);
         }
+        conversations::SqliteConversationStore conversation_store(settings.database);
+        presence::SqlitePresenceStore presence_store(settings.database);
+        if (settings.seed_demo) {
+            const auto added = seed::seed_demo_conversations(conversation_store, storage);
+            spdlog::info("demo organisation: {} conversations added", added);
+        }
 
         BlockingPool pool(kBlockingThreads);
         accounts::SessionService sessions(storage, settings.session_ttl);
@@ -171,6 +181,10 @@ int run_server(const config::Settings& settings) {
         asio::io_context io(static_cast<int>(settings.io_threads));
         realtime::SocketServer sockets({}, realtime_broker(settings));
         realtime::require_session(sockets.of("/"), sessions, pool);
+        realtime::KorvelEvents korvel_events(sockets.of("/"));
+        realtime::KorvelChannel korvel_channel(sockets.of("/"), korvel_events,
+                                               {conversation_store, presence_store, storage, pool},
+                                               io.get_executor());
         meet::MeetSignaling meet_signaling(
             sockets.of("/meet"), meet_rooms, pool,
             {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl},

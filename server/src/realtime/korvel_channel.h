@@ -1,0 +1,73 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversations/conversation_store.h"
+#include "presence/connection_counter.h"
+#include "presence/presence_store.h"
+#include "realtime/korvel_events.h"
+#include "realtime/socket_server.h"
+#include "storage/storage.h"
+#include "util/blocking_pool.h"
+
+namespace korvel::realtime {
+
+struct KorvelServices {
+    conversations::ConversationStore& conversations;
+    presence::PresenceStore& presence;
+    storage::AccountStore& accounts;
+    BlockingPool& pool;
+};
+
+// Korvel's side of the realtime channel on "/" (sockets there are signed in): conversation rooms joined at
+// connect and on "korvel:subscribe", the typing signal and the call signalling relayed between members of a
+// conversation, and presence following a person's first and last connection. Lookups run on the blocking
+// pool; the coroutines waiting for them run on `executor`. Installs its handlers when built; keep it alive
+// while the server runs.
+class KorvelChannel {
+  public:
+    KorvelChannel(Namespace& nsp, KorvelEvents& events, KorvelServices services,
+                  boost::asio::any_io_executor executor);
+    KorvelChannel(const KorvelChannel&) = delete;
+    KorvelChannel& operator=(const KorvelChannel&) = delete;
+
+  private:
+    using SocketRef = std::shared_ptr<Socket>;
+
+    void install(Namespace& nsp);
+    template <class Work>
+    void spawn(Work work);
+
+    boost::asio::awaitable<void> join_conversations(SocketRef socket);
+    boost::asio::awaitable<void> subscribe(SocketRef socket, std::int64_t conversation_id, Ack ack);
+    boost::asio::awaitable<void> relay_typing(SocketRef socket, std::int64_t conversation_id);
+    // Sends `payload` to `targets` when the sender and every target belong to the conversation; the sender's
+    // id and name are added to it when `from_sender`.
+    boost::asio::awaitable<void> relay_call(SocketRef socket, std::int64_t conversation_id,
+                                            std::vector<std::int64_t> targets, std::string event,
+                                            Json payload, bool from_sender);
+    // The sender's display name, when the sender and every one of `others` belong to the conversation.
+    boost::asio::awaitable<std::optional<std::string>> name_if_members(std::int64_t conversation_id,
+                                                                       std::int64_t sender,
+                                                                       std::vector<std::int64_t> others);
+    boost::asio::awaitable<void> publish_presence(std::int64_t user_id);
+
+    KorvelEvents& events_;
+    KorvelServices services_;
+    boost::asio::any_io_executor executor_;
+    presence::ConnectionCounter connections_;
+    // Presence writes happen one at a time, each showing the connection count of its moment, so the last one
+    // stored and pushed is always the current one.
+    std::mutex presence_mutex_;
+};
+
+}  // namespace korvel::realtime

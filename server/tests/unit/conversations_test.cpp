@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "conversations/sqlite_conversation_store.h"
+#include "presence/connection_counter.h"
+#include "presence/sqlite_presence_store.h"
+#include "seed/demo_conversations.h"
+#include "seed/demo_people.h"
+#include "seed/demo_seed.h"
+#include "storage/sqlite_storage.h"
+#include "support/temp_dir.h"
+
+namespace korvel {
+namespace {
+
+using conversations::ConversationType;
+
+class ConversationStoreTest : public ::testing::Test {
+  protected:
+    std::int64_t person(const std::string& email) {
+        return accounts_.create_user({.email = email,
+                                      .first_name = "Pessoa",
+                                      .last_name = "Teste",
+                                      .job_title = "",
+                                      .department = "",
+                                      .phone = "",
+                                      .company = "",
+                                      .manager_id = {},
+                                      .password_hash = "not-a-hash",
+                                      .roles = {},
+                                      .permissions = {}});
+    }
+
+    korvel::testing::TempDir dir_;
+    storage::SqliteStorage accounts_{dir_.path() / "k.db"};
+    conversations::SqliteConversationStore conversations_{dir_.path() / "k.db"};
+    presence::SqlitePresenceStore presence_{dir_.path() / "k.db"};
+};
+
+TEST_F(ConversationStoreTest, MembershipIsPerConversation) {
+    const auto ana = person("ana@x.test");
+    const auto bia = person("bia@x.test");
+    const auto caio = person("caio@x.test");
+    EXPECT_FALSE(conversations_.has_conversations());
+    const auto dm = conversations_.create_conversation({.type = ConversationType::Dm,
+                                                        .name = "",
+                                                        .topic = "",
+                                                        .is_private = false,
+                                                        .created_by = ana,
+                                                        .member_ids = {ana, bia, ana}});
+    const auto team = conversations_.create_conversation({.type = ConversationType::Channel,
+                                                          .name = "time",
+                                                          .topic = "",
+                                                          .is_private = true,
+                                                          .created_by = {},
+                                                          .member_ids = {ana, caio}});
+    EXPECT_TRUE(conversations_.has_conversations());
+
+    EXPECT_EQ(conversations_.conversation_ids_of(ana), (std::vector<std::int64_t>{dm, team}));
+    EXPECT_EQ(conversations_.conversation_ids_of(bia), std::vector<std::int64_t>{dm});
+    EXPECT_TRUE(conversations_.are_members(dm, {ana, bia}));
+    EXPECT_FALSE(conversations_.are_members(dm, {ana, caio}));
+    EXPECT_FALSE(conversations_.are_members(team + 100, {ana}));
+}
+
+TEST_F(ConversationStoreTest, AMemberWhoIsNotAPersonIsRefusedWhole) {
+    const auto ana = person("ana@x.test");
+    EXPECT_ANY_THROW(conversations_.create_conversation({.type = ConversationType::Group,
+                                                         .name = "g",
+                                                         .topic = "",
+                                                         .is_private = false,
+                                                         .created_by = ana,
+                                                         .member_ids = {ana, ana + 1000}}));
+    EXPECT_FALSE(conversations_.has_conversations());
+}
+
+TEST_F(ConversationStoreTest, ComingOnlineShowsTheChosenPresenceAndGoingOfflineKeepsIt) {
+    const auto ana = person("ana@x.test");
+    EXPECT_EQ(presence_.come_online(ana).status, "available");
+    EXPECT_EQ(presence_.go_offline(ana).status, "offline");
+
+    storage::SqliteDb db(dir_.path() / "k.db");
+    db.exec("UPDATE users SET chosen_presence = 'dnd', status_text = 'Em reunião'");
+    const auto online = presence_.come_online(ana);
+    EXPECT_EQ(online.status, "dnd");
+    EXPECT_EQ(online.status_text, "Em reunião");
+    EXPECT_EQ(presence_.go_offline(ana).status, "offline");
+    EXPECT_EQ(presence_.come_online(ana).status, "dnd");
+    EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
+}
+
+TEST_F(ConversationStoreTest, DemoConversationsAreSeededOnceWithEveryoneInTheGeneralChannel) {
+    seed::seed_demo(accounts_, "demo-pass");
+    EXPECT_GT(seed::seed_demo_conversations(conversations_, accounts_), 0u);
+    EXPECT_EQ(seed::seed_demo_conversations(conversations_, accounts_), 0u);
+
+    std::vector<std::int64_t> everyone;
+    for (const auto& demo : seed::demo_people()) everyone.push_back(*accounts_.find_user_id(demo.email));
+    std::set<std::int64_t> shared_by_all;
+    for (const auto id : conversations_.conversation_ids_of(everyone.front())) {
+        if (conversations_.are_members(id, everyone)) shared_by_all.insert(id);
+    }
+    EXPECT_EQ(shared_by_all.size(), 1u);
+    EXPECT_GE(
+        conversations_.conversation_ids_of(*accounts_.find_user_id("bruno.costa@demo.korvel.test")).size(),
+        3u);
+}
+
+TEST(ConnectionCounter, TellsTheFirstAndTheLastConnectionOfEachPerson) {
+    presence::ConnectionCounter counter;
+    EXPECT_TRUE(counter.opened(1));
+    EXPECT_FALSE(counter.opened(1));
+    EXPECT_TRUE(counter.opened(2));
+    EXPECT_FALSE(counter.closed(1));
+    EXPECT_TRUE(counter.is_online(1));
+    EXPECT_TRUE(counter.closed(1));
+    EXPECT_FALSE(counter.is_online(1));
+    EXPECT_FALSE(counter.closed(1));  // a close without an open changes nothing
+    EXPECT_TRUE(counter.is_online(2));
+}
+
+}  // namespace
+}  // namespace korvel
