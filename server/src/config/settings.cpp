@@ -119,8 +119,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_flag("--protocol-conformance", settings.protocol_conformance,
                  "Serve only the realtime protocol test endpoints (/engine.io/ echo, /socket.io/ echo)")
         ->envname("KORVEL_PROTOCOL_CONFORMANCE");
-    app.add_option("--redis", redis,
-                   "Redis server, HOST:PORT, through which several nodes on one database share realtime events")
+    app.add_option("--redis", redis, "Redis server, HOST:PORT, sharing realtime events between nodes")
         ->envname("KORVEL_REDIS");
     app.add_option("--stun-url", settings.stun_urls,
                    "STUN server for calls, e.g. stun:host:3478 (repeatable)")

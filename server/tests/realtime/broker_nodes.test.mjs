@@ -1,0 +1,129 @@
+// Two service nodes on one database, sharing their realtime events through Redis.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { io } from 'socket.io-client';
+import { startRedis } from './redis_process.mjs';
+import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
+
+const WATCHER = 'admin@demo.korvel.test';
+const VISITOR = 'bruno.costa@demo.korvel.test';
+
+let redis;
+let folder;
+let nodeA;
+let nodeB;
+let watcherToken;
+let visitorToken;
+let visitorId;
+
+before(async () => {
+  redis = await startRedis();
+  folder = mkdtempSync(join(tmpdir(), 'korvel-nodes-'));
+  const database = join(folder, 'korvel.db');
+  const shared = ['--redis', redis.address];
+  nodeA = await startServer(['--seed', 'demo', '--demo-password', DEMO_PASSWORD, ...shared], {
+    database,
+  });
+  nodeB = await startServer(shared, { database });
+  watcherToken = await signIn(nodeA.url, WATCHER);
+  visitorToken = await signIn(nodeA.url, VISITOR);
+  const me = await fetch(`${nodeA.url}/api/korvel/me`, {
+    headers: { Authorization: `Bearer ${visitorToken}` },
+  });
+  visitorId = (await me.json()).id;
+});
+
+after(async () => {
+  await nodeA?.stop();
+  await nodeB?.stop();
+  await redis?.stop();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+// `prepare` sees the socket before it connects, so no event is missed.
+async function connect(node, token, prepare = () => {}) {
+  const socket = io(node.url, {
+    forceNew: true,
+    reconnection: false,
+    transports: ['websocket'],
+    auth: { token },
+  });
+  prepare(socket);
+  await once(socket, 'connect');
+  return socket;
+}
+
+// Resolves with the visitor's presence changes this socket hears, in order.
+function presenceLog(socket) {
+  const seen = [];
+  socket.on('korvel:presence', (change) => {
+    if (change.userId === visitorId) seen.push(change.status);
+  });
+  return seen;
+}
+
+async function until(condition, what, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// The visitor comes online on `node` and, once told so, leaves again.
+async function visit(node) {
+  let ownChanges;
+  const visitor = await connect(node, visitorToken, (socket) => {
+    ownChanges = presenceLog(socket);
+  });
+  await until(() => ownChanges.includes('available'), 'the visitor to come online');
+  visitor.disconnect();
+}
+
+// Runs `check` with a watcher on each node and what each has heard of the visitor.
+async function withWatchers(check) {
+  const onA = await connect(nodeA, watcherToken);
+  const onB = await connect(nodeB, watcherToken);
+  try {
+    await check({ heardOnA: presenceLog(onA), heardOnB: presenceLog(onB) });
+  } finally {
+    onA.disconnect();
+    onB.disconnect();
+  }
+}
+
+describe('events across nodes through Redis', () => {
+  it('delivers an event published on one node once to the sockets of both', () =>
+    withWatchers(async ({ heardOnA, heardOnB }) => {
+      await visit(nodeA);
+      for (const heard of [heardOnA, heardOnB]) {
+        await until(() => heard.length >= 2, 'the visit');
+      }
+      // Nothing arrives twice: the node's own frames coming back from Redis are skipped.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      assert.deepEqual(heardOnA, ['available', 'offline']);
+      assert.deepEqual(heardOnB, ['available', 'offline']);
+    }));
+
+  it('keeps serving local sockets while Redis is away and shares again once it is back', () =>
+    withWatchers(async ({ heardOnA, heardOnB }) => {
+      const port = redis.address.split(':')[1];
+      await redis.stop();
+      await visit(nodeA);
+      await until(() => heardOnA.length >= 2, 'the local visit');
+      assert.deepEqual(heardOnB, []);
+
+      redis = await startRedis(Number(port));
+      // Each node reconnects after its back-off, and a frame sent on a connection not yet known dead is
+      // lost: visit until node B hears of it.
+      const deadline = Date.now() + 15000;
+      while (!heardOnB.includes('available')) {
+        assert.ok(Date.now() < deadline, 'node B never heard node A again');
+        await visit(nodeA);
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+    }));
+});
