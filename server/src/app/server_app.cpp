@@ -176,7 +176,8 @@ int run_server(const config::Settings& settings) {
         meet::MeetRoomStore meet_rooms(settings.database);
         const auto listen_url =
             "http://" + url_host(settings.listen.host) + ":" + std::to_string(settings.listen.port);
-        meet::add_meet_room_routes(router, meet_rooms, pool, {settings.public_url, listen_url, {}});
+        meet::add_meet_room_routes(router, meet_rooms, pool,
+                                   {settings.public_url, listen_url, meet::members_of(conversation_store)});
 
         asio::io_context io(static_cast<int>(settings.io_threads));
         realtime::SocketServer sockets({}, realtime_broker(settings));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 
 #include "meet/meet_texts.h"
@@ -62,7 +63,6 @@ asio::awaitable<http::Response> meet_room(http::RequestContext& context, MeetRoo
     const auto user_id = context.user->id;
 
     if (key->starts_with(kCallPrefix)) {
-        if (!options.is_member) co_return http::error_response(403, texts::kNotConversationMember);
         const std::string_view conversation = std::string_view(*key).substr(kCallPrefix.size());
         auto check = [&options, conversation, user_id] { return options.is_member(conversation, user_id); };
         if (!co_await pool.run(check)) co_return http::error_response(403, texts::kNotConversationMember);
@@ -74,6 +74,16 @@ asio::awaitable<http::Response> meet_room(http::RequestContext& context, MeetRoo
 }
 
 }  // namespace
+
+ConversationMembership members_of(conversations::ConversationStore& store) {
+    return [&store](std::string_view conversation_id, std::int64_t user_id) {
+        std::int64_t id = 0;
+        const auto* end = conversation_id.data() + conversation_id.size();
+        auto [stop, error] = std::from_chars(conversation_id.data(), end, id);
+        if (error != std::errc() || stop != end) return false;
+        return store.are_members(id, {user_id});
+    };
+}
 
 void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, BlockingPool& pool,
                           MeetRoomRouteOptions options) {

@@ -6,15 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "conversations/conversation_store.h"
 #include "http/router.h"
 #include "meet/meet_room_store.h"
 #include "util/blocking_pool.h"
 
 namespace korvel::meet {
 
-// Whether the user belongs to the conversation; runs on the blocking pool. Empty while the service keeps no
-// conversations, and then no call room is handed out.
+// Whether the user belongs to the conversation; runs on the blocking pool.
 using ConversationMembership = std::function<bool(std::string_view conversation_id, std::int64_t user_id)>;
+
+// Membership as the conversation store keeps it; an id that is not a conversation number belongs to nobody.
+ConversationMembership members_of(conversations::ConversationStore& store);
 
 struct MeetRoomRouteOptions {
     // The address clients reach this service at; when unset, taken from the request's Host header.

@@ -1,6 +1,10 @@
 // Meeting rooms over HTTP and the meeting signaling namespace with the real client, as a call window uses
 // them: websocket only, no session, the room code as the way in.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { io } from 'socket.io-client';
 import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
@@ -11,23 +15,53 @@ const TURN = 'turn:turn.example.test:3478';
 // Long enough for a relay that was wrongly let through to arrive.
 const QUIET_MS = 300;
 
+let folder;
 let server;
 let bruno;
 let ana;
 const open = new Set();
 
 before(async () => {
-  server = await startServer([
-    ...['--seed', 'demo', '--demo-password', DEMO_PASSWORD],
-    ...['--stun-url', STUN, '--turn-url', TURN, '--turn-secret', TURN_SECRET, '--turn-ttl', '600'],
-  ]);
+  folder = mkdtempSync(join(tmpdir(), 'korvel-meet-'));
+  server = await startServer(
+    [
+      ...['--seed', 'demo', '--demo-password', DEMO_PASSWORD],
+      ...[
+        '--stun-url',
+        STUN,
+        '--turn-url',
+        TURN,
+        '--turn-secret',
+        TURN_SECRET,
+        '--turn-ttl',
+        '600',
+      ],
+    ],
+    { database: join(folder, 'korvel.db') },
+  );
   bruno = await signIn(server.url, 'bruno.costa@demo.korvel.test');
   ana = await signIn(server.url, 'admin@demo.korvel.test');
 });
 after(async () => {
   for (const socket of open) socket.disconnect();
   await server.stop();
+  rmSync(folder, { recursive: true, force: true });
 });
+
+// Conversations of the demo organisation that `email` is, or is not, a member of.
+function conversationsOf(email, member) {
+  const statement = `SELECT c.id FROM conversations c WHERE ${member ? '' : 'NOT'} EXISTS (
+       SELECT 1 FROM conversation_members m JOIN users u ON u.id = m.user_id
+       WHERE m.conversation_id = c.id AND u.email = '${email}') ORDER BY c.id`;
+  const output = execFileSync(
+    'sqlite3',
+    ['-json', '-cmd', '.timeout 3000', join(folder, 'korvel.db'), statement],
+    {
+      encoding: 'utf8',
+    },
+  );
+  return (output.trim() ? JSON.parse(output) : []).map(({ id }) => String(id));
+}
 
 async function meetRoom(token, body) {
   const headers = { 'Content-Type': 'application/json' };
@@ -47,7 +81,7 @@ async function connect(base) {
   return socket;
 }
 
-async function join(socket, codigo, nome) {
+async function joinRoom(socket, codigo, nome) {
   return socket
     .timeout(5000)
     .emitWithAck('join', { codigo, nome, email: `${nome}@demo.korvel.test` });
@@ -80,6 +114,22 @@ describe('meeting rooms', () => {
     assert.notEqual(other.body.codigo, first.body.codigo);
   });
 
+  it("hands out a call's room to the members of its conversation only", async () => {
+    const brunos = conversationsOf('bruno.costa@demo.korvel.test', true);
+    const [shared] = conversationsOf('admin@demo.korvel.test', true).filter((id) =>
+      brunos.includes(id),
+    );
+    assert.ok(shared, 'the demo organisation has a conversation of Ana and Bruno');
+    const key = `call-${shared}`;
+    const first = await meetRoom(bruno, { key, title: 'Chamada' });
+    assert.equal(first.status, 200);
+    assert.deepEqual(await meetRoom(ana, { key, title: 'Chamada' }), first);
+
+    const [notBrunos] = conversationsOf('bruno.costa@demo.korvel.test', false);
+    assert.ok(notBrunos, 'the demo organisation has a conversation without Bruno');
+    assert.equal((await meetRoom(bruno, { key: `call-${notBrunos}` })).status, 403);
+  });
+
   const refused = [
     { name: 'without a session', token: null, body: { key: 'agenda-1' }, status: 401 },
     { name: 'a key of no known kind', body: { key: 'lobby-1' }, status: 400 },
@@ -87,10 +137,11 @@ describe('meeting rooms', () => {
     { name: 'a key that is not text', body: { key: 12 }, status: 400 },
     { name: 'a key with path characters', body: { key: 'agenda-1/../2' }, status: 400 },
     {
-      name: 'a call in a conversation the caller is not in',
+      name: 'a call in a conversation that does not exist',
       body: { key: 'call-999999' },
       status: 403,
     },
+    { name: 'a call whose id is not a number', body: { key: 'call-abc' }, status: 403 },
   ];
   for (const { name, token, body, status } of refused) {
     it(`refuses ${name}`, async () => {
@@ -136,9 +187,9 @@ describe('meeting signaling', () => {
     const c = await connect(base);
     const elsewhere = await connect(base);
     const otherRoom = (await meetRoom(bruno, { key: 'agenda-401', title: 'Outra' })).body.codigo;
-    assert.deepEqual((await join(elsewhere, otherRoom, 'Fora')).peers, []);
+    assert.deepEqual((await joinRoom(elsewhere, otherRoom, 'Fora')).peers, []);
 
-    const ackA = await join(a, codigo, 'Ana');
+    const ackA = await joinRoom(a, codigo, 'Ana');
     assert.deepEqual(ackA.peers, []);
     assert.equal(ackA.error, undefined);
     assert.deepEqual(ackA.iceServers[0], { urls: [STUN] });
@@ -150,13 +201,13 @@ describe('meeting signaling', () => {
     assert.match(ackA.iceServers[1].credential, /^[A-Za-z0-9+/]{27}=$/);
 
     const aSeesB = once(a, 'peer-joined');
-    const ackB = await join(b, codigo, 'Bruno');
+    const ackB = await joinRoom(b, codigo, 'Bruno');
     assert.deepEqual(ackB.peers, [{ socketId: a.id, nome: 'Ana' }]);
     assert.deepEqual((await aSeesB)[0], { socketId: b.id, nome: 'Bruno' });
 
     const seenByA = once(a, 'peer-joined');
     const seenByB = once(b, 'peer-joined');
-    const ackC = await join(c, codigo, 'Camila');
+    const ackC = await joinRoom(c, codigo, 'Camila');
     assert.deepEqual(
       ackC.peers.sort(byId),
       [
@@ -168,7 +219,7 @@ describe('meeting signaling', () => {
       assert.deepEqual((await seen)[0], { socketId: c.id, nome: 'Camila' });
     }
     assert.deepEqual(
-      (await join(c, codigo, 'Camila')).peers.length,
+      (await joinRoom(c, codigo, 'Camila')).peers.length,
       2,
       'a second join changes nothing',
     );
@@ -207,7 +258,7 @@ describe('meeting signaling', () => {
     const lateMedia = once(late, 'media-state');
     const lateHand = once(late, 'participant-state');
     await once(late, 'connect');
-    await join(late, codigo, 'Lucas');
+    await joinRoom(late, codigo, 'Lucas');
     assert.deepEqual((await lateMedia)[0], { socketId: a.id, ...media });
     assert.deepEqual((await lateHand)[0], { socketId: b.id, handRaised: true });
 
