@@ -1,5 +1,6 @@
 // Two service nodes on one database, sharing their realtime events through Redis.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,6 +11,7 @@ import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
 
 const WATCHER = 'admin@demo.korvel.test';
 const VISITOR = 'bruno.costa@demo.korvel.test';
+const PARTNER = 'juliana.souza@demo.korvel.test';
 
 let redis;
 let folder;
@@ -18,6 +20,8 @@ let nodeB;
 let watcherToken;
 let visitorToken;
 let visitorId;
+let partnerToken;
+let directConversation;
 
 before(async () => {
   redis = await startRedis();
@@ -34,6 +38,25 @@ before(async () => {
     headers: { Authorization: `Bearer ${visitorToken}` },
   });
   visitorId = (await me.json()).id;
+  partnerToken = await signIn(nodeA.url, PARTNER);
+  // The seeded direct conversation of the two, read from the database both nodes share.
+  const [row] = JSON.parse(
+    execFileSync(
+      'sqlite3',
+      [
+        '-json',
+        '-cmd',
+        '.timeout 3000',
+        database,
+        `SELECT m.conversation_id AS id FROM conversation_members m JOIN users u ON u.id = m.user_id
+         JOIN conversations c ON c.id = m.conversation_id
+        WHERE c.type = 'dm' AND u.email IN ('${VISITOR}', '${PARTNER}')
+        GROUP BY m.conversation_id HAVING count(*) = 2`,
+      ],
+      { encoding: 'utf8' },
+    ),
+  );
+  directConversation = String(row.id);
 });
 
 after(async () => {
@@ -96,6 +119,25 @@ async function withWatchers(check) {
 }
 
 describe('events across nodes through Redis', () => {
+  it('relays to a room across nodes, leaving out only the sending socket', async () => {
+    const sender = await connect(nodeA, visitorToken);
+    const senderElsewhere = await connect(nodeB, visitorToken);
+    const partner = await connect(nodeB, partnerToken);
+    const typing = new Map([sender, senderElsewhere, partner].map((socket) => [socket, []]));
+    for (const [socket, seen] of typing)
+      socket.on('korvel:typing', (payload) => seen.push(payload));
+    try {
+      sender.emit('korvel:typing', directConversation);
+      await until(() => typing.get(partner).length > 0, 'the typing relay');
+      await until(() => typing.get(senderElsewhere).length > 0, "the sender's other socket");
+      assert.equal(typing.get(partner)[0].channelId, directConversation);
+      assert.equal(typing.get(partner)[0].userId, visitorId);
+      assert.deepEqual(typing.get(sender), []);
+    } finally {
+      for (const socket of typing.keys()) socket.disconnect();
+    }
+  });
+
   it('delivers an event published on one node once to the sockets of both', () =>
     withWatchers(async ({ heardOnA, heardOnB }) => {
       await visit(nodeA);
