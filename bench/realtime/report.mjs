@@ -20,7 +20,7 @@ function verdicts(results) {
   const met = (ok) => (ok ? 'met' : 'NOT met');
   const lines = [];
   if (reference) {
-    const ratio = korvel.burst.perSecond / reference.burst.perSecond;
+    const ratio = (korvel.burst.perSecond ?? 0) / (reference.burst.perSecond ?? Infinity);
     lines.push(
       `- burst deliveries/s ≥ ${TARGETS.burstRatio}× socket.io: ${ratio.toFixed(2)}× — ${met(ratio >= TARGETS.burstRatio)}`,
     );

@@ -166,7 +166,7 @@ async function burst(workers, sender, server) {
     expected: settings.burst * settings.roomSize,
     deliveries,
     seconds,
-    perSecond: deliveries / seconds,
+    perSecond: deliveries > 0 ? deliveries / seconds : null,
     serverCpuMs: cpuMs(server.pid) - cpuBefore.server,
     generatorCpuMs: (await generatorCpuMs(workers)) - cpuBefore.generator,
   };
