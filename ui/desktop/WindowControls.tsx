@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { closeWindow, minimizeWindow, toggleMaximizeWindow } from './windowControl';
 import './WindowControls.css';
 
@@ -5,44 +6,43 @@ interface Props {
   maximize?: boolean;
 }
 
+interface ControlProps {
+  label: string;
+  onPress: () => Promise<void>;
+  className?: string;
+  children: ReactNode;
+}
+
+function WindowControl({ label, onPress, className, children }: ControlProps) {
+  return (
+    <button
+      type="button"
+      className={className ? `window-control ${className}` : 'window-control'}
+      title={label}
+      aria-label={label}
+      onClick={() => void onPress()}
+    >
+      <svg viewBox="0 0 12 12" aria-hidden="true">
+        {children}
+      </svg>
+    </button>
+  );
+}
+
 export function WindowControls({ maximize = true }: Props) {
   return (
     <div className="window-controls no-drag">
-      <button
-        type="button"
-        className="window-control"
-        title="Minimizar"
-        aria-label="Minimizar"
-        onClick={() => void minimizeWindow()}
-      >
-        <svg viewBox="0 0 12 12" aria-hidden="true">
-          <path d="M2 6.5h8" />
-        </svg>
-      </button>
+      <WindowControl label="Minimizar" onPress={minimizeWindow}>
+        <path d="M2 6.5h8" />
+      </WindowControl>
       {maximize && (
-        <button
-          type="button"
-          className="window-control"
-          title="Maximizar"
-          aria-label="Maximizar"
-          onClick={() => void toggleMaximizeWindow()}
-        >
-          <svg viewBox="0 0 12 12" aria-hidden="true">
-            <rect x="2.5" y="2.5" width="7" height="7" rx="1" />
-          </svg>
-        </button>
+        <WindowControl label="Maximizar" onPress={toggleMaximizeWindow}>
+          <rect x="2.5" y="2.5" width="7" height="7" rx="1" />
+        </WindowControl>
       )}
-      <button
-        type="button"
-        className="window-control window-control-close"
-        title="Fechar"
-        aria-label="Fechar"
-        onClick={() => void closeWindow()}
-      >
-        <svg viewBox="0 0 12 12" aria-hidden="true">
-          <path d="M3 3l6 6M9 3l-6 6" />
-        </svg>
-      </button>
+      <WindowControl label="Fechar" onPress={closeWindow} className="window-control-close">
+        <path d="M3 3l6 6M9 3l-6 6" />
+      </WindowControl>
     </div>
   );
 }
