@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The presence each person shows, kept with the person; SQLite implements it now.
 namespace korvel::presence {
@@ -11,13 +13,20 @@ struct PresenceState {
     std::string status_text;
 };
 
+struct PresenceChange {
+    std::int64_t user_id = 0;
+    PresenceState shown;
+};
+
+// A person and whether they have a connection open.
+using Connectedness = std::pair<std::int64_t, bool>;
+
 class PresenceStore {
   public:
     virtual ~PresenceStore() = default;
-    // The person came online: the shown presence becomes the one the person chose. Returns what is shown now.
-    virtual PresenceState come_online(std::int64_t user_id) = 0;
-    // The person's last connection went: the shown presence becomes "offline" (the choice is kept).
-    virtual PresenceState go_offline(std::int64_t user_id) = 0;
+    // Each connected person shows the presence they chose, each disconnected one "offline" (the choice is
+    // kept). Written in one go; answers, in the order given, the people whose shown presence changed.
+    virtual std::vector<PresenceChange> show(const std::vector<Connectedness>& people) = 0;
 };
 
 }  // namespace korvel::presence

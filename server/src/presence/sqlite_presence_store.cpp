@@ -2,23 +2,22 @@
 
 namespace korvel::presence {
 
-PresenceState SqlitePresenceStore::come_online(std::int64_t user_id) {
-    return update("UPDATE users SET presence = chosen_presence WHERE id = ? RETURNING presence, status_text",
-                  user_id);
-}
-
-PresenceState SqlitePresenceStore::go_offline(std::int64_t user_id) {
-    return update("UPDATE users SET presence = 'offline' WHERE id = ? RETURNING presence, status_text",
-                  user_id);
-}
-
-PresenceState SqlitePresenceStore::update(std::string_view sql, std::int64_t user_id) {
+std::vector<PresenceChange> SqlitePresenceStore::show(const std::vector<Connectedness>& people) {
     std::lock_guard lock(mutex_);
-    auto query = db_.prepare(sql);
-    if (!query.bind(1, user_id).step()) return {.status = "offline", .status_text = ""};
-    PresenceState state{.status = query.text_at(0), .status_text = query.text_at(1)};
-    query.run();
-    return state;
+    std::vector<PresenceChange> changes;
+    storage::SqliteTransaction transaction(db_);
+    for (const auto& [user_id, connected] : people) {
+        auto query = db_.prepare(
+            "UPDATE users SET presence = CASE WHEN ?1 THEN chosen_presence ELSE 'offline' END "
+            "WHERE id = ?2 AND presence IS NOT (CASE WHEN ?1 THEN chosen_presence ELSE 'offline' END) "
+            "RETURNING presence, status_text");
+        if (!query.bind(1, std::int64_t{connected}).bind(2, user_id).step()) continue;
+        changes.push_back(
+            {.user_id = user_id, .shown = {.status = query.text_at(0), .status_text = query.text_at(1)}});
+        query.run();
+    }
+    transaction.commit();
+    return changes;
 }
 
 }  // namespace korvel::presence

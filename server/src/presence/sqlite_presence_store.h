@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <string_view>
 
 #include "presence/presence_store.h"
 #include "storage/sqlite_db.h"
@@ -15,12 +14,9 @@ class SqlitePresenceStore final : public PresenceStore {
   public:
     explicit SqlitePresenceStore(const std::filesystem::path& file) : db_(file) {}
 
-    PresenceState come_online(std::int64_t user_id) override;
-    PresenceState go_offline(std::int64_t user_id) override;
+    std::vector<PresenceChange> show(const std::vector<Connectedness>& people) override;
 
   private:
-    PresenceState update(std::string_view sql, std::int64_t user_id);
-
     std::mutex mutex_;
     storage::SqliteDb db_;
 };

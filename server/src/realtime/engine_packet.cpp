@@ -25,15 +25,27 @@ std::optional<EnginePacket> decode_frame(std::string_view frame, bool binary) {
     return EnginePacket{static_cast<EngineType>(frame.front()), std::string(frame.substr(1)), false};
 }
 
+SharedFrame to_wire(const EnginePacket& packet) {
+    if (packet.binary) return std::make_shared<const WireFrame>(WireFrame{packet.data, true});
+    return std::make_shared<const WireFrame>(WireFrame{encode_text_frame(packet), false});
+}
+
 std::string encode_payload(const std::vector<EnginePacket>& packets) {
+    std::vector<SharedFrame> frames;
+    frames.reserve(packets.size());
+    for (const auto& packet : packets) frames.push_back(to_wire(packet));
+    return encode_payload(frames);
+}
+
+std::string encode_payload(const std::vector<SharedFrame>& frames) {
     std::string payload;
-    for (const auto& packet : packets) {
+    for (const auto& frame : frames) {
         if (!payload.empty()) payload.push_back(kRecordSeparator);
-        if (packet.binary) {
+        if (frame->binary) {
             payload.push_back('b');
-            payload += base64_encode(packet.data);
+            payload += base64_encode(frame->bytes);
         } else {
-            payload += encode_text_frame(packet);
+            payload += frame->bytes;
         }
     }
     return payload;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,23 @@ struct EnginePacket {
 
 inline constexpr char kRecordSeparator = '\x1e';
 
+// A packet encoded once for the wire and shared by every connection it goes to: a text packet as its
+// WebSocket frame (type digit and data), a binary message as its bytes. The long-polling payload is built
+// from the same frames.
+struct WireFrame {
+    std::string bytes;
+    bool binary = false;
+};
+using SharedFrame = std::shared_ptr<const WireFrame>;
+
+SharedFrame to_wire(const EnginePacket& packet);
+
 // A text frame is the type digit followed by the data; a binary frame is a binary message as is.
 std::string encode_text_frame(const EnginePacket& packet);
 std::optional<EnginePacket> decode_frame(std::string_view frame, bool binary);
 
 std::string encode_payload(const std::vector<EnginePacket>& packets);
+std::string encode_payload(const std::vector<SharedFrame>& frames);
 // Null when any packet of the payload is malformed.
 std::optional<std::vector<EnginePacket>> decode_payload(std::string_view payload);
 

@@ -176,21 +176,31 @@ asio::awaitable<void> EngineServer::handle_websocket(beast::tcp_stream stream, U
         co_return;
     }
     std::shared_ptr<EngineSession> upgrading;
+    bool already_upgraded = false;
     if (!query.sid.empty()) {
         upgrading = find(query.sid);
-        if (!upgrading || !upgrading->can_upgrade()) {
+        if (!upgrading) {
             co_await refuse_upgrade(stream, request.version(), engine_error(EngineError::UnknownSession));
             co_return;
         }
+        // A second WebSocket for a session that has one is not an HTTP error: clients expect the
+        // handshake to succeed and the connection to be closed at once.
+        already_upgraded = !upgrading->can_upgrade();
     }
 
-    auto socket = std::make_shared<WebSocket>(std::move(stream));
-    beast::get_lowest_layer(*socket).expires_never();
-    socket->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    socket->read_message_max(options_.max_payload);
+    // Beast answers the handshake; the frames that follow are the session's own.
+    websocket::stream<beast::tcp_stream> handshake(std::move(stream));
+    beast::get_lowest_layer(handshake).expires_after(std::chrono::seconds(30));
     boost::system::error_code error;
-    co_await socket->async_accept(request, asio::redirect_error(use_awaitable, error));
+    co_await handshake.async_accept(request, asio::redirect_error(use_awaitable, error));
     if (error) co_return;
+    beast::get_lowest_layer(handshake).expires_never();
+    if (already_upgraded) {
+        co_await handshake.async_close(websocket::close_code::normal,
+                                       asio::redirect_error(use_awaitable, error));
+        co_return;
+    }
+    auto socket = std::make_shared<TcpSocket>(handshake.next_layer().release_socket());
 
     if (upgrading) {
         co_await upgrading->serve_websocket(socket, true);

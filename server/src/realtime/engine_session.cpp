@@ -2,12 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
 
 #include "realtime/wake_signal.h"
@@ -16,18 +16,28 @@ namespace korvel::realtime {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = boost::beast::websocket;
 using asio::use_awaitable;
 
 constexpr std::string_view kProbe = "probe";
 
+// Where an I/O thread reads whatever a connection has ready; the framing keeps only what it cannot use yet.
+std::array<char, 64 * 1024>& read_chunk() {
+    thread_local std::array<char, 64 * 1024> chunk;
+    return chunk;
+}
+
+void append_wire(std::string& out, const WireFrame& frame) {
+    ws::append_frame(out, frame.binary ? ws::Opcode::Binary : ws::Opcode::Text, frame.bytes);
+}
+
 }  // namespace
 
 struct EngineSession::Channel {
-    std::shared_ptr<WebSocket> socket;
+    std::shared_ptr<TcpSocket> socket;
     std::shared_ptr<WakeSignal> writable;
-    std::vector<EnginePacket> direct;  // answers to the probe, sent before the connection's own packets
+    std::string control;              // framed pongs and the close frame, sent first
+    std::vector<SharedFrame> direct;  // answers to the probe, sent before the connection's own packets
+    bool close_queued = false;
     bool dropped = false;
 };
 
@@ -58,14 +68,21 @@ std::string EngineSession::open_packet_data(bool websocket_only) const {
     return open.dump();
 }
 
-bool EngineSession::send(std::vector<EnginePacket> packets) {
+bool EngineSession::send(const std::vector<EnginePacket>& packets) {
+    std::vector<SharedFrame> frames;
+    frames.reserve(packets.size());
+    for (const auto& packet : packets) frames.push_back(to_wire(packet));
+    return send(frames);
+}
+
+bool EngineSession::send(std::span<const SharedFrame> frames) {
     bool overflow = false;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
-        for (auto& packet : packets) {
-            outbox_bytes_ += packet.data.size() + 1;
-            outbox_.push_back(std::move(packet));
+        for (const auto& frame : frames) {
+            outbox_bytes_ += frame->bytes.size();
+            outbox_.push_back(frame);
         }
         overflow = outbox_bytes_ > options_.max_queued_bytes;
         if (!overflow) wake_transports_locked();
@@ -95,12 +112,15 @@ void EngineSession::close_with(CloseKind kind, std::string reason) {
         if (!websocket_) {
             // A waiting GET ends with the close packet, or a plain noop when the client asked to close.
             outbox_.push_back(
-                {kind == CloseKind::ByClient ? EngineType::Noop : EngineType::Close, {}, false});
+                to_wire({kind == CloseKind::ByClient ? EngineType::Noop : EngineType::Close, {}, false}));
         }
         if (kind == CloseKind::Dropped && websocket_) {
             // A client that stopped reading may hold a write forever; closing the socket ends it.
             auto socket = websocket_->socket;
-            asio::post(socket->get_executor(), [socket] { beast::get_lowest_layer(*socket).close(); });
+            asio::post(socket->get_executor(), [socket] {
+                boost::system::error_code ignored;
+                socket->close(ignored);
+            });
         }
         wake_transports_locked();
     }
@@ -122,7 +142,7 @@ void EngineSession::receive(EnginePacket packet) {
             return;
         }
         case EngineType::Ping:
-            send({{EngineType::Pong, std::move(packet.data), false}});
+            send(std::vector<EnginePacket>{{EngineType::Pong, std::move(packet.data), false}});
             return;
         case EngineType::Message: {
             std::lock_guard inbound(inbound_mutex_);
@@ -151,7 +171,7 @@ asio::awaitable<void> EngineSession::heartbeat() {
             if (closed_) co_return;
             awaiting_pong_ = true;
         }
-        send({{EngineType::Ping, {}, false}});
+        send(std::vector<EnginePacket>{{EngineType::Ping, {}, false}});
         heartbeat_timer_.expires_after(options_.ping_timeout);
         co_await heartbeat_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
         {
@@ -186,12 +206,10 @@ asio::awaitable<std::optional<std::string>> EngineSession::poll() {
         {
             std::lock_guard lock(mutex_);
             if (!outbox_.empty()) {
-                std::vector<EnginePacket> packets(std::make_move_iterator(outbox_.begin()),
-                                                  std::make_move_iterator(outbox_.end()));
-                outbox_.clear();
+                const auto frames = std::exchange(outbox_, {});
                 outbox_bytes_ = 0;
                 poller_.reset();
-                co_return encode_payload(packets);
+                co_return encode_payload(frames);
             }
         }
         co_await signal->wait();
@@ -213,7 +231,7 @@ bool EngineSession::can_upgrade() const {
     return !closed_ && !websocket_ && !probe_;
 }
 
-asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<WebSocket> socket, bool probe) {
+asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe) {
     auto channel = std::make_shared<Channel>();
     channel->socket = socket;
     channel->writable = std::make_shared<WakeSignal>(socket->get_executor());
@@ -226,18 +244,30 @@ asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<WebSocket> 
         socket->get_executor(),
         [self = shared_from_this(), channel] { return self->write_websocket(channel); }, asio::detached);
 
-    beast::flat_buffer buffer;
-    for (;;) {
-        boost::system::error_code error;
-        co_await socket->async_read(buffer, asio::redirect_error(use_awaitable, error));
+    boost::system::error_code error;
+    socket->non_blocking(true, error);
+    ws::FrameReader reader(options_.max_payload);
+    std::vector<ws::Incoming> incoming;
+    for (bool reading = !error; reading;) {
+        // Waiting for readiness rather than reading into a buffer of its own keeps an idle connection small.
+        co_await socket->async_wait(asio::ip::tcp::socket::wait_read,
+                                    asio::redirect_error(use_awaitable, error));
         if (error) break;
-        auto packet = decode_frame(beast::buffers_to_string(buffer.data()), !socket->got_text());
-        buffer.consume(buffer.size());
-        if (!packet) {
-            close_with(CloseKind::ByServer, "parse error");
-            break;
+        auto& chunk = read_chunk();
+        const auto size = socket->read_some(asio::buffer(chunk), error);
+        if (error == asio::error::would_block) continue;
+        if (error) break;
+        const auto broken = reader.feed(std::string_view(chunk.data(), size), incoming);
+        for (auto& message : incoming) {
+            reading = receive_websocket_message(channel, std::move(message));
+            if (!reading) break;
         }
-        if (!receive_on_channel(channel, std::move(*packet))) break;
+        incoming.clear();
+        if (broken && reading) {
+            reply_and_drop(channel, ws::close_payload(broken->code));
+            close_with(CloseKind::ByServer, "parse error");
+            reading = false;
+        }
     }
 
     bool was_carrier = false;
@@ -251,14 +281,51 @@ asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<WebSocket> 
     if (was_carrier) close_with(CloseKind::ByServer, "transport close");
 }
 
+bool EngineSession::receive_websocket_message(const std::shared_ptr<Channel>& channel, ws::Incoming message) {
+    switch (message.opcode) {
+        case ws::Opcode::Ping: {
+            std::lock_guard lock(mutex_);
+            ws::append_frame(channel->control, ws::Opcode::Pong, message.payload);
+            channel->writable->notify();
+            return true;
+        }
+        case ws::Opcode::Close:
+            // The closing handshake answers with the peer's own code.
+            reply_and_drop(channel, message.payload.substr(0, 2));
+            return false;
+        case ws::Opcode::Text:
+        case ws::Opcode::Binary: {
+            auto packet = decode_frame(message.payload, message.opcode == ws::Opcode::Binary);
+            if (!packet) {
+                reply_and_drop(channel, ws::close_payload(ws::kProtocolError));
+                close_with(CloseKind::ByServer, "parse error");
+                return false;
+            }
+            return receive_on_channel(channel, std::move(*packet));
+        }
+        default:
+            return true;
+    }
+}
+
+void EngineSession::reply_and_drop(const std::shared_ptr<Channel>& channel,
+                                   const std::string& close_payload) {
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(channel->close_queued, true)) {
+        ws::append_frame(channel->control, ws::Opcode::Close, close_payload);
+    }
+    channel->dropped = true;
+    channel->writable->notify();
+}
+
 bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, EnginePacket packet) {
     {
         std::lock_guard lock(mutex_);
         if (probe_ == channel) {
             if (packet.type == EngineType::Ping && packet.data == kProbe) {
-                channel->direct.push_back({EngineType::Pong, std::string(kProbe), false});
+                channel->direct.push_back(to_wire({EngineType::Pong, std::string(kProbe), false}));
                 // Ends the waiting GET so the client can pause long-polling and finish the upgrade.
-                outbox_.push_back({EngineType::Noop, {}, false});
+                outbox_.push_back(to_wire({EngineType::Noop, {}, false}));
                 wake_transports_locked();
                 return true;
             }
@@ -277,42 +344,31 @@ bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, 
 asio::awaitable<void> EngineSession::write_websocket(std::shared_ptr<Channel> channel) {
     auto& socket = *channel->socket;
     for (;;) {
-        std::vector<EnginePacket> batch;
+        // Everything queued goes out framed in one buffer: one write for a whole burst of events.
+        std::string out;
         bool finished = false;
         {
             std::lock_guard lock(mutex_);
-            batch = std::exchange(channel->direct, {});
+            out = std::exchange(channel->control, {});
+            for (const auto& frame : std::exchange(channel->direct, {})) append_wire(out, *frame);
             if (websocket_ == channel) {
-                batch.insert(batch.end(), std::make_move_iterator(outbox_.begin()),
-                             std::make_move_iterator(outbox_.end()));
-                outbox_.clear();
+                for (const auto& frame : std::exchange(outbox_, {})) append_wire(out, *frame);
                 outbox_bytes_ = 0;
+                if (closed_ && !std::exchange(channel->close_queued, true)) {
+                    ws::append_frame(out, ws::Opcode::Close, ws::close_payload(ws::kNormalClosure));
+                }
             }
-            finished = channel->dropped || (closed_ && websocket_ == channel);
+            finished = channel->dropped || channel->close_queued;
         }
-        for (const auto& packet : batch) {
-            boost::system::error_code error;
-            socket.binary(packet.binary);
-            if (packet.binary) {
-                co_await socket.async_write(asio::buffer(packet.data),
-                                            asio::redirect_error(use_awaitable, error));
-            } else {
-                co_await socket.async_write(asio::buffer(encode_text_frame(packet)),
-                                            asio::redirect_error(use_awaitable, error));
-            }
-            if (error) {
-                finished = true;
-                break;
-            }
-        }
-        if (finished) {
-            boost::system::error_code ignored;
-            if (socket.is_open()) {
-                co_await socket.async_close(websocket::close_code::normal,
-                                            asio::redirect_error(use_awaitable, ignored));
-            }
+        boost::system::error_code error;
+        if (!out.empty())
+            co_await asio::async_write(socket, asio::buffer(out), asio::redirect_error(use_awaitable, error));
+        if (finished || error) {
+            socket.shutdown(TcpSocket::shutdown_both, error);
+            socket.close(error);
             co_return;
         }
+        out = {};
         co_await channel->writable->wait();
     }
 }

@@ -4,20 +4,20 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "realtime/engine_packet.h"
+#include "realtime/ws_frames.h"
 
 namespace korvel::realtime {
 
@@ -37,7 +37,8 @@ class SessionListener {
     virtual void on_close(std::string_view reason) = 0;
 };
 
-using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+// A connection whose WebSocket handshake is done; the framing is ours from there on.
+using TcpSocket = boost::asio::ip::tcp::socket;
 
 // One Engine.IO connection: its outgoing queue, its heartbeat and whichever transport carries it
 // (long-polling requests, a WebSocket, or both while upgrading). Safe to use from any thread.
@@ -52,7 +53,9 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     boost::asio::any_io_executor executor() const { return strand_; }
 
     // Queues packets to go out together and in order; false once the connection is closed.
-    bool send(std::vector<EnginePacket> packets);
+    bool send(const std::vector<EnginePacket>& packets);
+    // The same for frames encoded once and shared with other connections.
+    bool send(std::span<const SharedFrame> frames);
     void close(std::string_view reason = "forced close");
     // At shutdown: forgets the listener without telling it, which ends the references between the two.
     void abandon();
@@ -67,7 +70,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     bool receive_payload(std::string_view body);
     bool accepts_polling() const;
     // Carries the connection over this WebSocket until it closes. `probe` for an upgrade from long-polling.
-    boost::asio::awaitable<void> serve_websocket(std::shared_ptr<WebSocket> socket, bool probe);
+    boost::asio::awaitable<void> serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe);
     bool can_upgrade() const;
 
   private:
@@ -76,6 +79,10 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
 
     void receive(EnginePacket packet);
     bool receive_on_channel(const std::shared_ptr<Channel>& channel, EnginePacket packet);
+    // False once the channel is done with.
+    bool receive_websocket_message(const std::shared_ptr<Channel>& channel, ws::Incoming message);
+    // Sends a close frame with this payload and ends the channel.
+    void reply_and_drop(const std::shared_ptr<Channel>& channel, const std::string& close_payload);
     void close_with(CloseKind kind, std::string reason);
     void wake_transports_locked();
     boost::asio::awaitable<void> heartbeat();
@@ -88,7 +95,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     boost::asio::steady_timer heartbeat_timer_;
 
     mutable std::mutex mutex_;
-    std::deque<EnginePacket> outbox_;
+    std::vector<SharedFrame> outbox_;
     std::size_t outbox_bytes_ = 0;
     bool closed_ = false;
     bool awaiting_pong_ = false;

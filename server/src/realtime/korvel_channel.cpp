@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "api/user_json.h"
+#include "http/error_texts.h"
 #include "realtime/korvel_payloads.h"
 
 namespace korvel::realtime {
@@ -23,6 +24,11 @@ void log_failure(std::exception_ptr failure) {
     }
 }
 
+Json typing_payload(std::int64_t conversation_id, std::int64_t user_id, const std::string& name) {
+    return {
+        {"channelId", std::to_string(conversation_id)}, {"userId", std::to_string(user_id)}, {"name", name}};
+}
+
 std::vector<std::int64_t> with(std::vector<std::int64_t> ids, std::int64_t id) {
     ids.push_back(id);
     return ids;
@@ -32,7 +38,10 @@ std::vector<std::int64_t> with(std::vector<std::int64_t> ids, std::int64_t id) {
 
 KorvelChannel::KorvelChannel(Namespace& nsp, KorvelEvents& events, KorvelServices services,
                              asio::any_io_executor executor)
-    : events_(events), services_(services), executor_(std::move(executor)) {
+    : events_(events),
+      services_(services),
+      executor_(executor),
+      presence_(services.presence, events, services.pool, std::move(executor)) {
     install(nsp);
 }
 
@@ -42,22 +51,20 @@ void KorvelChannel::spawn(Work work) {
 }
 
 void KorvelChannel::install(Namespace& nsp) {
-    nsp.on_connection([this](Socket& socket) {
-        const auto user_id = *socket.user_id();
-        spawn([this, socket = socket.shared_from_this()] { return join_conversations(socket); });
-        if (connections_.opened(user_id)) spawn([this, user_id] { return publish_presence(user_id); });
-    });
+    nsp.use([this](Socket& socket) { return admit(socket); });
+    nsp.on_connection([this](Socket& socket) { presence_.opened(*socket.user_id()); });
     nsp.on_disconnect([this](Socket& socket, std::string_view) {
-        const auto user_id = socket.user_id();
-        if (user_id && connections_.closed(*user_id)) {
-            spawn([this, user_id = *user_id] { return publish_presence(user_id); });
-        }
+        if (const auto user_id = socket.user_id()) presence_.closed(*user_id);
     });
 
     nsp.on("korvel:subscribe", [this](Socket& socket, Json args, Ack ack) {
         auto conversation = parse_id_argument(args);
         if (!conversation) {
             if (ack) ack(Json::array({{{"error", kNotAMember}}}));
+            return;
+        }
+        if (socket.in_room(conversation_room(*conversation))) {
+            if (ack) ack(Json::array({{{"ok", true}}}));
             return;
         }
         spawn([this, socket = socket.shared_from_this(), id = *conversation, ack = std::move(ack)] {
@@ -67,6 +74,12 @@ void KorvelChannel::install(Namespace& nsp) {
     nsp.on("korvel:typing", [this](Socket& socket, Json args, Ack) {
         auto conversation = parse_id_argument(args);
         if (!conversation) return;
+        if (socket.in_room(conversation_room(*conversation))) {
+            events_.to_conversation(*conversation, "korvel:typing",
+                                    typing_payload(*conversation, *socket.user_id(), socket.user_name()),
+                                    &socket);
+            return;
+        }
         spawn([this, socket = socket.shared_from_this(), id = *conversation] {
             return relay_typing(socket, id);
         });
@@ -105,11 +118,22 @@ void KorvelChannel::install(Namespace& nsp) {
     }
 }
 
-asio::awaitable<void> KorvelChannel::join_conversations(SocketRef socket) {
-    const auto user_id = *socket->user_id();
-    auto find = [this, user_id] { return services_.conversations.conversation_ids_of(user_id); };
-    const auto ids = co_await services_.pool.run(find);
-    for (const auto id : ids) socket->join(conversation_room(id));
+asio::awaitable<std::optional<Json>> KorvelChannel::admit(Socket& socket) {
+    struct Found {
+        std::optional<std::string> name;
+        std::vector<std::int64_t> conversations;
+    };
+    const auto user_id = *socket.user_id();
+    auto find = [this, user_id] {
+        auto profile = services_.accounts.find_user(user_id);
+        if (!profile) return Found{};
+        return Found{api::full_name(*profile), services_.conversations.conversation_ids_of(user_id)};
+    };
+    auto found = co_await services_.pool.run(find);
+    if (!found.name) co_return Json{{"message", http::texts::kSessionExpired}};
+    socket.set_user_name(std::move(*found.name));
+    for (const auto id : found.conversations) socket.join(conversation_room(id));
+    co_return std::nullopt;
 }
 
 asio::awaitable<void> KorvelChannel::subscribe(SocketRef socket, std::int64_t conversation_id, Ack ack) {
@@ -127,10 +151,7 @@ asio::awaitable<void> KorvelChannel::relay_typing(SocketRef socket, std::int64_t
     const auto user_id = *socket->user_id();
     auto name = co_await name_if_members(conversation_id, user_id, {});
     if (!name) co_return;
-    events_.to_conversation(conversation_id, "korvel:typing",
-                            {{"channelId", std::to_string(conversation_id)},
-                             {"userId", std::to_string(user_id)},
-                             {"name", *name}},
+    events_.to_conversation(conversation_id, "korvel:typing", typing_payload(conversation_id, user_id, *name),
                             socket.get());
 }
 
@@ -157,19 +178,6 @@ asio::awaitable<std::optional<std::string>> KorvelChannel::name_if_members(std::
         return api::full_name(*profile);
     };
     co_return co_await services_.pool.run(lookup);
-}
-
-asio::awaitable<void> KorvelChannel::publish_presence(std::int64_t user_id) {
-    auto write = [this, user_id] {
-        std::lock_guard lock(presence_mutex_);
-        const auto state = connections_.is_online(user_id) ? services_.presence.come_online(user_id)
-                                                           : services_.presence.go_offline(user_id);
-        events_.to_everyone("korvel:presence", {{"userId", std::to_string(user_id)},
-                                                {"status", state.status},
-                                                {"statusText", state.status_text}});
-        return true;
-    };
-    co_await services_.pool.run(write);
 }
 
 }  // namespace korvel::realtime

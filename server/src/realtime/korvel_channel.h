@@ -6,15 +6,14 @@
 #include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "conversations/conversation_store.h"
-#include "presence/connection_counter.h"
 #include "presence/presence_store.h"
 #include "realtime/korvel_events.h"
+#include "realtime/presence_broadcast.h"
 #include "realtime/socket_server.h"
 #include "storage/storage.h"
 #include "util/blocking_pool.h"
@@ -28,11 +27,12 @@ struct KorvelServices {
     BlockingPool& pool;
 };
 
-// Korvel's side of the realtime channel on "/" (sockets there are signed in): conversation rooms joined at
-// connect and on "korvel:subscribe", the typing signal and the call signalling relayed between members of a
-// conversation, and presence following a person's first and last connection. Lookups run on the blocking
-// pool; the coroutines waiting for them run on `executor`. Installs its handlers when built; keep it alive
-// while the server runs.
+// Korvel's side of the realtime channel on "/" (sockets there are signed in): conversation rooms joined while
+// a socket is admitted and on "korvel:subscribe", the typing signal and the call signalling relayed between
+// members of a conversation, and presence following a person's first and last connection. A socket's rooms
+// stand for its person's memberships, so the frequent events (typing, subscribing again) need no lookup;
+// the rest run on the blocking pool, and the coroutines waiting for them on `executor`. Installs its
+// handlers when built (after the session check); keep it alive while the server runs.
 class KorvelChannel {
   public:
     KorvelChannel(Namespace& nsp, KorvelEvents& events, KorvelServices services,
@@ -47,7 +47,7 @@ class KorvelChannel {
     template <class Work>
     void spawn(Work work);
 
-    boost::asio::awaitable<void> join_conversations(SocketRef socket);
+    boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
     boost::asio::awaitable<void> subscribe(SocketRef socket, std::int64_t conversation_id, Ack ack);
     boost::asio::awaitable<void> relay_typing(SocketRef socket, std::int64_t conversation_id);
     // Sends `payload` to `targets` when the sender and every target belong to the conversation; the sender's
@@ -59,15 +59,11 @@ class KorvelChannel {
     boost::asio::awaitable<std::optional<std::string>> name_if_members(std::int64_t conversation_id,
                                                                        std::int64_t sender,
                                                                        std::vector<std::int64_t> others);
-    boost::asio::awaitable<void> publish_presence(std::int64_t user_id);
 
     KorvelEvents& events_;
     KorvelServices services_;
     boost::asio::any_io_executor executor_;
-    presence::ConnectionCounter connections_;
-    // Presence writes happen one at a time, each showing the connection count of its moment, so the last one
-    // stored and pushed is always the current one.
-    std::mutex presence_mutex_;
+    PresenceBroadcast presence_;
 };
 
 }  // namespace korvel::realtime

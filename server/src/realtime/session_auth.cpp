@@ -18,9 +18,9 @@ void require_session(Namespace& nsp, accounts::SessionService& sessions, Blockin
         auto user_id = co_await pool.run(resolve);
         if (!user_id) co_return refusal;
         socket.set_user_id(*user_id);
+        socket.join(user_room(*user_id));
         co_return std::nullopt;
     });
-    nsp.on_connection([](Socket& socket) { socket.join(user_room(*socket.user_id())); });
 }
 
 }  // namespace korvel::realtime

@@ -144,7 +144,7 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
     void send_connect_error(const std::string& nsp, const Json& data) {
         SocketPacket packet{
             .type = SocketType::ConnectError, .nsp = nsp, .id = {}, .data = data, .attachments = 0};
-        session_->send(to_engine_packets(encode_socket_packet(packet)));
+        session_->send(to_frames(encode_socket_packet(packet)));
     }
 
     SocketServer& server_;
@@ -160,12 +160,13 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
 
 }  // namespace
 
-std::vector<EnginePacket> to_engine_packets(const EncodedPacket& encoded) {
-    std::vector<EnginePacket> packets;
-    packets.reserve(1 + encoded.attachments.size());
-    packets.push_back(EnginePacket::text(encoded.text));
-    for (const auto& attachment : encoded.attachments) packets.push_back(EnginePacket::bytes(attachment));
-    return packets;
+std::vector<SharedFrame> to_frames(const EncodedPacket& encoded) {
+    std::vector<SharedFrame> frames;
+    frames.reserve(1 + encoded.attachments.size());
+    frames.push_back(to_wire(EnginePacket::text(encoded.text)));
+    for (const auto& attachment : encoded.attachments)
+        frames.push_back(to_wire(EnginePacket::bytes(attachment)));
+    return frames;
 }
 
 Socket::Socket(Namespace& nsp, std::shared_ptr<EngineSession> session, Json auth)
@@ -185,9 +186,7 @@ void Socket::emit(std::string_view event, Json args, Ack on_ack) {
     send(packet);
 }
 
-void Socket::send(const SocketPacket& packet) {
-    session_->send(to_engine_packets(encode_socket_packet(packet)));
-}
+void Socket::send(const SocketPacket& packet) { session_->send(to_frames(encode_socket_packet(packet))); }
 
 void Socket::receive_ack(std::uint64_t id, Json args) {
     Ack ack;
@@ -203,18 +202,23 @@ void Socket::receive_ack(std::uint64_t id, Json args) {
 
 void Socket::join(const std::string& room) { nsp_.join(*this, room); }
 void Socket::leave(const std::string& room) { nsp_.leave(*this, room); }
+bool Socket::in_room(const std::string& room) const { return nsp_.in_room(*this, room); }
 
 asio::awaitable<std::optional<Json>> Namespace::admit(Socket& socket) {
-    if (!check_) co_return std::nullopt;
-    co_return co_await check_(socket);
+    for (const auto& check : checks_) {
+        if (auto refusal = co_await check(socket)) co_return refusal;
+    }
+    co_return std::nullopt;
 }
 
 void Namespace::add(const std::shared_ptr<Socket>& socket) {
     {
         std::lock_guard lock(mutex_);
         sockets_.emplace(socket->id(), socket);
+        socket->state_ = Socket::State::Connected;
+        socket->rooms_.insert(socket->id());
+        for (const auto& room : socket->rooms_) rooms_[room].insert(socket.get());
     }
-    join(*socket, socket->id());
     socket->send({.type = SocketType::Connect,
                   .nsp = name_,
                   .id = {},
@@ -231,6 +235,7 @@ void Namespace::remove(Socket& socket, std::string_view reason) {
         if (it == sockets_.end()) return;
         keep = std::move(it->second);
         sockets_.erase(it);
+        socket.state_ = Socket::State::Gone;
         for (const auto& room : std::unordered_set<std::string>(socket.rooms_)) leave_locked(socket, room);
     }
     for (const auto& handler : on_disconnect_) handler(socket, reason);
@@ -262,8 +267,15 @@ void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t>
 
 void Namespace::join(Socket& socket, const std::string& room) {
     std::lock_guard lock(mutex_);
-    if (!sockets_.contains(socket.id())) return;
-    if (socket.rooms_.insert(room).second) rooms_[room].insert(&socket);
+    if (socket.state_ == Socket::State::Gone) return;
+    if (socket.rooms_.insert(room).second && socket.state_ == Socket::State::Connected) {
+        rooms_[room].insert(&socket);
+    }
+}
+
+bool Namespace::in_room(const Socket& socket, const std::string& room) {
+    std::shared_lock lock(mutex_);
+    return socket.state_ == Socket::State::Connected && socket.rooms_.contains(room);
 }
 
 void Namespace::leave(Socket& socket, const std::string& room) {
@@ -272,7 +284,7 @@ void Namespace::leave(Socket& socket, const std::string& room) {
 }
 
 void Namespace::leave_locked(Socket& socket, const std::string& room) {
-    if (socket.rooms_.erase(room) == 0) return;
+    if (socket.rooms_.erase(room) == 0 || socket.state_ == Socket::State::Admitting) return;
     auto it = rooms_.find(room);
     if (it == rooms_.end()) return;
     it->second.erase(&socket);
@@ -316,7 +328,7 @@ void Namespace::sockets_leave_here(const std::string& room, const std::string& o
 }
 
 std::size_t Namespace::room_size(const std::string& room) {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = rooms_.find(room);
     return it == rooms_.end() ? 0 : it->second.size();
 }
@@ -347,19 +359,25 @@ void Namespace::deliver(Envelope envelope) {
 }
 
 void Namespace::emit_here(const Envelope& envelope, Json args) {
-    const auto packets =
-        to_engine_packets(encode_socket_packet({.type = SocketType::Event,
-                                                .nsp = name_,
-                                                .id = {},
-                                                .data = event_data(envelope.event, std::move(args)),
-                                                .attachments = 0}));
-    std::lock_guard lock(mutex_);
+    const auto frames = to_frames(encode_socket_packet({.type = SocketType::Event,
+                                                        .nsp = name_,
+                                                        .id = {},
+                                                        .data = event_data(envelope.event, std::move(args)),
+                                                        .attachments = 0}));
+    std::shared_lock lock(mutex_);
     // The sender lives on the publishing node only; elsewhere nobody is left out.
     const Socket* except = nullptr;
     if (auto it = sockets_.find(envelope.except); it != sockets_.end()) except = it->second.get();
+    const auto deliver = [&frames, except](Socket* socket) {
+        if (socket != except) socket->session_->send(frames);
+    };
     if (envelope.rooms.empty()) {
-        for (const auto& [id, socket] : sockets_) {
-            if (socket.get() != except) socket->session_->send(packets);
+        for (const auto& [id, socket] : sockets_) deliver(socket.get());
+        return;
+    }
+    if (envelope.rooms.size() == 1) {
+        if (auto it = rooms_.find(envelope.rooms.front()); it != rooms_.end()) {
+            for (auto* socket : it->second) deliver(socket);
         }
         return;
     }
@@ -368,7 +386,7 @@ void Namespace::emit_here(const Envelope& envelope, Json args) {
         auto it = rooms_.find(room);
         if (it == rooms_.end()) continue;
         for (auto* socket : it->second) {
-            if (socket != except && reached.insert(socket).second) socket->session_->send(packets);
+            if (reached.insert(socket).second) deliver(socket);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,14 +35,19 @@ class Socket : public std::enable_shared_from_this<Socket> {
     const std::string& id() const { return id_; }
     Namespace& nsp() const { return nsp_; }
     const Json& auth() const { return auth_; }
-    // The signed-in user, set while the connection is admitted.
+    // The signed-in user and the name shown for them, set while the connection is admitted.
     std::optional<std::int64_t> user_id() const { return user_id_; }
     void set_user_id(std::int64_t id) { user_id_ = id; }
+    const std::string& user_name() const { return user_name_; }
+    void set_user_name(std::string name) { user_name_ = std::move(name); }
 
     // `args` is the list of event arguments; binary values travel as attachments.
     void emit(std::string_view event, Json args, Ack on_ack = {});
+    // Joins made while the socket is being admitted take effect as it connects, so it hears nothing before
+    // its connection is acknowledged and misses nothing after.
     void join(const std::string& room);
     void leave(const std::string& room);
+    bool in_room(const std::string& room) const;
 
     // --- for the connection
     void send(const SocketPacket& packet);
@@ -49,12 +55,17 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
   private:
     friend class Namespace;
+    enum class State { Admitting, Connected, Gone };
+
     Namespace& nsp_;
     std::shared_ptr<EngineSession> session_;
     const std::string id_;
     const Json auth_;
     std::optional<std::int64_t> user_id_;
-    std::unordered_set<std::string> rooms_;  // guarded by the namespace
+    std::string user_name_;
+    // Guarded by the namespace.
+    State state_ = State::Admitting;
+    std::unordered_set<std::string> rooms_;
 
     std::mutex acks_mutex_;
     std::uint64_t next_ack_id_ = 0;
@@ -78,7 +89,8 @@ class Namespace {
     Namespace& operator=(const Namespace&) = delete;
 
     const std::string& name() const { return name_; }
-    void use(ConnectCheck check) { check_ = std::move(check); }
+    // Admission checks run in the order they were registered; the first refusal ends the admission.
+    void use(ConnectCheck check) { checks_.push_back(std::move(check)); }
     // Connection and disconnection handlers add up and run in the order they were registered.
     void on_connection(ConnectionHandler handler) { on_connection_.push_back(std::move(handler)); }
     void on_disconnect(DisconnectHandler handler) { on_disconnect_.push_back(std::move(handler)); }
@@ -102,6 +114,7 @@ class Namespace {
     void deliver(Envelope envelope);
     void join(Socket& socket, const std::string& room);
     void leave(Socket& socket, const std::string& room);
+    bool in_room(const Socket& socket, const std::string& room);
 
   private:
     void leave_locked(Socket& socket, const std::string& room);
@@ -111,12 +124,13 @@ class Namespace {
 
     const std::string name_;
     Broker& broker_;
-    ConnectCheck check_;
+    std::vector<ConnectCheck> checks_;
     std::vector<ConnectionHandler> on_connection_;
     std::vector<DisconnectHandler> on_disconnect_;
     std::unordered_map<std::string, EventHandler> handlers_;
 
-    std::mutex mutex_;
+    // Emits share it; joins, leaves and the arrival and departure of sockets take it alone.
+    std::shared_mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<Socket>> sockets_;
     std::unordered_map<std::string, std::unordered_set<Socket*>> rooms_;
 };
@@ -148,6 +162,6 @@ class SocketServer : public EngineApplication {
     std::unique_ptr<Broker> broker_;
 };
 
-std::vector<EnginePacket> to_engine_packets(const EncodedPacket& encoded);
+std::vector<SharedFrame> to_frames(const EncodedPacket& encoded);
 
 }  // namespace korvel::realtime

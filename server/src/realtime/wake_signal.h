@@ -2,6 +2,7 @@
 
 #include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
 
+#include <atomic>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/post.hpp>
@@ -29,7 +30,10 @@ class WakeSignal : public std::enable_shared_from_this<WakeSignal> {
     }
 
     void notify() {
+        // A fan-out may notify one connection many times in a row; one posted wake-up covers them all.
+        if (posted_.exchange(true, std::memory_order_acq_rel)) return;
         boost::asio::post(strand_, [self = shared_from_this()] {
+            self->posted_.exchange(false, std::memory_order_acq_rel);  // acquires what the notifiers wrote
             self->pending_ = true;
             self->timer_.cancel();
         });
@@ -39,6 +43,7 @@ class WakeSignal : public std::enable_shared_from_this<WakeSignal> {
     boost::asio::any_io_executor strand_;
     boost::asio::steady_timer timer_;
     bool pending_ = false;
+    std::atomic<bool> posted_ = false;
 };
 
 }  // namespace korvel::realtime

@@ -75,19 +75,30 @@ TEST_F(ConversationStoreTest, AMemberWhoIsNotAPersonIsRefusedWhole) {
     EXPECT_FALSE(conversations_.has_conversations());
 }
 
-TEST_F(ConversationStoreTest, ComingOnlineShowsTheChosenPresenceAndGoingOfflineKeepsIt) {
+TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreAnswered) {
     const auto ana = person("ana@x.test");
-    EXPECT_EQ(presence_.come_online(ana).status, "available");
-    EXPECT_EQ(presence_.go_offline(ana).status, "offline");
+    const auto bia = person("bia@x.test");
+    const auto shown = [](const std::vector<presence::PresenceChange>& changes) {
+        std::vector<std::pair<std::int64_t, std::string>> result;
+        for (const auto& change : changes) result.emplace_back(change.user_id, change.shown.status);
+        return result;
+    };
+    using Shown = std::vector<std::pair<std::int64_t, std::string>>;
+
+    EXPECT_EQ(shown(presence_.show({{ana, true}, {bia, false}})), (Shown{{ana, "available"}}));
+    EXPECT_EQ(shown(presence_.show({{ana, true}})), Shown{});  // nothing new to tell
+    EXPECT_EQ(shown(presence_.show({{ana, false}})), (Shown{{ana, "offline"}}));
 
     storage::SqliteDb db(dir_.path() / "k.db");
     db.exec("UPDATE users SET chosen_presence = 'dnd', status_text = 'Em reunião'");
-    const auto online = presence_.come_online(ana);
-    EXPECT_EQ(online.status, "dnd");
-    EXPECT_EQ(online.status_text, "Em reunião");
-    EXPECT_EQ(presence_.go_offline(ana).status, "offline");
-    EXPECT_EQ(presence_.come_online(ana).status, "dnd");
+    const auto online = presence_.show({{bia, true}, {ana, true}});
+    ASSERT_EQ(shown(online), (Shown{{bia, "dnd"}, {ana, "dnd"}}));
+    EXPECT_EQ(online[0].shown.status_text, "Em reunião");
+    EXPECT_EQ(shown(presence_.show({{ana, false}})), (Shown{{ana, "offline"}}));
+    EXPECT_EQ(accounts_.find_user(ana)->presence, "offline");
+    EXPECT_EQ(shown(presence_.show({{ana, true}})), (Shown{{ana, "dnd"}}));
     EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
+    EXPECT_EQ(presence_.show({{ana + 1000, true}}).size(), 0u);  // nobody by that id
 }
 
 TEST_F(ConversationStoreTest, DemoConversationsAreSeededOnceWithEveryoneInTheGeneralChannel) {
