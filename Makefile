@@ -9,7 +9,7 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-ui test-e2e test-host format fuzz-realtime bench-realtime
+        lint test-server test-conformance test-ui test-e2e test-host format fuzz-realtime bench-realtime
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -61,6 +61,11 @@ format:
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
+
+# The public Engine.IO / Socket.IO protocol test suites against the conformance mode; they are
+# downloaded once into the build folder and take the fixed port 3000 while they run.
+test-conformance: server-test
+	server/tests/conformance/run.sh $(BUILD)/server-test/korvel-server $(BUILD)/conformance-suites
 
 # The realtime decoders under libFuzzer for FUZZ_SECONDS; the corpus it grows is kept in the build folder.
 FUZZ_SECONDS ?= 20
