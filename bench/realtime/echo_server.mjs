@@ -1,7 +1,8 @@
 // The generator's ceiling: a server that does next to nothing per delivery. It speaks just enough Engine.IO
-// and Socket.IO over WebSocket for socket.io-client (open, CONNECT, EVENT), admits every socket, and answers
-// "korvel:typing" by writing one pre-framed message to each other subscriber of that conversation. What the
-// generator measures against it is the most it can observe on this machine.
+// and Socket.IO over WebSocket for socket.io-client (open, CONNECT, EVENT), admits every socket, announces
+// each person's first and last socket to every socket ("korvel:presence"), and answers "korvel:typing" by
+// writing one pre-framed message to each other subscriber of that conversation. What the generator measures
+// against it is the most it can observe on this machine.
 // Usage: node echo_server.mjs POPULATION.json
 import { createServer } from 'node:http';
 import { Sender, WebSocketServer } from 'ws';
@@ -12,6 +13,8 @@ const usersByToken = new Map(
   [population.sender, ...population.subscribers].map((user) => [user.token, user]),
 );
 const rooms = new Map(); // conversation id → Set of WebSocket
+const admitted = new Set(); // every admitted WebSocket
+const openSockets = new Map(); // user id → number of sockets
 // Heartbeats are irrelevant to what is measured, so they are pushed past the end of any run.
 const OPEN = `0${JSON.stringify({ sid: 'echo', upgrades: [], pingInterval: 3_600_000, pingTimeout: 3_600_000, maxPayload: 1_000_000 })}`;
 
@@ -23,6 +26,12 @@ function frameOnce(text) {
     opcode: 1,
     fin: true,
   });
+}
+
+function announce(user, status) {
+  const payload = { userId: user.id, status, statusText: '' };
+  const frame = frameOnce(`42${JSON.stringify(['korvel:presence', payload])}`);
+  for (const peer of admitted) peer._sender.sendFrame(frame);
 }
 
 function onEvent(ws, [name, conversationId]) {
@@ -48,12 +57,23 @@ wss.on('connection', (ws) => {
     if (text.startsWith('40')) {
       ws.user = usersByToken.get(JSON.parse(text.slice(2) || '{}').token);
       ws.send(`40${JSON.stringify({ sid: `s${nextSid++}` })}`);
+      admitted.add(ws);
+      if (!ws.user) return;
+      const open = (openSockets.get(ws.user.id) ?? 0) + 1;
+      openSockets.set(ws.user.id, open);
+      if (open === 1) announce(ws.user, 'available');
     } else if (text.startsWith('42')) {
       onEvent(ws, JSON.parse(text.slice(2)));
     }
   });
   ws.on('close', () => {
     for (const members of rooms.values()) members.delete(ws);
+    admitted.delete(ws);
+    if (!ws.user) return;
+    const left = openSockets.get(ws.user.id) - 1;
+    if (left > 0) return openSockets.set(ws.user.id, left);
+    openSockets.delete(ws.user.id);
+    announce(ws.user, 'offline');
   });
 });
 

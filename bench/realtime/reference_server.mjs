@@ -1,6 +1,7 @@
 // The same realtime work as korvel-server's "/" namespace, on the npm socket.io server: a session token
-// admits the socket, "korvel:subscribe" joins a conversation's room for its members only, and "korvel:typing"
-// goes to the room's other sockets. Usage: node reference_server.mjs POPULATION.json
+// admits the socket, a person's first socket and last one are announced to everyone ("korvel:presence"),
+// "korvel:subscribe" joins a conversation's room for its members only, and "korvel:typing" goes to the room's
+// other sockets. Usage: node reference_server.mjs POPULATION.json
 import { createServer } from 'node:http';
 import { Server } from 'socket.io';
 import { loadPopulation } from './population.mjs';
@@ -32,9 +33,22 @@ io.use((socket, next) => {
   next();
 });
 
+const openSockets = new Map(); // user id → number of sockets
+const announce = (user, status) =>
+  io.emit('korvel:presence', { userId: user.id, status, statusText: '' });
+
 io.on('connection', (socket) => {
   const { user } = socket.data;
   socket.join(`user:${user.id}`);
+  const open = (openSockets.get(user.id) ?? 0) + 1;
+  openSockets.set(user.id, open);
+  if (open === 1) announce(user, 'available');
+  socket.on('disconnect', () => {
+    const left = openSockets.get(user.id) - 1;
+    if (left > 0) return openSockets.set(user.id, left);
+    openSockets.delete(user.id);
+    announce(user, 'offline');
+  });
   socket.on('korvel:subscribe', (conversationId) => {
     if (isMember(conversationId, user.id)) socket.join(roomOf(conversationId));
   });

@@ -101,8 +101,10 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
 
             if (!error && upgrade_ && beast::websocket::is_upgrade(parser.get())) {
+                // The upgraded connection lives on its own, so this request's buffers go now.
                 stream.expires_never();
-                co_await upgrade_(std::move(stream), parser.release());
+                auto executor = stream.get_executor();
+                asio::co_spawn(executor, upgrade_(std::move(stream), parser.release()), asio::detached);
                 co_return;
             }
             Response response;

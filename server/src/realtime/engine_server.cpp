@@ -120,11 +120,12 @@ EngineServer::~EngineServer() {
     for (auto& [id, session] : sessions_) session->abandon();
 }
 
-std::shared_ptr<EngineSession> EngineServer::open_session() {
-    auto session = std::make_shared<EngineSession>(io_, random_id(), options_, [this](const std::string& id) {
-        std::lock_guard lock(mutex_);
-        sessions_.erase(id);
-    });
+std::shared_ptr<EngineSession> EngineServer::open_session(asio::any_io_executor strand) {
+    auto session =
+        std::make_shared<EngineSession>(strand, random_id(), options_, [this](const std::string& id) {
+            std::lock_guard lock(mutex_);
+            sessions_.erase(id);
+        });
     std::lock_guard lock(mutex_);
     sessions_.emplace(session->id(), session);
     return session;
@@ -142,7 +143,7 @@ asio::awaitable<http::Response> EngineServer::handle_polling(const http::Request
 
     if (query.sid.empty()) {
         if (request.method != "GET") co_return engine_error(EngineError::BadHandshakeMethod);
-        auto session = open_session();
+        auto session = open_session(asio::make_strand(io_));
         session->start(application_.on_open(session));
         co_return text_response(encode_payload({{EngineType::Open, session->open_packet_data(false), false}}),
                                 "text/plain; charset=UTF-8");
@@ -202,14 +203,19 @@ asio::awaitable<void> EngineServer::handle_websocket(beast::tcp_stream stream, U
     }
     auto socket = std::make_shared<TcpSocket>(handshake.next_layer().release_socket());
 
+    // The connection is served on its own, so nothing of the handshake stays with it.
+    auto executor = socket->get_executor();
     if (upgrading) {
-        co_await upgrading->serve_websocket(socket, true);
+        asio::co_spawn(
+            executor, [upgrading, socket] { return upgrading->serve_websocket(socket, true); },
+            asio::detached);
         co_return;
     }
-    auto session = open_session();
+    auto session = open_session(executor);
     session->send({{EngineType::Open, session->open_packet_data(true), false}});
     session->start(application_.on_open(session));
-    co_await session->serve_websocket(socket, false);
+    asio::co_spawn(
+        executor, [session, socket] { return session->serve_websocket(socket, false); }, asio::detached);
 }
 
 }  // namespace korvel::realtime

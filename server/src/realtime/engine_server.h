@@ -43,7 +43,8 @@ class EngineServer {
     boost::asio::awaitable<void> handle_websocket(boost::beast::tcp_stream stream, UpgradeRequest request);
 
   private:
-    std::shared_ptr<EngineSession> open_session();
+    // `strand` runs the session's own work: the strand of its WebSocket, or a new one for long-polling.
+    std::shared_ptr<EngineSession> open_session(boost::asio::any_io_executor strand);
     std::shared_ptr<EngineSession> find(const std::string& id);
 
     boost::asio::io_context& io_;

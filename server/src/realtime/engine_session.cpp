@@ -41,9 +41,9 @@ struct EngineSession::Channel {
     bool dropped = false;
 };
 
-EngineSession::EngineSession(asio::io_context& io, std::string id, const EngineOptions& options,
+EngineSession::EngineSession(asio::any_io_executor strand, std::string id, const EngineOptions& options,
                              Finished finished)
-    : strand_(asio::make_strand(io)),
+    : strand_(std::move(strand)),
       id_(std::move(id)),
       options_(options),
       finished_(std::move(finished)),

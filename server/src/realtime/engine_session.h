@@ -46,7 +46,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   public:
     using Finished = std::function<void(const std::string& id)>;
 
-    EngineSession(boost::asio::io_context& io, std::string id, const EngineOptions& options,
+    // `strand` serialises the session's own work (heartbeat, delivery to the listener).
+    EngineSession(boost::asio::any_io_executor strand, std::string id, const EngineOptions& options,
                   Finished finished);
 
     const std::string& id() const { return id_; }
@@ -88,7 +89,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     boost::asio::awaitable<void> heartbeat();
     boost::asio::awaitable<void> write_websocket(std::shared_ptr<Channel> channel);
 
-    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    boost::asio::any_io_executor strand_;
     const std::string id_;
     const EngineOptions options_;
     Finished finished_;

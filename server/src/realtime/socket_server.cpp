@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -216,7 +217,6 @@ void Namespace::add(const std::shared_ptr<Socket>& socket) {
         std::lock_guard lock(mutex_);
         sockets_.emplace(socket->id(), socket);
         socket->state_ = Socket::State::Connected;
-        socket->rooms_.insert(socket->id());
         for (const auto& room : socket->rooms_) rooms_[room].insert(socket.get());
     }
     socket->send({.type = SocketType::Connect,
@@ -236,7 +236,7 @@ void Namespace::remove(Socket& socket, std::string_view reason) {
         keep = std::move(it->second);
         sockets_.erase(it);
         socket.state_ = Socket::State::Gone;
-        for (const auto& room : std::unordered_set<std::string>(socket.rooms_)) leave_locked(socket, room);
+        for (const auto& room : std::vector<std::string>(socket.rooms_)) leave_locked(socket, room);
     }
     for (const auto& handler : on_disconnect_) handler(socket, reason);
 }
@@ -268,14 +268,19 @@ void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t>
 void Namespace::join(Socket& socket, const std::string& room) {
     std::lock_guard lock(mutex_);
     if (socket.state_ == Socket::State::Gone) return;
-    if (socket.rooms_.insert(room).second && socket.state_ == Socket::State::Connected) {
-        rooms_[room].insert(&socket);
-    }
+    join_locked(socket, room);
+}
+
+void Namespace::join_locked(Socket& socket, const std::string& room) {
+    if (std::ranges::find(socket.rooms_, room) != socket.rooms_.end()) return;
+    socket.rooms_.push_back(room);
+    if (socket.state_ == Socket::State::Connected) rooms_[room].insert(&socket);
 }
 
 bool Namespace::in_room(const Socket& socket, const std::string& room) {
     std::shared_lock lock(mutex_);
-    return socket.state_ == Socket::State::Connected && socket.rooms_.contains(room);
+    return socket.state_ == Socket::State::Connected &&
+           std::ranges::find(socket.rooms_, room) != socket.rooms_.end();
 }
 
 void Namespace::leave(Socket& socket, const std::string& room) {
@@ -284,7 +289,10 @@ void Namespace::leave(Socket& socket, const std::string& room) {
 }
 
 void Namespace::leave_locked(Socket& socket, const std::string& room) {
-    if (socket.rooms_.erase(room) == 0 || socket.state_ == Socket::State::Admitting) return;
+    const auto joined = std::ranges::find(socket.rooms_, room);
+    if (joined == socket.rooms_.end()) return;
+    socket.rooms_.erase(joined);
+    if (socket.state_ == Socket::State::Admitting) return;
     auto it = rooms_.find(room);
     if (it == rooms_.end()) return;
     it->second.erase(&socket);
@@ -311,26 +319,17 @@ void Namespace::sockets_leave(const std::string& room, const std::string& old_ro
 
 void Namespace::sockets_join_here(const std::string& room, const std::string& new_room) {
     std::lock_guard lock(mutex_);
-    auto it = rooms_.find(room);
-    if (it == rooms_.end()) return;
-    for (auto* socket : it->second) {
-        if (socket->rooms_.insert(new_room).second) rooms_[new_room].insert(socket);
-    }
+    // Joining may add to `room` itself when it is `new_room`; walk a copy.
+    std::vector<Socket*> moving;
+    for_each_in(room, [&moving](Socket* socket) { moving.push_back(socket); });
+    for (auto* socket : moving) join_locked(*socket, new_room);
 }
 
 void Namespace::sockets_leave_here(const std::string& room, const std::string& old_room) {
     std::lock_guard lock(mutex_);
-    auto it = rooms_.find(room);
-    if (it == rooms_.end()) return;
-    // Leaving may erase `room` itself when it is `old_room`; walk a copy.
-    for (auto* socket : std::vector<Socket*>(it->second.begin(), it->second.end()))
-        leave_locked(*socket, old_room);
-}
-
-std::size_t Namespace::room_size(const std::string& room) {
-    std::shared_lock lock(mutex_);
-    auto it = rooms_.find(room);
-    return it == rooms_.end() ? 0 : it->second.size();
+    std::vector<Socket*> moving;
+    for_each_in(room, [&moving](Socket* socket) { moving.push_back(socket); });
+    for (auto* socket : moving) leave_locked(*socket, old_room);
 }
 
 void Namespace::emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
@@ -358,6 +357,15 @@ void Namespace::deliver(Envelope envelope) {
     }
 }
 
+template <class Visit>
+void Namespace::for_each_in(const std::string& room, Visit&& visit) {
+    if (auto it = rooms_.find(room); it != rooms_.end()) {
+        for (auto* socket : it->second) visit(socket);
+    } else if (auto own = sockets_.find(room); own != sockets_.end()) {
+        visit(own->second.get());
+    }
+}
+
 void Namespace::emit_here(const Envelope& envelope, Json args) {
     const auto frames = to_frames(encode_socket_packet({.type = SocketType::Event,
                                                         .nsp = name_,
@@ -376,18 +384,14 @@ void Namespace::emit_here(const Envelope& envelope, Json args) {
         return;
     }
     if (envelope.rooms.size() == 1) {
-        if (auto it = rooms_.find(envelope.rooms.front()); it != rooms_.end()) {
-            for (auto* socket : it->second) deliver(socket);
-        }
+        for_each_in(envelope.rooms.front(), deliver);
         return;
     }
     std::unordered_set<Socket*> reached;
     for (const auto& room : envelope.rooms) {
-        auto it = rooms_.find(room);
-        if (it == rooms_.end()) continue;
-        for (auto* socket : it->second) {
+        for_each_in(room, [&reached, &deliver](Socket* socket) {
             if (reached.insert(socket).second) deliver(socket);
-        }
+        });
     }
 }
 

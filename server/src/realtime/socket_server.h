@@ -65,7 +65,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     std::string user_name_;
     // Guarded by the namespace.
     State state_ = State::Admitting;
-    std::unordered_set<std::string> rooms_;
+    std::vector<std::string> rooms_;  // a few: its person's and their conversations'
 
     std::mutex acks_mutex_;
     std::uint64_t next_ack_id_ = 0;
@@ -78,10 +78,10 @@ using ConnectionHandler = std::function<void(Socket&)>;
 using EventHandler = std::function<void(Socket&, Json args, Ack ack)>;
 using DisconnectHandler = std::function<void(Socket&, std::string_view reason)>;
 
-// Every socket of a namespace may be reached through the rooms it joined, including the room named by its own
-// id. Handlers are registered before the server starts; emits are safe from any thread. Emits and the moves
-// of whole rooms go through the broker, so they reach the sockets of every node; `room_size` and a single
-// socket's own joins are local.
+// Every socket of a namespace may be reached through the rooms it joined, and through the room named by its
+// own id. Handlers are registered before the server starts; emits are safe from any thread. Emits and the
+// moves of whole rooms go through the broker, so they reach the sockets of every node; a single socket's own
+// joins are local.
 class Namespace {
   public:
     Namespace(std::string name, Broker& broker) : name_(std::move(name)), broker_(broker) {}
@@ -100,7 +100,6 @@ class Namespace {
     // left out (the sender, usually).
     void emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
               const Socket* except = nullptr);
-    std::size_t room_size(const std::string& room);
     // Every socket in `room` joins `new_room` / leaves `old_room` (a user's sockets, usually).
     void sockets_join(const std::string& room, const std::string& new_room);
     void sockets_leave(const std::string& room, const std::string& old_room);
@@ -117,7 +116,11 @@ class Namespace {
     bool in_room(const Socket& socket, const std::string& room);
 
   private:
+    void join_locked(Socket& socket, const std::string& room);
     void leave_locked(Socket& socket, const std::string& room);
+    // The sockets in `room`; a socket's own id names a room that holds just that socket.
+    template <class Visit>
+    void for_each_in(const std::string& room, Visit&& visit);
     void emit_here(const Envelope& envelope, Json args);
     void sockets_join_here(const std::string& room, const std::string& new_room);
     void sockets_leave_here(const std::string& room, const std::string& old_room);
