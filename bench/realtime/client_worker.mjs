@@ -9,6 +9,8 @@ const conversationsBySocket = [];
 let arrivals = new Map();
 // Sockets the server closed after they had connected.
 let dropped = 0;
+// "korvel:presence" announcements received by all of this worker's sockets.
+let presenceReceived = 0;
 
 function arrivalsOf(conversationId) {
   if (!arrivals.has(conversationId)) {
@@ -46,6 +48,9 @@ function connectAll({ url, users }) {
       sockets.push(socket);
       conversationsBySocket.push(user.conversations);
       socket.on('korvel:typing', (payload) => record(String(payload?.channelId), index));
+      socket.on('korvel:presence', () => {
+        presenceReceived += 1;
+      });
       socket.once('connect', () => {
         for (const conversationId of user.conversations)
           socket.emit('korvel:subscribe', conversationId);
@@ -102,6 +107,7 @@ const handlers = {
   await: awaitDeliveries,
   latencies,
   cpu: () => process.cpuUsage(),
+  presence: () => ({ received: presenceReceived }),
   close: async () => {
     for (const socket of sockets) socket.disconnect();
     await sleep(50);

@@ -51,6 +51,9 @@ export function formatReport(settings, results) {
       fixed(r.connect.subscribedMs),
     ),
     row('refused or failed connections', results, (r) => String(r.connect.failed)),
+    row('presence announcements received by the crowd', results, (r) =>
+      String(r.presenceDeliveries),
+    ),
     row('idle memory per connection (bytes of RSS)', results, (r) =>
       fixed(r.idleBytesPerConnection),
     ),

@@ -249,13 +249,23 @@ async function measure(name, launch) {
     await untilQuiet(server);
     await sleep(SETTLE_MS);
     const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
+    const presence = await all(workers, 'presence');
+    const presenceDeliveries = presence.reduce((sum, p) => sum + p.received, 0);
     progress('burst');
     const burstResult = await burst(workers, await senderFor('burst'), server);
     await untilQuiet(server);
     progress('steady rate');
     const latency = await steadyLatency(workers, await senderFor('steady rate'));
     sender.disconnect();
-    return { name, loadBefore, connect, idleBytesPerConnection, burst: burstResult, latency };
+    return {
+      name,
+      loadBefore,
+      connect,
+      presenceDeliveries,
+      idleBytesPerConnection,
+      burst: burstResult,
+      latency,
+    };
   } finally {
     await all(workers, 'close');
     await server.stop();

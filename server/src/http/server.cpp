@@ -83,6 +83,8 @@ asio::awaitable<void> HttpServer::accept_loop() {
             spdlog::warn("accept failed: {}", error.message());
             continue;
         }
+        // Answers and events are small and written whole: waiting to fill a segment only adds latency.
+        socket.set_option(asio::ip::tcp::no_delay(true), error);
         auto executor = socket.get_executor();
         asio::co_spawn(executor, serve(std::move(socket)), asio::detached);
     }

@@ -35,8 +35,8 @@ void append_wire(std::string& out, const WireFrame& frame) {
 struct EngineSession::Channel {
     std::shared_ptr<TcpSocket> socket;
     std::shared_ptr<WakeSignal> writable;
-    std::string control;              // framed pongs and the close frame, sent first
-    std::vector<SharedFrame> direct;  // answers to the probe, sent before the connection's own packets
+    std::string control;  // framed answers of its own (pongs, the close frame), sent first
+    bool probed = false;  // the probe was answered: the waiting GET is let go
     bool close_queued = false;
     bool dropped = false;
 };
@@ -205,6 +205,11 @@ asio::awaitable<std::optional<std::string>> EngineSession::poll() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
+            // A GET overtaken by an upgrade ends with a noop too.
+            if (websocket_ || (probe_ && probe_->probed)) {
+                poller_.reset();
+                co_return encode_payload({to_wire({EngineType::Noop, {}, false})});
+            }
             if (!outbox_.empty()) {
                 const auto frames = std::exchange(outbox_, {});
                 outbox_bytes_ = 0;
@@ -240,9 +245,16 @@ asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<TcpSocket> 
         if (closed_ || (probe ? (websocket_ || probe_) : websocket_ != nullptr)) co_return;
         (probe ? probe_ : websocket_) = channel;
     }
-    asio::co_spawn(
-        socket->get_executor(),
-        [self = shared_from_this(), channel] { return self->write_websocket(channel); }, asio::detached);
+    // While a probe, the channel answers from here, before it reads on; once it carries the connection, the
+    // writer sends everything.
+    bool writer_running = false;
+    const auto start_writer = [&] {
+        writer_running = true;
+        asio::co_spawn(
+            socket->get_executor(),
+            [self = shared_from_this(), channel] { return self->write_websocket(channel); }, asio::detached);
+    };
+    if (!probe) start_writer();
 
     boost::system::error_code error;
     socket->non_blocking(true, error);
@@ -268,15 +280,39 @@ asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<TcpSocket> 
             close_with(CloseKind::ByServer, "parse error");
             reading = false;
         }
+        if (writer_running || !reading) continue;
+        std::string answers;
+        bool carrier = false;
+        {
+            std::lock_guard lock(mutex_);
+            answers = std::exchange(channel->control, {});
+            carrier = websocket_ == channel;
+        }
+        if (!answers.empty()) {
+            co_await asio::async_write(*socket, asio::buffer(answers),
+                                       asio::redirect_error(use_awaitable, error));
+            if (error) break;
+        }
+        if (carrier) start_writer();
     }
 
     bool was_carrier = false;
+    std::string last_words;
     {
         std::lock_guard lock(mutex_);
         channel->dropped = true;
         channel->writable->notify();
         was_carrier = websocket_ == channel;
         if (probe_ == channel) probe_.reset();
+        if (!writer_running) last_words = std::exchange(channel->control, {});
+    }
+    if (!writer_running) {
+        if (!last_words.empty()) {
+            co_await asio::async_write(*socket, asio::buffer(last_words),
+                                       asio::redirect_error(use_awaitable, error));
+        }
+        socket->shutdown(TcpSocket::shutdown_both, error);
+        socket->close(error);
     }
     if (was_carrier) close_with(CloseKind::ByServer, "transport close");
 }
@@ -323,9 +359,10 @@ bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, 
         std::lock_guard lock(mutex_);
         if (probe_ == channel) {
             if (packet.type == EngineType::Ping && packet.data == kProbe) {
-                channel->direct.push_back(to_wire({EngineType::Pong, std::string(kProbe), false}));
-                // Ends the waiting GET so the client can pause long-polling and finish the upgrade.
-                outbox_.push_back(to_wire({EngineType::Noop, {}, false}));
+                append_wire(channel->control, *to_wire({EngineType::Pong, std::string(kProbe), false}));
+                // The waiting GET ends with a noop so the client can pause long-polling and finish the
+                // upgrade.
+                channel->probed = true;
                 wake_transports_locked();
                 return true;
             }
@@ -344,32 +381,40 @@ bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, 
 asio::awaitable<void> EngineSession::write_websocket(std::shared_ptr<Channel> channel) {
     auto& socket = *channel->socket;
     for (;;) {
-        // Everything queued goes out framed in one buffer: one write for a whole burst of events.
+        // What is queued goes out framed in one buffer: one write for a whole burst of events.
         std::string out;
         bool finished = false;
+        bool more = false;
         {
             std::lock_guard lock(mutex_);
             out = std::exchange(channel->control, {});
-            for (const auto& frame : std::exchange(channel->direct, {})) append_wire(out, *frame);
             if (websocket_ == channel) {
-                for (const auto& frame : std::exchange(outbox_, {})) append_wire(out, *frame);
-                outbox_bytes_ = 0;
-                if (closed_ && !std::exchange(channel->close_queued, true)) {
+                if (options_.one_frame_per_write && outbox_.size() > 1) {
+                    append_wire(out, *outbox_.front());
+                    outbox_bytes_ -= outbox_.front()->bytes.size();
+                    outbox_.erase(outbox_.begin());
+                    more = true;
+                } else {
+                    for (const auto& frame : std::exchange(outbox_, {})) append_wire(out, *frame);
+                    outbox_bytes_ = 0;
+                }
+                if (closed_ && !more && !std::exchange(channel->close_queued, true)) {
                     ws::append_frame(out, ws::Opcode::Close, ws::close_payload(ws::kNormalClosure));
                 }
             }
-            finished = channel->dropped || channel->close_queued;
+            finished = !more && (channel->dropped || channel->close_queued);
         }
         boost::system::error_code error;
-        if (!out.empty())
+        if (!out.empty()) {
             co_await asio::async_write(socket, asio::buffer(out), asio::redirect_error(use_awaitable, error));
+        }
         if (finished || error) {
             socket.shutdown(TcpSocket::shutdown_both, error);
             socket.close(error);
             co_return;
         }
         out = {};
-        co_await channel->writable->wait();
+        if (!more) co_await channel->writable->wait();
     }
 }
 
