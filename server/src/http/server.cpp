@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -94,6 +95,7 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     beast::error_code error;
+    bool refused_midway = false;
     try {
         for (;;) {
             bhttp::request_parser<bhttp::string_body> parser;
@@ -116,6 +118,7 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             if (error) {
                 auto answer = answer_to_read_error(error);
                 if (!answer) break;
+                refused_midway = true;
                 // Whatever part of the header arrived still tells where the request came from (CORS).
                 request = to_request(parser.get());
                 response = std::move(*answer);
@@ -144,6 +147,22 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
         spdlog::error("connection failed: {}", failure.what());
     }
     stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
+    // The client may still be sending the request that was refused: reading it off (for a bounded time and
+    // amount) before closing keeps the kernel from resetting the connection and losing the answer.
+    if (refused_midway) co_await drain(stream);
+}
+
+asio::awaitable<void> HttpServer::drain(beast::tcp_stream& stream) {
+    constexpr std::size_t kMaxDrainedBytes = 16 * 1024 * 1024;
+    std::array<char, 4096> sink;
+    std::size_t drained = 0;
+    stream.expires_after(limits_.read_timeout);
+    while (drained < kMaxDrainedBytes) {
+        beast::error_code error;
+        drained +=
+            co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(use_awaitable, error));
+        if (error) break;
+    }
 }
 
 }  // namespace korvel::http

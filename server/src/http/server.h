@@ -48,6 +48,7 @@ class HttpServer {
   private:
     boost::asio::awaitable<void> accept_loop();
     boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<void> drain(boost::beast::tcp_stream& stream);
 
     boost::asio::io_context& io_;
     boost::asio::ip::tcp::acceptor acceptor_;

@@ -104,7 +104,8 @@ asio::awaitable<void> refuse_upgrade(beast::tcp_stream& stream, unsigned version
 
 std::string random_id() {
     accounts::ensure_sodium();
-    unsigned char bytes[15];
+    // 88 random bits: unguessable, and short enough (15 characters) to be kept inside a std::string.
+    unsigned char bytes[11];
     randombytes_buf(bytes, sizeof bytes);
     char text[sodium_base64_ENCODED_LEN(sizeof bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
     sodium_bin2base64(text, sizeof text, bytes, sizeof bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
@@ -203,19 +204,15 @@ asio::awaitable<void> EngineServer::handle_websocket(beast::tcp_stream stream, U
     }
     auto socket = std::make_shared<TcpSocket>(handshake.next_layer().release_socket());
 
-    // The connection is served on its own, so nothing of the handshake stays with it.
-    auto executor = socket->get_executor();
+    // The connection is served by completion handlers from here on: nothing of the handshake stays with it.
     if (upgrading) {
-        asio::co_spawn(
-            executor, [upgrading, socket] { return upgrading->serve_websocket(socket, true); },
-            asio::detached);
+        upgrading->serve_websocket(socket, true);
         co_return;
     }
-    auto session = open_session(executor);
+    auto session = open_session(socket->get_executor());
     session->send({{EngineType::Open, session->open_packet_data(true), false}});
     session->start(application_.on_open(session));
-    asio::co_spawn(
-        executor, [session, socket] { return session->serve_websocket(socket, false); }, asio::detached);
+    session->serve_websocket(socket, false);
 }
 
 }  // namespace korvel::realtime

@@ -3,10 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
 
@@ -16,7 +12,6 @@ namespace korvel::realtime {
 namespace {
 
 namespace asio = boost::asio;
-using asio::use_awaitable;
 
 constexpr std::string_view kProbe = "probe";
 
@@ -32,14 +27,33 @@ void append_wire(std::string& out, const WireFrame& frame) {
 
 }  // namespace
 
+// A WebSocket serving the session, driven by completion handlers: an idle one holds no coroutine and no
+// buffer, only its socket's pending wait.
 struct EngineSession::Channel {
+    Channel(std::shared_ptr<TcpSocket> tcp, std::size_t max_message)
+        : socket(std::move(tcp)), reader(max_message) {}
+
     std::shared_ptr<TcpSocket> socket;
-    std::shared_ptr<WakeSignal> writable;
-    std::string control;  // framed answers of its own (pongs, the close frame), sent first
+    ws::FrameReader reader;  // used by the reading side only
+    std::string writing;     // the bytes of the write in flight, kept by the writing side only
+    // Guarded by the session's mutex.
+    std::string control;          // framed answers of its own (pongs, the close frame), sent first
+    bool writer_enabled = false;  // off while a probe: the reading side answers it before reading on
+    bool write_in_flight = false;
     bool probed = false;  // the probe was answered: the waiting GET is let go
     bool close_queued = false;
     bool dropped = false;
 };
+
+namespace {
+
+void close_socket(TcpSocket& socket) {
+    boost::system::error_code ignored;
+    socket.shutdown(TcpSocket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
+}  // namespace
 
 EngineSession::EngineSession(asio::any_io_executor strand, std::string id, const EngineOptions& options,
                              Finished finished)
@@ -54,8 +68,7 @@ void EngineSession::start(std::shared_ptr<SessionListener> listener) {
         std::lock_guard inbound(inbound_mutex_);
         listener_ = std::move(listener);
     }
-    asio::co_spawn(
-        strand_, [self = shared_from_this()] { return self->heartbeat(); }, asio::detached);
+    asio::post(strand_, [self = shared_from_this()] { self->schedule_ping(); });
 }
 
 std::string EngineSession::open_packet_data(bool websocket_only) const {
@@ -100,8 +113,7 @@ void EngineSession::abandon() {
 
 void EngineSession::wake_transports_locked() {
     if (poller_) poller_->notify();
-    if (websocket_) websocket_->writable->notify();
-    if (probe_) probe_->writable->notify();
+    if (websocket_) schedule_write_locked(websocket_);
 }
 
 void EngineSession::close_with(CloseKind kind, std::string reason) {
@@ -117,10 +129,7 @@ void EngineSession::close_with(CloseKind kind, std::string reason) {
         if (kind == CloseKind::Dropped && websocket_) {
             // A client that stopped reading may hold a write forever; closing the socket ends it.
             auto socket = websocket_->socket;
-            asio::post(socket->get_executor(), [socket] {
-                boost::system::error_code ignored;
-                socket->close(ignored);
-            });
+            asio::post(socket->get_executor(), [socket] { close_socket(*socket); });
         }
         wake_transports_locked();
     }
@@ -161,27 +170,35 @@ void EngineSession::receive(EnginePacket packet) {
     }
 }
 
-asio::awaitable<void> EngineSession::heartbeat() {
-    boost::system::error_code ignored;
-    for (;;) {
-        heartbeat_timer_.expires_after(options_.ping_interval);
-        co_await heartbeat_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
+void EngineSession::schedule_ping() {
+    heartbeat_timer_.expires_after(options_.ping_interval);
+    heartbeat_timer_.async_wait([self = shared_from_this()](const boost::system::error_code&) {
         {
-            std::lock_guard lock(mutex_);
-            if (closed_) co_return;
-            awaiting_pong_ = true;
+            std::lock_guard lock(self->mutex_);
+            if (self->closed_) return;
+            self->awaiting_pong_ = true;
         }
-        send(std::vector<EnginePacket>{{EngineType::Ping, {}, false}});
-        heartbeat_timer_.expires_after(options_.ping_timeout);
-        co_await heartbeat_timer_.async_wait(asio::redirect_error(use_awaitable, ignored));
+        self->send(std::vector<EnginePacket>{{EngineType::Ping, {}, false}});
+        self->await_pong();
+    });
+}
+
+void EngineSession::await_pong() {
+    heartbeat_timer_.expires_after(options_.ping_timeout);
+    // A pong cancels the wait early.
+    heartbeat_timer_.async_wait([self = shared_from_this()](const boost::system::error_code&) {
+        bool answered = false;
         {
-            std::lock_guard lock(mutex_);
-            if (closed_) co_return;
-            if (!awaiting_pong_) continue;
+            std::lock_guard lock(self->mutex_);
+            if (self->closed_) return;
+            answered = !self->awaiting_pong_;
         }
-        close_with(CloseKind::ByServer, "ping timeout");
-        co_return;
-    }
+        if (answered) {
+            self->schedule_ping();
+        } else {
+            self->close_with(CloseKind::ByServer, "ping timeout");
+        }
+    });
 }
 
 bool EngineSession::accepts_polling() const {
@@ -236,85 +253,106 @@ bool EngineSession::can_upgrade() const {
     return !closed_ && !websocket_ && !probe_;
 }
 
-asio::awaitable<void> EngineSession::serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe) {
-    auto channel = std::make_shared<Channel>();
-    channel->socket = socket;
-    channel->writable = std::make_shared<WakeSignal>(socket->get_executor());
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_ || (probe ? (websocket_ || probe_) : websocket_ != nullptr)) co_return;
-        (probe ? probe_ : websocket_) = channel;
-    }
-    // While a probe, the channel answers from here, before it reads on; once it carries the connection, the
-    // writer sends everything.
-    bool writer_running = false;
-    const auto start_writer = [&] {
-        writer_running = true;
-        asio::co_spawn(
-            socket->get_executor(),
-            [self = shared_from_this(), channel] { return self->write_websocket(channel); }, asio::detached);
-    };
-    if (!probe) start_writer();
-
+void EngineSession::serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe) {
     boost::system::error_code error;
     socket->non_blocking(true, error);
-    ws::FrameReader reader(options_.max_payload);
-    std::vector<ws::Incoming> incoming;
-    for (bool reading = !error; reading;) {
-        // Waiting for readiness rather than reading into a buffer of its own keeps an idle connection small.
-        co_await socket->async_wait(asio::ip::tcp::socket::wait_read,
-                                    asio::redirect_error(use_awaitable, error));
-        if (error) break;
-        auto& chunk = read_chunk();
-        const auto size = socket->read_some(asio::buffer(chunk), error);
-        if (error == asio::error::would_block) continue;
-        if (error) break;
-        const auto broken = reader.feed(std::string_view(chunk.data(), size), incoming);
-        for (auto& message : incoming) {
-            reading = receive_websocket_message(channel, std::move(message));
-            if (!reading) break;
+    auto channel = std::make_shared<Channel>(socket, options_.max_payload);
+    {
+        std::lock_guard lock(mutex_);
+        if (error || closed_ || (probe ? (websocket_ || probe_) : websocket_ != nullptr)) {
+            close_socket(*socket);
+            return;
         }
-        incoming.clear();
-        if (broken && reading) {
-            reply_and_drop(channel, ws::close_payload(broken->code));
-            close_with(CloseKind::ByServer, "parse error");
-            reading = false;
-        }
-        if (writer_running || !reading) continue;
-        std::string answers;
-        bool carrier = false;
-        {
-            std::lock_guard lock(mutex_);
-            answers = std::exchange(channel->control, {});
-            carrier = websocket_ == channel;
-        }
-        if (!answers.empty()) {
-            co_await asio::async_write(*socket, asio::buffer(answers),
-                                       asio::redirect_error(use_awaitable, error));
-            if (error) break;
-        }
-        if (carrier) start_writer();
+        (probe ? probe_ : websocket_) = channel;
+        channel->writer_enabled = !probe;
+        schedule_write_locked(channel);
     }
+    read_next(std::move(channel));
+}
 
+void EngineSession::read_next(std::shared_ptr<Channel> channel) {
+    // Waiting for readiness rather than reading into a buffer of its own keeps an idle connection small.
+    auto& socket = *channel->socket;
+    socket.async_wait(TcpSocket::wait_read, [self = shared_from_this(), channel = std::move(channel)](
+                                                const boost::system::error_code& error) mutable {
+        self->on_readable(std::move(channel), error);
+    });
+}
+
+void EngineSession::on_readable(std::shared_ptr<Channel> channel, boost::system::error_code error) {
+    if (error) return reader_ended(channel);
+    auto& chunk = read_chunk();
+    const auto size = channel->socket->read_some(asio::buffer(chunk), error);
+    if (error == asio::error::would_block) return read_next(std::move(channel));
+    if (error) return reader_ended(channel);
+
+    std::vector<ws::Incoming> incoming;
+    const auto broken = channel->reader.feed(std::string_view(chunk.data(), size), incoming);
+    bool reading = true;
+    for (auto& message : incoming) {
+        reading = receive_websocket_message(channel, std::move(message));
+        if (!reading) break;
+    }
+    if (broken && reading) {
+        reply_and_drop(channel, ws::close_payload(broken->code));
+        close_with(CloseKind::ByServer, "parse error");
+        reading = false;
+    }
+    if (!reading) return reader_ended(channel);
+
+    // A probe answers before it reads on, and hands its writing over once it carries the connection.
+    auto answers = std::make_shared<std::string>();
+    bool carrier = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (channel->writer_enabled) return read_next(std::move(channel));
+        *answers = std::exchange(channel->control, {});
+        carrier = websocket_ == channel;
+    }
+    if (answers->empty()) {
+        if (carrier) enable_writer(channel);
+        return read_next(std::move(channel));
+    }
+    auto& socket = *channel->socket;
+    asio::async_write(socket, asio::buffer(*answers),
+                      [self = shared_from_this(), channel = std::move(channel), answers, carrier](
+                          const boost::system::error_code& failed, std::size_t) mutable {
+                          if (failed) return self->reader_ended(channel);
+                          if (carrier) self->enable_writer(channel);
+                          self->read_next(std::move(channel));
+                      });
+}
+
+void EngineSession::reader_ended(const std::shared_ptr<Channel>& channel) {
     bool was_carrier = false;
-    std::string last_words;
+    bool writer_enabled = false;
+    auto last_words = std::make_shared<std::string>();
     {
         std::lock_guard lock(mutex_);
         channel->dropped = true;
-        channel->writable->notify();
         was_carrier = websocket_ == channel;
         if (probe_ == channel) probe_.reset();
-        if (!writer_running) last_words = std::exchange(channel->control, {});
-    }
-    if (!writer_running) {
-        if (!last_words.empty()) {
-            co_await asio::async_write(*socket, asio::buffer(last_words),
-                                       asio::redirect_error(use_awaitable, error));
+        writer_enabled = channel->writer_enabled;
+        if (writer_enabled) {
+            schedule_write_locked(channel);
+        } else {
+            *last_words = std::exchange(channel->control, {});
         }
-        socket->shutdown(TcpSocket::shutdown_both, error);
-        socket->close(error);
+    }
+    if (!writer_enabled) {
+        auto& socket = *channel->socket;
+        asio::async_write(socket, asio::buffer(*last_words),
+                          [channel, last_words](const boost::system::error_code&, std::size_t) {
+                              close_socket(*channel->socket);
+                          });
     }
     if (was_carrier) close_with(CloseKind::ByServer, "transport close");
+}
+
+void EngineSession::enable_writer(const std::shared_ptr<Channel>& channel) {
+    std::lock_guard lock(mutex_);
+    channel->writer_enabled = true;
+    schedule_write_locked(channel);
 }
 
 bool EngineSession::receive_websocket_message(const std::shared_ptr<Channel>& channel, ws::Incoming message) {
@@ -322,7 +360,7 @@ bool EngineSession::receive_websocket_message(const std::shared_ptr<Channel>& ch
         case ws::Opcode::Ping: {
             std::lock_guard lock(mutex_);
             ws::append_frame(channel->control, ws::Opcode::Pong, message.payload);
-            channel->writable->notify();
+            schedule_write_locked(channel);
             return true;
         }
         case ws::Opcode::Close:
@@ -351,7 +389,7 @@ void EngineSession::reply_and_drop(const std::shared_ptr<Channel>& channel,
         ws::append_frame(channel->control, ws::Opcode::Close, close_payload);
     }
     channel->dropped = true;
-    channel->writable->notify();
+    schedule_write_locked(channel);
 }
 
 bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, EnginePacket packet) {
@@ -378,44 +416,50 @@ bool EngineSession::receive_on_channel(const std::shared_ptr<Channel>& channel, 
     return true;
 }
 
-asio::awaitable<void> EngineSession::write_websocket(std::shared_ptr<Channel> channel) {
-    auto& socket = *channel->socket;
-    for (;;) {
+void EngineSession::schedule_write_locked(const std::shared_ptr<Channel>& channel) {
+    if (!channel->writer_enabled || std::exchange(channel->write_in_flight, true)) return;
+    asio::post(channel->socket->get_executor(),
+               [self = shared_from_this(), channel] { self->write_next(channel); });
+}
+
+// Runs on the socket's strand while `write_in_flight` is set; clears it when there is nothing left to send.
+void EngineSession::write_next(const std::shared_ptr<Channel>& channel) {
+    bool finished = false;
+    {
+        std::lock_guard lock(mutex_);
         // What is queued goes out framed in one buffer: one write for a whole burst of events.
-        std::string out;
-        bool finished = false;
+        std::string out = std::exchange(channel->control, {});
         bool more = false;
-        {
-            std::lock_guard lock(mutex_);
-            out = std::exchange(channel->control, {});
-            if (websocket_ == channel) {
-                if (options_.one_frame_per_write && outbox_.size() > 1) {
-                    append_wire(out, *outbox_.front());
-                    outbox_bytes_ -= outbox_.front()->bytes.size();
-                    outbox_.erase(outbox_.begin());
-                    more = true;
-                } else {
-                    for (const auto& frame : std::exchange(outbox_, {})) append_wire(out, *frame);
-                    outbox_bytes_ = 0;
-                }
-                if (closed_ && !more && !std::exchange(channel->close_queued, true)) {
-                    ws::append_frame(out, ws::Opcode::Close, ws::close_payload(ws::kNormalClosure));
-                }
+        if (websocket_ == channel) {
+            if (options_.one_frame_per_write && outbox_.size() > 1) {
+                append_wire(out, *outbox_.front());
+                outbox_bytes_ -= outbox_.front()->bytes.size();
+                outbox_.erase(outbox_.begin());
+                more = true;
+            } else {
+                for (const auto& frame : std::exchange(outbox_, {})) append_wire(out, *frame);
+                outbox_bytes_ = 0;
             }
-            finished = !more && (channel->dropped || channel->close_queued);
+            if (closed_ && !more && !std::exchange(channel->close_queued, true)) {
+                ws::append_frame(out, ws::Opcode::Close, ws::close_payload(ws::kNormalClosure));
+            }
         }
-        boost::system::error_code error;
-        if (!out.empty()) {
-            co_await asio::async_write(socket, asio::buffer(out), asio::redirect_error(use_awaitable, error));
+        finished = !more && (channel->dropped || channel->close_queued);
+        if (out.empty() && !finished) {
+            channel->write_in_flight = false;
+            return;
         }
-        if (finished || error) {
-            socket.shutdown(TcpSocket::shutdown_both, error);
-            socket.close(error);
-            co_return;
-        }
-        out = {};
-        if (!more) co_await channel->writable->wait();
+        channel->writing = std::move(out);
     }
+    // Once finished, `write_in_flight` stays set: nothing is written after the end.
+    auto& socket = *channel->socket;
+    asio::async_write(
+        socket, asio::buffer(channel->writing),
+        [self = shared_from_this(), channel, finished](const boost::system::error_code& error, std::size_t) {
+            channel->writing = {};
+            if (error || finished) return close_socket(*channel->socket);
+            self->write_next(channel);
+        });
 }
 
 }  // namespace korvel::realtime

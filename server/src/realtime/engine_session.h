@@ -75,7 +75,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     bool receive_payload(std::string_view body);
     bool accepts_polling() const;
     // Carries the connection over this WebSocket until it closes. `probe` for an upgrade from long-polling.
-    boost::asio::awaitable<void> serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe);
+    void serve_websocket(std::shared_ptr<TcpSocket> socket, bool probe);
     bool can_upgrade() const;
 
   private:
@@ -90,8 +90,14 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     void reply_and_drop(const std::shared_ptr<Channel>& channel, const std::string& close_payload);
     void close_with(CloseKind kind, std::string reason);
     void wake_transports_locked();
-    boost::asio::awaitable<void> heartbeat();
-    boost::asio::awaitable<void> write_websocket(std::shared_ptr<Channel> channel);
+    void schedule_ping();
+    void await_pong();
+    void read_next(std::shared_ptr<Channel> channel);
+    void on_readable(std::shared_ptr<Channel> channel, boost::system::error_code error);
+    void reader_ended(const std::shared_ptr<Channel>& channel);
+    void enable_writer(const std::shared_ptr<Channel>& channel);
+    void schedule_write_locked(const std::shared_ptr<Channel>& channel);
+    void write_next(const std::shared_ptr<Channel>& channel);
 
     boost::asio::any_io_executor strand_;
     const std::string id_;

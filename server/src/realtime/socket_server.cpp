@@ -217,7 +217,7 @@ void Namespace::add(const std::shared_ptr<Socket>& socket) {
         std::lock_guard lock(mutex_);
         sockets_.emplace(socket->id(), socket);
         socket->state_ = Socket::State::Connected;
-        for (const auto& room : socket->rooms_) rooms_[room].insert(socket.get());
+        for (const auto& room : socket->rooms_) rooms_[room].push_back(socket.get());
     }
     socket->send({.type = SocketType::Connect,
                   .nsp = name_,
@@ -225,6 +225,7 @@ void Namespace::add(const std::shared_ptr<Socket>& socket) {
                   .data = Json{{"sid", socket->id()}},
                   .attachments = 0});
     for (const auto& handler : on_connection_) handler(*socket);
+    socket->auth_ = Json();
 }
 
 void Namespace::remove(Socket& socket, std::string_view reason) {
@@ -274,7 +275,7 @@ void Namespace::join(Socket& socket, const std::string& room) {
 void Namespace::join_locked(Socket& socket, const std::string& room) {
     if (std::ranges::find(socket.rooms_, room) != socket.rooms_.end()) return;
     socket.rooms_.push_back(room);
-    if (socket.state_ == Socket::State::Connected) rooms_[room].insert(&socket);
+    if (socket.state_ == Socket::State::Connected) rooms_[room].push_back(&socket);
 }
 
 bool Namespace::in_room(const Socket& socket, const std::string& room) {
@@ -295,8 +296,12 @@ void Namespace::leave_locked(Socket& socket, const std::string& room) {
     if (socket.state_ == Socket::State::Admitting) return;
     auto it = rooms_.find(room);
     if (it == rooms_.end()) return;
-    it->second.erase(&socket);
-    if (it->second.empty()) rooms_.erase(it);
+    auto& members = it->second;
+    if (auto at = std::ranges::find(members, &socket); at != members.end()) {
+        *at = members.back();
+        members.pop_back();
+    }
+    if (members.empty()) rooms_.erase(it);
 }
 
 void Namespace::sockets_join(const std::string& room, const std::string& new_room) {

@@ -34,6 +34,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
     const std::string& id() const { return id_; }
     Namespace& nsp() const { return nsp_; }
+    // The connect payload; kept only until the connection handlers have run (it may hold a session token).
     const Json& auth() const { return auth_; }
     // The signed-in user and the name shown for them, set while the connection is admitted.
     std::optional<std::int64_t> user_id() const { return user_id_; }
@@ -60,7 +61,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     Namespace& nsp_;
     std::shared_ptr<EngineSession> session_;
     const std::string id_;
-    const Json auth_;
+    Json auth_;
     std::optional<std::int64_t> user_id_;
     std::string user_name_;
     // Guarded by the namespace.
@@ -135,7 +136,8 @@ class Namespace {
     // Emits share it; joins, leaves and the arrival and departure of sockets take it alone.
     std::shared_mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<Socket>> sockets_;
-    std::unordered_map<std::string, std::unordered_set<Socket*>> rooms_;
+    // Most rooms hold a few sockets (one person's); a plain list is the smallest and the quickest to walk.
+    std::unordered_map<std::string, std::vector<Socket*>> rooms_;
 };
 
 struct SocketOptions {
