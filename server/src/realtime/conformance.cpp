@@ -32,7 +32,7 @@ EngineOptions engine_options() {
     options.ping_interval = std::chrono::milliseconds(300);
     options.ping_timeout = std::chrono::milliseconds(200);
     options.max_payload = 1000000;
-    options.one_frame_per_write = true;
+    options.frame_spacing = std::chrono::milliseconds(20);
     return options;
 }
 

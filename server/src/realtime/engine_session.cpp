@@ -431,7 +431,7 @@ void EngineSession::write_next(const std::shared_ptr<Channel>& channel) {
         std::string out = std::exchange(channel->control, {});
         bool more = false;
         if (websocket_ == channel) {
-            if (options_.one_frame_per_write && outbox_.size() > 1) {
+            if (options_.frame_spacing && outbox_.size() > 1) {
                 append_wire(out, *outbox_.front());
                 outbox_bytes_ -= outbox_.front()->bytes.size();
                 outbox_.erase(outbox_.begin());
@@ -458,7 +458,11 @@ void EngineSession::write_next(const std::shared_ptr<Channel>& channel) {
         [self = shared_from_this(), channel, finished](const boost::system::error_code& error, std::size_t) {
             channel->writing = {};
             if (error || finished) return close_socket(*channel->socket);
-            self->write_next(channel);
+            if (!self->options_.frame_spacing) return self->write_next(channel);
+            auto pause = std::make_shared<asio::steady_timer>(channel->socket->get_executor(),
+                                                              *self->options_.frame_spacing);
+            pause->async_wait(
+                [self, channel, pause](const boost::system::error_code&) { self->write_next(channel); });
         });
 }
 

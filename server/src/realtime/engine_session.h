@@ -27,10 +27,10 @@ struct EngineOptions {
     std::size_t max_payload = 1000000;
     // Bytes waiting for a slow client before its connection is dropped.
     std::size_t max_queued_bytes = 4 * 1024 * 1024;
-    // A WebSocket writes its queue one frame at a time instead of all at once. Only for clients that read
-    // each message with a listener of their own between two awaits, and so may miss messages that arrive
-    // together: the public protocol test suites.
-    bool one_frame_per_write = false;
+    // When set, a WebSocket writes its queue one frame at a time, this long apart, instead of all at once.
+    // Only for clients that read each message with a listener of their own between two awaits, and so miss
+    // messages that arrive together: the public protocol test suites.
+    std::optional<std::chrono::milliseconds> frame_spacing;
 };
 
 // What the application layer hears from one Engine.IO connection. Calls for one connection never overlap.
