@@ -52,7 +52,7 @@ export function formatReport(settings, results) {
     ),
     row('refused or failed connections', results, (r) => String(r.connect.failed)),
     row('presence announcements received by the crowd', results, (r) =>
-      String(r.presenceDeliveries),
+      r.presence.settled ? String(r.presence.received) : `${r.presence.received} (still coming)`,
     ),
     row('idle memory per connection (bytes of RSS)', results, (r) =>
       fixed(r.idleBytesPerConnection),

@@ -43,6 +43,9 @@ const settings = {
 const PHASE_DEADLINE_MS = 60_000;
 const PROBE_INTERVAL_MS = 50;
 const SETTLE_MS = 2_000;
+// The crowd's presence announcements (one per person to every socket) may take minutes to reach a large
+// crowd hosted by one generator; later phases wait for them to stop, up to this long.
+const PRESENCE_DEADLINE_MS = 300_000;
 const QUIET_SAMPLE_MS = 500;
 const QUIET_CPU_SHARE = 0.05;
 const here = new URL('.', import.meta.url).pathname;
@@ -203,6 +206,19 @@ async function steadyLatency(workers, sender) {
   };
 }
 
+// Waits (bounded) until the crowd has stopped receiving presence announcements; answers how many it got.
+async function presenceSettled(workers) {
+  const deadline = nowMs() + PRESENCE_DEADLINE_MS;
+  let received = -1;
+  for (;;) {
+    const counts = await all(workers, 'presence');
+    const now = counts.reduce((sum, count) => sum + count.received, 0);
+    if (now === received || nowMs() > deadline) return { received: now, settled: now === received };
+    received = now;
+    await sleep(SETTLE_MS);
+  }
+}
+
 // Waits (bounded) until the server has stopped working off an earlier phase, so phases do not overlap.
 async function untilQuiet(server) {
   const deadline = nowMs() + PHASE_DEADLINE_MS;
@@ -246,11 +262,11 @@ async function measure(name, launch) {
     progress('connecting and subscribing');
     const connect = await connectAndSubscribe(workers, sender, population, server);
     progress(`done: ${JSON.stringify(connect)}`);
+    const presence = await presenceSettled(workers);
+    progress(`presence announcements: ${JSON.stringify(presence)}`);
     await untilQuiet(server);
     await sleep(SETTLE_MS);
     const idleBytesPerConnection = (residentBytes(server.pid) - baseline) / settings.connections;
-    const presence = await all(workers, 'presence');
-    const presenceDeliveries = presence.reduce((sum, p) => sum + p.received, 0);
     progress('burst');
     const burstResult = await burst(workers, await senderFor('burst'), server);
     await untilQuiet(server);
@@ -261,7 +277,7 @@ async function measure(name, launch) {
       name,
       loadBefore,
       connect,
-      presenceDeliveries,
+      presence,
       idleBytesPerConnection,
       burst: burstResult,
       latency,
