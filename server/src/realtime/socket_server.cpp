@@ -305,36 +305,34 @@ void Namespace::leave_locked(Socket& socket, const std::string& room) {
 }
 
 void Namespace::sockets_join(const std::string& room, const std::string& new_room) {
-    Envelope envelope;
-    envelope.kind = EnvelopeKind::Join;
-    envelope.nsp = name_;
-    envelope.rooms = {room};
-    envelope.room = new_room;
-    broker_.publish(std::move(envelope));
+    publish_move(EnvelopeKind::Join, room, new_room);
 }
 
 void Namespace::sockets_leave(const std::string& room, const std::string& old_room) {
+    publish_move(EnvelopeKind::Leave, room, old_room);
+}
+
+void Namespace::publish_move(EnvelopeKind kind, const std::string& room, const std::string& target) {
     Envelope envelope;
-    envelope.kind = EnvelopeKind::Leave;
+    envelope.kind = kind;
     envelope.nsp = name_;
     envelope.rooms = {room};
-    envelope.room = old_room;
+    envelope.room = target;
     broker_.publish(std::move(envelope));
 }
 
-void Namespace::sockets_join_here(const std::string& room, const std::string& new_room) {
+void Namespace::move_here(EnvelopeKind kind, const std::string& room, const std::string& target) {
     std::lock_guard lock(mutex_);
-    // Joining may add to `room` itself when it is `new_room`; walk a copy.
+    // Moving may change `room` itself when it is `target`; walk a copy.
     std::vector<Socket*> moving;
     for_each_in(room, [&moving](Socket* socket) { moving.push_back(socket); });
-    for (auto* socket : moving) join_locked(*socket, new_room);
-}
-
-void Namespace::sockets_leave_here(const std::string& room, const std::string& old_room) {
-    std::lock_guard lock(mutex_);
-    std::vector<Socket*> moving;
-    for_each_in(room, [&moving](Socket* socket) { moving.push_back(socket); });
-    for (auto* socket : moving) leave_locked(*socket, old_room);
+    for (auto* socket : moving) {
+        if (kind == EnvelopeKind::Join) {
+            join_locked(*socket, target);
+        } else {
+            leave_locked(*socket, target);
+        }
+    }
 }
 
 void Namespace::emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
@@ -354,10 +352,8 @@ void Namespace::deliver(Envelope envelope) {
             emit_here(envelope, std::move(envelope.args));
             return;
         case EnvelopeKind::Join:
-            for (const auto& room : envelope.rooms) sockets_join_here(room, envelope.room);
-            return;
         case EnvelopeKind::Leave:
-            for (const auto& room : envelope.rooms) sockets_leave_here(room, envelope.room);
+            for (const auto& room : envelope.rooms) move_here(envelope.kind, room, envelope.room);
             return;
     }
 }

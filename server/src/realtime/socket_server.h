@@ -123,8 +123,9 @@ class Namespace {
     template <class Visit>
     void for_each_in(const std::string& room, Visit&& visit);
     void emit_here(const Envelope& envelope, Json args);
-    void sockets_join_here(const std::string& room, const std::string& new_room);
-    void sockets_leave_here(const std::string& room, const std::string& old_room);
+    // Every socket in `room` joins or leaves `target`: on every node, or on this one.
+    void publish_move(EnvelopeKind kind, const std::string& room, const std::string& target);
+    void move_here(EnvelopeKind kind, const std::string& room, const std::string& target);
 
     const std::string name_;
     Broker& broker_;
