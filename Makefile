@@ -9,7 +9,8 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-conformance test-ui test-e2e test-host format fuzz-realtime bench-realtime
+        lint test-server test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
+        fuzz-http bench-realtime
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -67,15 +68,25 @@ test-server: server-test
 test-conformance: server-test
 	server/tests/conformance/run.sh $(BUILD)/server-test/korvel-server $(BUILD)/conformance-suites
 
-# The realtime decoders under libFuzzer for FUZZ_SECONDS; the corpus it grows is kept in the build folder.
+# The realtime decoders and the HTTP request parser under libFuzzer for FUZZ_SECONDS each; the corpora they
+# grow are kept in the build folder.
 FUZZ_SECONDS ?= 20
-fuzz-realtime:
-	cmake -S server -B $(BUILD)/server-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+FUZZ_BUILD := $(BUILD)/server-fuzz
+fuzz-build:
+	cmake -S server -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVEL_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(BUILD)/server-fuzz --target realtime-decoders-fuzz
-	mkdir -p $(BUILD)/server-fuzz/corpus
-	$(BUILD)/server-fuzz/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  $(BUILD)/server-fuzz/corpus
+	cmake --build $(FUZZ_BUILD) --target realtime-decoders-fuzz http-request-fuzz
+
+fuzz-realtime: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 $(FUZZ_BUILD)/corpus
+
+fuzz-http: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/http-corpus
+	$(FUZZ_BUILD)/http-request-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=40000 \
+	  $(FUZZ_BUILD)/http-corpus server/tests/fuzz/http-seeds
+
+fuzz: fuzz-realtime fuzz-http
 
 # The realtime load benchmark against the release build; not part of `make test` (minutes, and the figures
 # only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.

@@ -27,13 +27,19 @@ IssuedSession SessionService::issue(std::int64_t user_id) {
     return IssuedSession{std::move(token), static_cast<std::int64_t>(ttl_.count())};
 }
 
-std::optional<std::int64_t> SessionService::resolve(std::string_view token) {
+std::optional<LiveSession> SessionService::find(std::string_view token) {
     if (token.empty()) return std::nullopt;
     const auto now = now_ms();
     const auto token_hash = hash_session_token(token);
     auto session = store_.find_live_session(token_hash, now);
     if (!session) return std::nullopt;
     if (now - session->last_seen_at >= kTouchIntervalMs) store_.touch_session(token_hash, now);
+    return LiveSession{session->user_id, session->expires_at};
+}
+
+std::optional<std::int64_t> SessionService::resolve(std::string_view token) {
+    auto session = find(token);
+    if (!session) return std::nullopt;
     return session->user_id;
 }
 

@@ -10,6 +10,11 @@
 
 namespace korvel::accounts {
 
+struct LiveSession {
+    std::int64_t user_id;
+    std::int64_t expires_at_ms;
+};
+
 struct IssuedSession {
     std::string token;
     std::int64_t expires_in_seconds;
@@ -22,6 +27,8 @@ class SessionService {
     SessionService(storage::SessionStore& store, std::chrono::seconds ttl) : store_(store), ttl_(ttl) {}
 
     IssuedSession issue(std::int64_t user_id);
+    // The session a token opens, while it lasts.
+    std::optional<LiveSession> find(std::string_view token);
     // The user a token belongs to, while its session lasts.
     std::optional<std::int64_t> resolve(std::string_view token);
 

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "accounts/login.h"
+#include "accounts/sign_in_throttle.h"
 #include "http/router.h"
 #include "storage/storage.h"
 #include "util/blocking_pool.h"
+#include "util/bounded_pool.h"
 
 namespace korvel::api {
 
+// What password sign-in needs: the check itself, the attempt limits, and threads of its own for hashing so a
+// crowd of guesses cannot hold up everyone else's requests.
+struct SignInServices {
+    accounts::LoginService& login;
+    accounts::SignInThrottle& throttle;
+    BoundedPool& hashing;
+};
+
 // POST /api/membership/auth/login
-void add_auth_routes(http::Router& router, accounts::LoginService& login, BlockingPool& pool);
+void add_auth_routes(http::Router& router, const SignInServices& services);
 // GET /api/korvel/me
 void add_me_routes(http::Router& router, storage::AccountStore& accounts, BlockingPool& pool);
 

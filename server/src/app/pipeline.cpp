@@ -5,6 +5,7 @@
 #include <string>
 
 #include "http/error_texts.h"
+#include "util/text.h"
 
 namespace korvel::app {
 namespace {
@@ -14,6 +15,15 @@ using http::Response;
 
 bool is_service_path(std::string_view path) {
     return path.starts_with("/api/") || path.starts_with("/socket.io/");
+}
+
+// A browser posts across sites without asking first only with a form's content types; requiring JSON's own
+// keeps a foreign page from sending a body a route acts on.
+bool is_json_content(const http::Request& request) {
+    auto type = request.header("Content-Type");
+    if (!type) return false;
+    const auto media = text::trim(type->substr(0, type->find(';')));
+    return text::iequals(media, "application/json");
 }
 
 }  // namespace
@@ -61,6 +71,7 @@ asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request
 
     nlohmann::json body;
     if (!request.body.empty()) {
+        if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
         body = nlohmann::json::parse(request.body, nullptr, false);
         if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
     }

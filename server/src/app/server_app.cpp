@@ -23,6 +23,8 @@
 #include "http/server.h"
 #include "meet/meet_room_routes.h"
 #include "meet/meet_signaling.h"
+#include "meet/meeting_address.h"
+#include "meet/room_codes.h"
 #include "presence/sqlite_presence_store.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
@@ -41,9 +43,15 @@ namespace beast = boost::beast;
 
 constexpr int kStartFailed = 1;
 constexpr int kBadSettings = 2;
-// Hashing and storage; argon2id is memory-hard, so a handful of concurrent sign-ins is what one machine
-// affords.
+// Storage and file reads.
 constexpr std::size_t kBlockingThreads = 4;
+// Password checks (argon2id is memory-hard): a couple at a time is what one machine affords without slowing
+// everything else.
+constexpr std::size_t kHashingThreads = 2;
+// Ten guesses at one account, then one a minute; thirty failures from one address, then one every ten
+// seconds. A successful sign-in gives its attempt back.
+constexpr accounts::BucketRule kSignInsPerAccount{10, std::chrono::seconds(60)};
+constexpr accounts::BucketRule kSignInsPerAddress{30, std::chrono::seconds(10)};
 
 void use_stderr_logger() {
     auto logger = spdlog::stderr_color_mt("korvel");
@@ -74,18 +82,31 @@ bool prepare_database_folder(const std::filesystem::path& database) {
     return true;
 }
 
+// Whatever escapes a handler ends only the operation it came from; the thread logs it and serves on.
+void run_io(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& failure) {
+            spdlog::error("an I/O handler failed: {}", failure.what());
+        } catch (...) {
+            spdlog::error("an I/O handler failed");
+        }
+    }
+}
+
 // Serves until SIGINT or SIGTERM: prints the address line the tests and scripts wait for, then runs the I/O
 // threads.
-void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::RequestHandler handler,
-                         const http::CorsPolicy& cors, const realtime::Endpoints& endpoints) {
-    http::HttpServer server(io, endpoint_of(settings.listen), std::move(handler),
-                            [&cors](const http::Request& request, http::Response& response) {
-                                cors.decorate(request, response);
-                            });
+void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::HttpServer& server,
+                         http::RequestHandler handler, const http::CorsPolicy& cors,
+                         const realtime::Endpoints& endpoints) {
     server.set_upgrade_handler([&endpoints](beast::tcp_stream stream, realtime::UpgradeRequest request) {
         return endpoints.upgrade(std::move(stream), std::move(request));
     });
-    server.start();
+    server.start(std::move(handler), [&cors](const http::Request& request, http::Response& response) {
+        cors.decorate(request, response);
+    });
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int signal) {
@@ -99,9 +120,20 @@ void serve_until_stopped(asio::io_context& io, const config::Settings& settings,
     std::fflush(stdout);
 
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { io.run(); });
-    io.run();
+    for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { run_io(io); });
+    run_io(io);
     for (auto& thread : threads) thread.join();
+}
+
+// The configured web origins and the public address's own.
+std::vector<std::string> allowed_origins(const config::Settings& settings) {
+    auto origins = settings.allowed_origins;
+    if (settings.public_url) {
+        const auto& url = *settings.public_url;
+        const auto authority = url.find("://") + 3;
+        origins.push_back(url.substr(0, url.find('/', authority)));
+    }
+    return origins;
 }
 
 asio::awaitable<http::Response> realtime_or_not_found(const realtime::Endpoints& endpoints,
@@ -125,17 +157,18 @@ int run_conformance(const config::Settings& settings) {
     realtime::conformance::install_namespaces(sockets);
     realtime::EngineServer engine_echo(io, "/engine.io/", realtime::conformance::engine_options(), echo);
     realtime::EngineServer socket_echo(io, "/socket.io/", realtime::conformance::engine_options(), sockets);
-    realtime::Endpoints endpoints;
+    const http::CorsPolicy cors(settings.allowed_origins);
+    realtime::Endpoints endpoints(cors);
     endpoints.add(engine_echo);
     endpoints.add(socket_echo);
+    http::HttpServer server(io, endpoint_of(settings.listen));
 
-    const http::CorsPolicy cors(settings.allowed_origins);
     auto handle = [&endpoints, &cors](const http::Request& request) -> asio::awaitable<http::Response> {
         if (request.method == "OPTIONS") co_return cors.preflight(request);
         co_return co_await realtime_or_not_found(endpoints, request);
     };
     spdlog::info("protocol conformance mode: no storage, no sign-in");
-    serve_until_stopped(io, settings, handle, cors, endpoints);
+    serve_until_stopped(io, settings, server, handle, cors, endpoints);
     return 0;
 }
 
@@ -170,31 +203,42 @@ int run_server(const config::Settings& settings) {
         accounts::SessionService sessions(storage, settings.session_ttl);
         accounts::LoginService login(storage, sessions);
 
-        http::Router router;
-        api::add_auth_routes(router, login, pool);
-        api::add_me_routes(router, storage, pool);
-        meet::MeetRoomStore meet_rooms(settings.database);
-        const auto listen_url =
-            "http://" + url_host(settings.listen.host) + ":" + std::to_string(settings.listen.port);
-        meet::add_meet_room_routes(router, meet_rooms, pool,
-                                   {settings.public_url, listen_url, meet::members_of(conversation_store)});
+        BoundedPool hashing(kHashingThreads, settings.max_waiting_sign_ins);
+        accounts::SignInThrottle throttle(kSignInsPerAccount, kSignInsPerAddress);
+        const api::SignInServices sign_in{login, throttle, hashing};
 
+        http::Router router;
+        api::add_auth_routes(router, sign_in);
+        api::add_me_routes(router, storage, pool);
         asio::io_context io(static_cast<int>(settings.io_threads));
-        realtime::SocketServer sockets({}, realtime_broker(settings));
-        realtime::require_session(sockets.of("/"), sessions, pool);
+        http::HttpServer server(io, endpoint_of(settings.listen));
+        const meet::MeetingAddress meeting_address(settings.public_url, settings.listen.host,
+                                                   server.local_endpoint().port());
+        meet::MeetRoomStore meet_rooms(settings.database);
+        meet::add_meet_room_routes(router, meet_rooms, pool,
+                                   {meeting_address, meet::members_of(conversation_store)});
+
+        realtime::SocketServer sockets({.max_binary_bytes = settings.max_binary_bytes},
+                                       realtime_broker(settings));
+        realtime::SessionGuard session_guard(sockets.of("/"), sessions, pool, io.get_executor(),
+                                             settings.max_sockets_per_person);
         realtime::KorvelEvents korvel_events(sockets.of("/"));
-        realtime::KorvelChannel korvel_channel(sockets.of("/"), korvel_events,
-                                               {conversation_store, presence_store, storage, pool},
-                                               io.get_executor());
+        realtime::KorvelChannel korvel_channel(
+            sockets.of("/"), korvel_events,
+            {conversation_store, presence_store, storage, pool,
+             [&meeting_address](std::string_view code, std::string_view base) {
+                 return meet::looks_like_room_code(code) && meeting_address.is_own(base);
+             }},
+            io.get_executor());
         meet::MeetSignaling meet_signaling(
             sockets.of("/meet"), meet_rooms, pool,
             {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl},
             io.get_executor());
         realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
-        realtime::Endpoints endpoints;
+        const http::CorsPolicy cors(allowed_origins(settings));
+        realtime::Endpoints endpoints(cors);
         endpoints.add(engine);
 
-        const http::CorsPolicy cors(settings.allowed_origins);
         std::optional<http::StaticFiles> web_root;
         if (settings.web_root) web_root.emplace(*settings.web_root);
         RequestPipeline pipeline(router, cors, std::move(web_root), sessions, pool);
@@ -203,8 +247,9 @@ int run_server(const config::Settings& settings) {
         });
 
         serve_until_stopped(
-            io, settings, [&pipeline](const http::Request& request) { return pipeline.handle(request); },
-            cors, endpoints);
+            io, settings, server,
+            [&pipeline](const http::Request& request) { return pipeline.handle(request); }, cors, endpoints);
+        hashing.join();
         pool.join();
         return 0;
     } catch (const std::exception& failure) {

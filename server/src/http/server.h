@@ -37,12 +37,13 @@ struct ServerLimits {
 // number of threads. The handler may suspend (for blocking work moved elsewhere, or to wait for events).
 class HttpServer {
   public:
+    // Binds at once, so the address (a port picked by the system, too) is known before serving.
     HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
-               RequestHandler handler, ResponseDecorator decorate, ServerLimits limits = {});
+               ServerLimits limits = {});
 
     boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
     void set_upgrade_handler(UpgradeHandler upgrade) { upgrade_ = std::move(upgrade); }
-    void start();
+    void start(RequestHandler handler, ResponseDecorator decorate);
     void stop();
 
   private:

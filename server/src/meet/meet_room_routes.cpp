@@ -18,7 +18,6 @@ constexpr std::string_view kCallPrefix = "call-";
 // Agenda events and activity meetings: any signed-in person may open their room for now, since the service
 // keeps no attendee lists yet.
 constexpr std::array<std::string_view, 2> kOpenPrefixes = {"agenda-", "meeting-"};
-constexpr std::string_view kNamespacePath = "/meet";
 
 bool is_key_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -34,17 +33,6 @@ bool is_valid_key(std::string_view key) {
     return has_id_after(key, kCallPrefix) ||
            std::any_of(kOpenPrefixes.begin(), kOpenPrefixes.end(),
                        [key](auto prefix) { return has_id_after(key, prefix); });
-}
-
-bool is_host_character(char c) { return is_key_character(c) || c == ':' || c == '[' || c == ']'; }
-
-std::string base_url(const MeetRoomRouteOptions& options, const http::Request& request) {
-    if (options.public_url) return *options.public_url + std::string(kNamespacePath);
-    const auto host = request.header("Host");
-    if (host && !host->empty() && std::all_of(host->begin(), host->end(), is_host_character)) {
-        return "http://" + std::string(*host) + std::string(kNamespacePath);
-    }
-    return options.fallback_url + std::string(kNamespacePath);
 }
 
 std::optional<std::string> text_member(const nlohmann::json& body, const char* name) {
@@ -70,7 +58,8 @@ asio::awaitable<http::Response> meet_room(http::RequestContext& context, MeetRoo
 
     auto issue = [&rooms, &key, &title, user_id] { return rooms.room_for_key(*key, title, user_id); };
     const auto code = co_await pool.run(issue);
-    co_return http::json_response(200, {{"codigo", code}, {"base", base_url(options, context.request)}});
+    co_return http::json_response(
+        200, {{"codigo", code}, {"base", options.address.for_request(context.request.local)}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "conversations/conversation_store.h"
 #include "http/router.h"
 #include "meet/meet_room_store.h"
+#include "meet/meeting_address.h"
 #include "util/blocking_pool.h"
 
 namespace korvel::meet {
@@ -20,9 +21,7 @@ using ConversationMembership = std::function<bool(std::string_view conversation_
 ConversationMembership members_of(conversations::ConversationStore& store);
 
 struct MeetRoomRouteOptions {
-    // The address clients reach this service at; when unset, taken from the request's Host header.
-    std::optional<std::string> public_url;
-    std::string fallback_url;  // "http://<listen address>", for a request without a usable Host
+    const MeetingAddress& address;
     ConversationMembership is_member;
 };
 

@@ -65,16 +65,10 @@ std::int64_t now_seconds() {
 MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, BlockingPool& pool,
                              IceSettings ice, asio::any_io_executor executor)
     : nsp_(nsp), rooms_store_(rooms), pool_(pool), ice_(std::move(ice)), executor_(std::move(executor)) {
-    nsp_.on_connection([this](realtime::Socket& socket) {
-        std::lock_guard lock(mutex_);
-        connected_.insert(socket.id());
-    });
     nsp_.on_disconnect([this](realtime::Socket& socket, std::string_view) {
-        {
-            std::lock_guard lock(mutex_);
-            connected_.erase(socket.id());
-        }
-        leave(socket);
+        std::lock_guard lock(mutex_);
+        attempts_.erase(socket.id());
+        leave_locked(socket);
     });
     nsp_.on("join", [this](realtime::Socket& socket, Json args, realtime::Ack ack) {
         const auto* payload = first_object(args);
@@ -83,7 +77,15 @@ MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, Blo
         if (!looks_like_room_code(*code)) return refuse(ack, texts::kUnknownRoom);
         const auto* nome = text_member(*payload, "nome");
         std::string name = nome ? nome->substr(0, kMaxNameLength) : std::string();
-        asio::co_spawn(executor_, join(socket.shared_from_this(), *code, std::move(name), std::move(ack)),
+        std::uint64_t attempt = 0;
+        {
+            std::lock_guard lock(mutex_);
+            // A socket counts from its first join until it disconnects (which it may have done already).
+            if (!attempts_.contains(socket.id()) && !nsp_.connected(socket)) return;
+            attempt = ++attempts_[socket.id()];
+        }
+        asio::co_spawn(executor_,
+                       join(socket.shared_from_this(), *code, std::move(name), attempt, std::move(ack)),
                        asio::detached);
     });
     nsp_.on("signal", [this](realtime::Socket& socket, Json args, realtime::Ack) {
@@ -102,7 +104,7 @@ MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, Blo
 }
 
 asio::awaitable<void> MeetSignaling::join(std::shared_ptr<realtime::Socket> socket, std::string code,
-                                          std::string nome, realtime::Ack ack) {
+                                          std::string nome, std::uint64_t attempt, realtime::Ack ack) {
     try {
         auto lookup = [this, &code] { return rooms_store_.room_exists(code); };
         if (!co_await pool_.run(lookup)) {
@@ -116,12 +118,9 @@ asio::awaitable<void> MeetSignaling::join(std::shared_ptr<realtime::Socket> sock
     }
 
     Room peers;
-    bool already_there = false;
-    if (!enter(*socket, code, nome, peers, already_there)) co_return;
-    if (!already_there) {
-        socket->join(room_channel(code));
-        nsp_.emit({room_channel(code)}, "peer-joined",
-                  Json::array({{{"socketId", socket->id()}, {"nome", nome}}}), socket.get());
+    if (!enter(*socket, code, nome, attempt, peers)) {
+        refuse(ack, texts::kJoinSuperseded);
+        co_return;
     }
 
     Json peer_list = Json::array();
@@ -139,44 +138,36 @@ asio::awaitable<void> MeetSignaling::join(std::shared_ptr<realtime::Socket> sock
     }
 }
 
-bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, std::string nome, Room& peers,
-                          bool& already_there) {
-    std::string previous;
-    {
-        std::lock_guard lock(mutex_);
-        if (!connected_.contains(socket.id())) return false;
-        auto current = room_of_.find(socket.id());
-        already_there = current != room_of_.end() && current->second == code;
-        if (current != room_of_.end() && !already_there) previous = current->second;
-    }
-    // A socket moving to another room first leaves the one it was in.
-    if (!previous.empty()) leave(socket);
-
+bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, std::string nome,
+                          std::uint64_t attempt, Room& peers) {
     std::lock_guard lock(mutex_);
-    if (!connected_.contains(socket.id())) return false;
-    auto& room = rooms_[code];
+    auto latest = attempts_.find(socket.id());
+    if (latest == attempts_.end() || latest->second != attempt) return false;
+    auto current = room_of_.find(socket.id());
+    const bool already_there = current != room_of_.end() && current->second == code;
     if (!already_there) {
-        room[socket.id()] = Participant{std::move(nome), nullptr, nullptr};
+        // One room per socket: joining another leaves the one it was in.
+        leave_locked(socket);
+        rooms_[code][socket.id()] = Participant{nome, nullptr, nullptr};
         room_of_[socket.id()] = code;
+        socket.join(room_channel(code));
+        nsp_.emit({room_channel(code)}, "peer-joined",
+                  Json::array({{{"socketId", socket.id()}, {"nome", std::move(nome)}}}), &socket);
     }
-    for (const auto& [id, peer] : room) {
+    for (const auto& [id, peer] : rooms_[code]) {
         if (id != socket.id()) peers.emplace(id, peer);
     }
     return true;
 }
 
-void MeetSignaling::leave(realtime::Socket& socket) {
-    std::string code;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = room_of_.find(socket.id());
-        if (it == room_of_.end()) return;
-        code = std::move(it->second);
-        room_of_.erase(it);
-        auto room = rooms_.find(code);
-        room->second.erase(socket.id());
-        if (room->second.empty()) rooms_.erase(room);
-    }
+void MeetSignaling::leave_locked(realtime::Socket& socket) {
+    auto it = room_of_.find(socket.id());
+    if (it == room_of_.end()) return;
+    const std::string code = std::move(it->second);
+    room_of_.erase(it);
+    auto room = rooms_.find(code);
+    room->second.erase(socket.id());
+    if (room->second.empty()) rooms_.erase(room);
     socket.leave(room_channel(code));
     nsp_.emit({room_channel(code)}, "peer-left", Json::array({{{"socketId", socket.id()}}}), &socket);
 }

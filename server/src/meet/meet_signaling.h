@@ -3,11 +3,11 @@
 #include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
 
 #include <boost/asio/any_io_executor.hpp>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "meet/ice_servers.h"
 #include "meet/meet_room_store.h"
@@ -34,12 +34,14 @@ class MeetSignaling {
     };
     using Room = std::map<std::string, Participant>;  // by socket id
 
+    // `attempt` numbers the socket's joins: only its latest one may take effect.
     boost::asio::awaitable<void> join(std::shared_ptr<realtime::Socket> socket, std::string code,
-                                      std::string nome, realtime::Ack ack);
-    // Adds the socket to the room; false when it is gone already. `peers` gets the others present.
-    bool enter(realtime::Socket& socket, const std::string& code, std::string nome, Room& peers,
-               bool& already_there);
-    void leave(realtime::Socket& socket);
+                                      std::string nome, std::uint64_t attempt, realtime::Ack ack);
+    // Moves the socket into the room, out of any other; false when it left or joined again meanwhile. `peers`
+    // gets the others present.
+    bool enter(realtime::Socket& socket, const std::string& code, std::string nome, std::uint64_t attempt,
+               Room& peers);
+    void leave_locked(realtime::Socket& socket);
     void relay_signal(realtime::Socket& socket, const realtime::Json& payload);
     // Keeps the sender's latest flags and hands them, with its socket id, to the rest of its room.
     void relay_state(realtime::Socket& socket, std::string_view event, realtime::Json state,
@@ -51,10 +53,11 @@ class MeetSignaling {
     const IceSettings ice_;
     boost::asio::any_io_executor executor_;
 
+    // Joins and leaves of one socket take effect in order under it, room channels included.
     std::mutex mutex_;
-    std::unordered_set<std::string> connected_;
-    std::unordered_map<std::string, Room> rooms_;           // by room code
-    std::unordered_map<std::string, std::string> room_of_;  // socket id -> room code
+    std::unordered_map<std::string, std::uint64_t> attempts_;  // socket id -> its latest join
+    std::unordered_map<std::string, Room> rooms_;              // by room code
+    std::unordered_map<std::string, std::string> room_of_;     // socket id -> room code
 };
 
 }  // namespace korvel::meet

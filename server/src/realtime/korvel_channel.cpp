@@ -87,7 +87,7 @@ void KorvelChannel::install(Namespace& nsp) {
 
     nsp.on("korvel:call:ring", [this](Socket& socket, Json args, Ack) {
         auto ring = parse_call_ring(args);
-        if (!ring) return;
+        if (!ring || !services_.is_call_room(ring->codigo, ring->base)) return;
         Json payload = {{"channelId", std::to_string(ring->channel_id)},
                         {"type", ring->type},
                         {"codigo", ring->codigo},

@@ -5,6 +5,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct KorvelServices {
     presence::PresenceStore& presence;
     storage::AccountStore& accounts;
     BlockingPool& pool;
+    // Whether a ring names one of this service's call rooms (room code, meeting server address); a ring that
+    // names anything else is not relayed.
+    std::function<bool(std::string_view code, std::string_view base)> is_call_room;
 };
 
 // Korvel's side of the realtime channel on "/" (sockets there are signed in): conversation rooms joined while

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "accounts/sessions.h"
 #include "realtime/socket_server.h"
 #include "util/blocking_pool.h"
@@ -9,8 +18,27 @@ namespace korvel::realtime {
 // The personal room of a user: every socket that user has open, in any window.
 std::string user_room(std::int64_t user_id);
 
-// Admits to `nsp` only sockets whose connect payload carries the token of a live session (`auth.token`); each
-// admitted socket joins its user's personal room.
-void require_session(Namespace& nsp, accounts::SessionService& sessions, BlockingPool& pool);
+// Admits to a namespace only sockets whose connect payload carries the token of a live session
+// (`auth.token`). Each admitted socket joins its user's personal room and counts against its person's limit
+// of open sockets; when its session ends, the server disconnects it. Keep alive while the server runs.
+class SessionGuard {
+  public:
+    SessionGuard(Namespace& nsp, accounts::SessionService& sessions, BlockingPool& pool,
+                 boost::asio::any_io_executor executor, std::size_t max_sockets_per_person);
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+
+  private:
+    class Ledger;
+    boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
+    void sweep();
+
+    accounts::SessionService& sessions_;
+    BlockingPool& pool_;
+    const std::size_t max_sockets_per_person_;
+    // Shared with the sockets, which may outlive this guard at shutdown.
+    std::shared_ptr<Ledger> ledger_;
+    boost::asio::steady_timer sweep_timer_;
+};
 
 }  // namespace korvel::realtime

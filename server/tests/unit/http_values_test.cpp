@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http/accept_backoff.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/message.h"
+#include "http/request_framing.h"
 #include "http/router.h"
 
 namespace korvel::http {
@@ -21,11 +23,16 @@ TEST(ErrorResponse, IsJsonWithOnlyAnErrorMember) {
 }
 
 TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
-    Request request{.method = "GET", .target = "/api/x?a=1?b", .headers = {{"X-One", "1"}}, .body = {}};
+    Request request{.method = "GET",
+                    .target = "/api/x?a=1?b",
+                    .headers = {{"X-One", "1"}},
+                    .body = {},
+                    .peer = {},
+                    .local = {}};
     EXPECT_EQ(request.path(), "/api/x");
     EXPECT_EQ(request.query(), "a=1?b");
     EXPECT_EQ(request.header("x-one"), "1");
-    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}};
+    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}, .peer = {}, .local = {}};
     EXPECT_EQ(bare.query(), "");
 }
 
@@ -56,8 +63,12 @@ TEST(Router, MatchesMethodAndPatternWithCaptures) {
 
 Request from_origin(std::string method, std::string origin, HeaderList extra = {}) {
     extra.emplace_back("Origin", std::move(origin));
-    return Request{
-        .method = std::move(method), .target = "/api/korvel/me", .headers = std::move(extra), .body = {}};
+    return Request{.method = std::move(method),
+                   .target = "/api/korvel/me",
+                   .headers = std::move(extra),
+                   .body = {},
+                   .peer = {},
+                   .local = {}};
 }
 
 TEST(Cors, AdmittedOriginsAreEchoedOnAnyAnswer) {
@@ -91,9 +102,76 @@ TEST(Cors, PreflightAnswersAdmittedOriginsAndRefusesOthers) {
     auto refused = cors.preflight(from_origin("OPTIONS", "http://evil.test"));
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(nlohmann::json::parse(refused.body).at("error"), texts::kOriginNotAllowed);
-    auto anonymous = cors.preflight(Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}});
+    auto anonymous = cors.preflight(
+        Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}, .peer = {}, .local = {}});
     EXPECT_EQ(anonymous.status, 403);
 }
 
 }  // namespace
+TEST(Cors, SocketOriginsAreTheAdmittedOnesTheServicesOwnOrNone) {
+    const CorsPolicy cors({"http://localhost:1422"});
+    struct Case {
+        std::optional<std::string_view> origin;
+        std::optional<std::string_view> host;
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "127.0.0.1:8080", true},              // not a browser
+        {"app://ui", "127.0.0.1:8080", true},                // the desktop host
+        {"http://localhost:1422", "127.0.0.1:8080", true},   // configured
+        {"http://127.0.0.1:8080", "127.0.0.1:8080", true},   // the service's own pages
+        {"https://korvel.example", "korvel.example", true},  // its own pages behind TLS
+        {"http://evil.example", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8081", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8080.evil", "127.0.0.1:8080", false},
+        {"null", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8080", std::nullopt, false},
+    };
+    for (const auto& [origin, host, admitted] : cases) {
+        EXPECT_EQ(cors.admits(origin, host), admitted)
+            << origin.value_or("(none)") << " at " << host.value_or("(none)");
+    }
+}
+
+TEST(RequestFraming, OnlyABodyEndingInChunkedOrWithoutTransferEncodingIsFramed) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{}, false},
+        {{"chunked"}, false},
+        {{"gzip, chunked"}, false},
+        {{"gzip", "Chunked"}, false},
+        {{"gzip"}, true},
+        {{"chunked, gzip"}, true},
+        {{"chunked", "gzip"}, true},
+        {{""}, true},
+    };
+    for (const auto& [codings, unframed] : cases) {
+        RequestParser::value_type header;
+        for (const auto& coding : codings)
+            header.insert(boost::beast::http::field::transfer_encoding, coding);
+        EXPECT_EQ(has_unframed_body(header), unframed) << ::testing::PrintToString(codings);
+    }
+}
+
+TEST(AcceptBackoff, WaitsLongerWhileFailuresGoOnAndReportsOncePerInterval) {
+    using namespace std::chrono_literals;
+    AcceptBackoff backoff;
+    const auto start = AcceptBackoff::Clock::now();
+    std::vector<std::chrono::milliseconds> delays;
+    std::size_t reports = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto wait = backoff.failed(start + i * 100ms);
+        delays.push_back(wait.delay);
+        if (wait.report) ++reports;
+    }
+    EXPECT_EQ(delays.front(), 10ms);
+    EXPECT_EQ(delays[1], 20ms);
+    EXPECT_EQ(delays.back(), 1000ms);
+    EXPECT_EQ(reports, 1u);
+    const auto later = backoff.failed(start + 11s);
+    EXPECT_TRUE(later.report);
+    EXPECT_EQ(later.failures, 10u) << "the nine unreported failures and this one";
+    backoff.succeeded();
+    EXPECT_EQ(backoff.failed(start + 12s).delay, 10ms);
+}
+
 }  // namespace korvel::http

@@ -4,6 +4,7 @@
 
 #include "meet/ice_servers.h"
 #include "meet/meet_room_store.h"
+#include "meet/meeting_address.h"
 #include "meet/room_codes.h"
 #include "storage/sqlite_storage.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,32 @@ TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     EXPECT_TRUE(rooms.room_exists(first));
     EXPECT_TRUE(rooms.room_exists(other));
     EXPECT_FALSE(rooms.room_exists(new_room_code()));
+}
+
+TEST(MeetingAddress, IsThePublicAddressWhenSet) {
+    const MeetingAddress address("https://korvel.example.org", "0.0.0.0", 8080);
+    EXPECT_EQ(address.for_request({"10.0.0.5", 8080}), "https://korvel.example.org/meet");
+    EXPECT_TRUE(address.is_own("https://korvel.example.org/meet"));
+    EXPECT_FALSE(address.is_own("http://10.0.0.5:8080/meet"));
+}
+
+TEST(MeetingAddress, OtherwiseTheAddressTheRequestReachedAndNothingForeign) {
+    const MeetingAddress address(std::nullopt, "127.0.0.1", 8080);
+    EXPECT_EQ(address.for_request({"127.0.0.1", 8080}), "http://127.0.0.1:8080/meet");
+    EXPECT_EQ(address.for_request({"::1", 8080}), "http://[::1]:8080/meet");
+    for (const auto* own : {"http://127.0.0.1:8080/meet"}) EXPECT_TRUE(address.is_own(own)) << own;
+    for (const auto* foreign :
+         {"http://127.0.0.2:8080/meet", "http://127.0.0.1:8081/meet", "https://127.0.0.1:8080/meet",
+          "http://127.0.0.1:8080/meet/x", "http://evil.example:8080/meet", "http://127.0.0.1:80800/meet",
+          "http://127.0.0.1:/meet", "http://127.0.0.1:8080", "", "http://127.0.0.1:8080@evil.example/meet"}) {
+        EXPECT_FALSE(address.is_own(foreign)) << foreign;
+    }
+}
+
+TEST(MeetingAddress, ListeningEverywhereAdmitsOnlyThisMachinesAddresses) {
+    const MeetingAddress address(std::nullopt, "0.0.0.0", 8080);
+    EXPECT_TRUE(address.is_own("http://127.0.0.1:8080/meet"));
+    EXPECT_FALSE(address.is_own("http://192.0.2.1:8080/meet")) << "a documentation address is nobody's";
 }
 
 }  // namespace
