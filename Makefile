@@ -2,14 +2,15 @@
 SHELL := /bin/bash
 ROOT := $(abspath .)
 BUILD := $(ROOT)/build
-# The service address the desktop host and its packaged UI are built for.
-API_BASE ?= http://127.0.0.1:8080
+# The service address the desktop host and its packaged UI are built for: where `make run` starts it.
+KORVEL_LISTEN ?= 127.0.0.1:8080
+API_BASE ?= http://$(KORVEL_LISTEN)
 # A separate host build, pointed at the port its end-to-end test starts the service on.
 E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
+        lint test-server server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
         fuzz-http bench-realtime
 
 run: deps server ui-web host
@@ -62,6 +63,19 @@ format:
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
+
+# The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
+# I/O threads and blocking pools at once.
+server-tsan:
+	cmake -S server -B $(BUILD)/server-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
+	  -DKORVEL_SANITIZERS=thread -DBUILD_TESTING=ON
+	cmake --build $(BUILD)/server-tsan --target korvel-server korvel-integration-tests
+
+test-server-tsan: server-tsan
+	cd $(BUILD)/server-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
+	TSAN_OPTIONS="halt_on_error=1" KORVEL_SERVER_BIN=$(BUILD)/server-tsan/korvel-server \
+	  node --test server/tests/realtime/
 
 # The public Engine.IO / Socket.IO protocol test suites against the conformance mode; they are
 # downloaded once into the build folder and take the fixed port 3000 while they run.

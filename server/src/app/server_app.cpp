@@ -13,27 +13,23 @@
 #include <thread>
 #include <vector>
 
-#include "accounts/login.h"
-#include "accounts/sessions.h"
-#include "api/routes.h"
 #include "app/pipeline.h"
-#include "conversations/sqlite_conversation_store.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
-#include "meet/meet_room_routes.h"
-#include "meet/meet_signaling.h"
-#include "meet/meeting_address.h"
-#include "meet/room_codes.h"
-#include "presence/sqlite_presence_store.h"
+#include "modules/accounts/account_store.h"
+#include "modules/accounts/install.h"
+#include "modules/channel/install.h"
+#include "modules/conversations/conversation_store.h"
+#include "modules/conversations/install.h"
+#include "modules/meetings/install.h"
+#include "modules/module_context.h"
+#include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
-#include "realtime/korvel_channel.h"
-#include "realtime/session_auth.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_seed.h"
-#include "storage/sqlite_storage.h"
 
 namespace korvel::app {
 namespace {
@@ -45,13 +41,6 @@ constexpr int kStartFailed = 1;
 constexpr int kBadSettings = 2;
 // Storage and file reads.
 constexpr std::size_t kBlockingThreads = 4;
-// Password checks (argon2id is memory-hard): a couple at a time is what one machine affords without slowing
-// everything else.
-constexpr std::size_t kHashingThreads = 2;
-// Ten guesses at one account, then one a minute; thirty failures from one address, then one every ten
-// seconds. A successful sign-in gives its attempt back.
-constexpr accounts::BucketRule kSignInsPerAccount{10, std::chrono::seconds(60)};
-constexpr accounts::BucketRule kSignInsPerAddress{30, std::chrono::seconds(10)};
 
 void use_stderr_logger() {
     auto logger = spdlog::stderr_color_mt("korvel");
@@ -150,6 +139,13 @@ std::unique_ptr<realtime::Broker> realtime_broker(const config::Settings& settin
         realtime::RedisAddress{settings.redis->host, settings.redis->port});
 }
 
+void seed_demo(ModuleContext& modules) {
+    const auto people = seed::seed_demo(*modules.accounts, modules.settings.demo_password);
+    spdlog::info("demo organisation: {} people added", people);
+    const auto conversations = seed::seed_demo_conversations(*modules.conversations, *modules.accounts);
+    spdlog::info("demo organisation: {} conversations added", conversations);
+}
+
 int run_conformance(const config::Settings& settings) {
     asio::io_context io(static_cast<int>(settings.io_threads));
     realtime::conformance::EchoApplication echo;
@@ -174,6 +170,14 @@ int run_conformance(const config::Settings& settings) {
 
 }  // namespace
 
+void install_modules(ModuleContext& context) {
+    accounts::install(context);
+    channel::install(context);
+    conversations::install(context);
+    presence::install(context);
+    meetings::install(context);
+}
+
 int run_server(const config::Settings& settings) {
     use_stderr_logger();
     if (settings.protocol_conformance) {
@@ -187,53 +191,21 @@ int run_server(const config::Settings& settings) {
     if (!prepare_database_folder(settings.database)) return kBadSettings;
 
     try {
-        storage::SqliteStorage storage(settings.database);
-        if (settings.seed_demo) {
-            const auto added = seed::seed_demo(storage, settings.demo_password);
-            spdlog::info("demo organisation: {} people added", added);
-        }
-        conversations::SqliteConversationStore conversation_store(settings.database);
-        presence::SqlitePresenceStore presence_store(settings.database);
-        if (settings.seed_demo) {
-            const auto added = seed::seed_demo_conversations(conversation_store, storage);
-            spdlog::info("demo organisation: {} conversations added", added);
-        }
-
         BlockingPool pool(kBlockingThreads);
-        accounts::SessionService sessions(storage, settings.session_ttl);
-        accounts::LoginService login(storage, sessions);
-
-        BoundedPool hashing(kHashingThreads, settings.max_waiting_sign_ins);
-        accounts::SignInThrottle throttle(kSignInsPerAccount, kSignInsPerAddress);
-        const api::SignInServices sign_in{login, throttle, hashing};
-
-        http::Router router;
-        api::add_auth_routes(router, sign_in);
-        api::add_me_routes(router, storage, pool);
         asio::io_context io(static_cast<int>(settings.io_threads));
         http::HttpServer server(io, endpoint_of(settings.listen));
-        const meet::MeetingAddress meeting_address(settings.public_url, settings.listen.host,
-                                                   server.local_endpoint().port());
-        meet::MeetRoomStore meet_rooms(settings.database);
-        meet::add_meet_room_routes(router, meet_rooms, pool,
-                                   {meeting_address, meet::members_of(conversation_store)});
-
+        http::Router router;
         realtime::SocketServer sockets({.max_binary_bytes = settings.max_binary_bytes},
                                        realtime_broker(settings));
-        realtime::SessionGuard session_guard(sockets.of("/"), sessions, pool, io.get_executor(),
-                                             settings.max_sockets_per_person);
-        realtime::KorvelEvents korvel_events(sockets.of("/"));
-        realtime::KorvelChannel korvel_channel(
-            sockets.of("/"), korvel_events,
-            {conversation_store, presence_store, storage, pool,
-             [&meeting_address](std::string_view code, std::string_view base) {
-                 return meet::looks_like_room_code(code) && meeting_address.is_own(base);
-             }},
-            io.get_executor());
-        meet::MeetSignaling meet_signaling(
-            sockets.of("/meet"), meet_rooms, pool,
-            {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl},
-            io.get_executor());
+        ModuleContext modules{.settings = settings,
+                              .router = router,
+                              .sockets = sockets,
+                              .pool = pool,
+                              .executor = io.get_executor(),
+                              .port = server.local_endpoint().port()};
+        install_modules(modules);
+        if (settings.seed_demo) seed_demo(modules);
+
         realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
         const http::CorsPolicy cors(allowed_origins(settings));
         realtime::Endpoints endpoints(cors);
@@ -241,7 +213,11 @@ int run_server(const config::Settings& settings) {
 
         std::optional<http::StaticFiles> web_root;
         if (settings.web_root) web_root.emplace(*settings.web_root);
-        RequestPipeline pipeline(router, cors, std::move(web_root), sessions, pool);
+        RequestPipeline pipeline(router, cors, std::move(web_root), *modules.sessions, *modules.accounts,
+                                 pool, http::ServerLimits{}.body_bytes);
+        server.set_body_limit([&pipeline](std::string_view method, std::string_view target) {
+            return pipeline.body_limit(method, target);
+        });
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
         });
@@ -249,7 +225,6 @@ int run_server(const config::Settings& settings) {
         serve_until_stopped(
             io, settings, server,
             [&pipeline](const http::Request& request) { return pipeline.handle(request); }, cors, endpoints);
-        hashing.join();
         pool.join();
         return 0;
     } catch (const std::exception& failure) {

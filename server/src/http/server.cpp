@@ -131,6 +131,8 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             if (!error && has_unframed_body(parser.get())) {
                 error = bhttp::error::bad_transfer_encoding;
             } else if (!error) {
+                if (body_limit_)
+                    parser.body_limit(body_limit_(parser.get().method_string(), parser.get().target()));
                 co_await bhttp::async_read(stream, buffer, parser,
                                            asio::redirect_error(use_awaitable, error));
             }

@@ -15,6 +15,7 @@ namespace asio = boost::asio;
 
 const Json kInvalidNamespace = {{"message", "Invalid namespace"}};
 const Json kAdmissionFailed = {{"message", "Internal server error"}};
+constexpr std::string_view kEventFailed = "Erro interno do servidor.";
 
 Json event_data(std::string_view event, Json args) {
     Json data = Json::array({event});
@@ -294,9 +295,12 @@ void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t>
     }
     data.erase(data.begin());
     try {
-        it->second(socket, std::move(data), std::move(ack));
+        it->second(socket, std::move(data), ack);
     } catch (const std::exception& failure) {
         spdlog::warn("event {} on {} failed: {}", event, name_, failure.what());
+        // The client waits for an answer; it gets an error rather than its time-out (an answered
+        // acknowledgement is not answered twice).
+        if (ack) ack(Json::array({{{"error", kEventFailed}}}));
     }
 }
 

@@ -208,6 +208,16 @@ TEST_F(ServiceTest, ServesTheWebUiWithItsCachingRules) {
     EXPECT_TRUE(head.body.empty());
 }
 
+TEST_F(ServiceTest, AScreenAddressIsAnsweredWithThePageAndAMissingFileIsNot) {
+    for (const char* screen : {"/conversas/42", "/configuracoes", "/formandos/7/parcelas"}) {
+        auto page = send("GET", screen);
+        EXPECT_EQ(page.status, 200) << screen;
+        EXPECT_EQ(page.body, "<!doctype html><title>Korvel</title>") << screen;
+    }
+    EXPECT_NE(send("GET", "/assets/missing-1a2b.js").status, 200);
+    EXPECT_EQ(send("GET", "/api/korvel/no-such-screen").status, 401);
+}
+
 TEST_F(ServiceTest, PathsOutOfTheWebRootAreRefused) {
     for (const char* target :
          {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/..%2f..%2fsecret.txt", "/%2e%2e%2fsecret.txt",

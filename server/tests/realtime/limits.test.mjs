@@ -48,6 +48,17 @@ async function engineSocket() {
   return { ws, messages, closed };
 }
 
+// The same, joined to "/" with the session token.
+async function signedInSocket() {
+  const socket = await engineSocket();
+  socket.ws.send(`40${JSON.stringify({ token })}`);
+  await until(
+    () => socket.messages.some((m) => typeof m === 'string' && m.startsWith('40{')),
+    'the connect',
+  );
+  return socket;
+}
+
 async function within(promise, what, ms = 5000) {
   let timer;
   const timeout = new Promise((_resolve, reject) => {
@@ -87,12 +98,7 @@ describe('binary attachments', () => {
 
   it('closes a connection whose pending attachments pass the bound, holding none of them', async () => {
     const before = rssBytes();
-    const { ws, messages, closed } = await engineSocket();
-    ws.send(`40${JSON.stringify({ token })}`);
-    await until(
-      () => messages.some((m) => typeof m === 'string' && m.startsWith('40{')),
-      'the connect',
-    );
+    const { ws, closed } = await signedInSocket();
     ws.send('451000-["x",{"_placeholder":true,"num":0}]');
     await sendBinary(ws, 60, 900 * 1000);
     await within(closed, 'the close');
@@ -100,12 +106,7 @@ describe('binary attachments', () => {
   });
 
   it('still takes a binary event within the bound', async () => {
-    const { ws, messages } = await engineSocket();
-    ws.send(`40${JSON.stringify({ token })}`);
-    await until(
-      () => messages.some((m) => typeof m === 'string' && m.startsWith('40{')),
-      'the connect',
-    );
+    const { ws, messages } = await signedInSocket();
     ws.send('452-["korvel:unknown",{"_placeholder":true,"num":0},{"_placeholder":true,"num":1}]');
     await sendBinary(ws, 2, 512 * 1024);
     // The connection stays usable: an Engine.IO ping is answered.

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "accounts/session_tokens.h"
+#include "modules/accounts/session_tokens.h"
 
 extern char** environ;
 

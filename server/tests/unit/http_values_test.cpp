@@ -5,6 +5,7 @@
 #include "http/accept_backoff.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
+#include "http/json_body.h"
 #include "http/message.h"
 #include "http/request_framing.h"
 #include "http/router.h"
@@ -38,9 +39,9 @@ TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
 
 TEST(Router, MatchesMethodAndPatternWithCaptures) {
     Router router;
-    router.add("GET", "/api/korvel/me", Access::Session, unused_handler);
-    router.add("GET", "/api/korvel/channels/{channelId}/messages", Access::Session, unused_handler);
-    router.add("POST", "/api/membership/auth/login", Access::Public, unused_handler);
+    router.add({"GET", "/api/korvel/me", Access::signed_in(), unused_handler});
+    router.add({"GET", "/api/korvel/channels/{channelId}/messages", Access::signed_in(), unused_handler});
+    router.add({"POST", "/api/membership/auth/login", Access::anyone(), unused_handler});
 
     auto messages = router.match("GET", "/api/korvel/channels/c-12/messages");
     ASSERT_NE(messages.route, nullptr);
@@ -48,7 +49,7 @@ TEST(Router, MatchesMethodAndPatternWithCaptures) {
 
     auto login = router.match("POST", "/api/membership/auth/login");
     ASSERT_NE(login.route, nullptr);
-    EXPECT_EQ(login.route->access, Access::Public);
+    EXPECT_EQ(login.route->access.kind, Access::Kind::Public);
 
     auto wrong_method = router.match("POST", "/api/korvel/me");
     EXPECT_EQ(wrong_method.route, nullptr);
@@ -108,6 +109,35 @@ TEST(Cors, PreflightAnswersAdmittedOriginsAndRefusesOthers) {
 }
 
 }  // namespace
+TEST(BodyReader, TheFirstMissingOrMistypedMemberIsTheProblem) {
+    struct Case {
+        nlohmann::json body;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases = {
+        {{{"name", "Ana"}, {"title", "x"}}, std::nullopt},
+        {{{"name", "Ana"}, {"title", nullptr}}, std::nullopt},
+        {{{"name", "Ana"}}, std::nullopt},
+        {{{"title", "x"}}, "Campo ausente ou inválido: name."},
+        {{{"name", ""}}, "Campo ausente ou inválido: name."},
+        {{{"name", 7}}, "Campo ausente ou inválido: name."},
+        {{{"name", "Ana"}, {"title", 7}}, "Campo ausente ou inválido: title."},
+        {nlohmann::json::array({"name"}), "Campo ausente ou inválido: name."},
+        {nullptr, "Campo ausente ou inválido: name."},
+    };
+    for (const auto& [body, problem] : cases) {
+        BodyReader reader(body);
+        (void)reader.text("name");
+        (void)reader.optional_text("title");
+        EXPECT_EQ(reader.problem(), problem) << body.dump();
+    }
+    const nlohmann::json mistyped = {{"name", 1}};
+    BodyReader own(mistyped);
+    (void)own.text("name", "Informe o nome.");
+    own.fail("later problems do not replace the first");
+    EXPECT_EQ(own.problem(), "Informe o nome.");
+}
+
 TEST(Cors, SocketOriginsAreTheAdmittedOnesTheServicesOwnOrNone) {
     const CorsPolicy cors({"http://localhost:1422"});
     struct Case {

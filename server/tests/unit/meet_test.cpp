@@ -2,14 +2,14 @@
 
 #include <set>
 
-#include "meet/ice_servers.h"
-#include "meet/meet_room_store.h"
-#include "meet/meeting_address.h"
-#include "meet/room_codes.h"
-#include "storage/sqlite_storage.h"
+#include "modules/accounts/sqlite_account_store.h"
+#include "modules/meetings/ice_servers.h"
+#include "modules/meetings/meet_room_store.h"
+#include "modules/meetings/meeting_address.h"
+#include "modules/meetings/room_codes.h"
 #include "support/temp_dir.h"
 
-namespace korvel::meet {
+namespace korvel::meetings {
 namespace {
 
 TEST(RoomCodes, FreshCodesHaveTheCodeShapeAndDoNotRepeat) {
@@ -61,7 +61,7 @@ TEST(IceServers, ListTheConfiguredServersWithACredentialValidForTheLifetime) {
 TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     korvel::testing::TempDir dir;
     const auto file = dir.path() / "k.db";
-    storage::SqliteStorage storage(file);
+    accounts::SqliteAccountStore storage(file);
     const auto user = storage.create_user({.email = "a@x.test",
                                            .first_name = "A",
                                            .last_name = "B",
@@ -114,4 +114,4 @@ TEST(MeetingAddress, ListeningEverywhereAdmitsOnlyThisMachinesAddresses) {
 }
 
 }  // namespace
-}  // namespace korvel::meet
+}  // namespace korvel::meetings

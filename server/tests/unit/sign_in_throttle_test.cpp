@@ -1,4 +1,4 @@
-#include "accounts/sign_in_throttle.h"
+#include "modules/accounts/sign_in_throttle.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ TEST(SignInThrottle, ASuccessClearsItsAccountAndGivesItsAttemptBack) {
     const auto start = Clock::now();
     EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.0.0.1", start), 3);
     limits.succeeded("ana", "10.0.0.1", start);
-    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.0.0.1", start), 2) << "the address has 2 of 5 used now";
+    // Without the unit given back, the address (3 of 5 used) would allow only two more.
+    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.0.0.1", start), 3);
+    EXPECT_FALSE(limits.try_attempt("bruno", "10.0.0.1", start)) << "the address is full now";
 }
 
 TEST(SignInThrottle, KeepsNoMoreKeysThanAllowed) {
