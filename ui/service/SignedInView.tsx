@@ -1,5 +1,5 @@
 import { TitleBar } from '../desktop/TitleBar';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import './SignedInView.css';
 
 interface Props {

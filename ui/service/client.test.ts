@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BRUNO, fakeService } from '../testing/fakeService';
+import { BRUNO, fakeService, sentRequests } from '../testing/fakeService';
 import { client } from './client';
 
 const LOGIN = 'POST /api/membership/auth/login';
@@ -21,12 +21,11 @@ describe('client.login', () => {
       expect(result).toEqual({ requires2fa: false, token, user: BRUNO });
       expect(localStorage.getItem('korvel.token')).toBe(token);
       expect(client.meId).toBe('7');
-      expect(JSON.parse(String(fetchMock.mock.calls[0][1]?.body))).toEqual({
+      expect(sentRequests(fetchMock)[0].body).toEqual({
         username: 'bruno.costa@demo.korvel.test',
         password: ' s3nha ',
       });
-      const meHeaders = fetchMock.mock.calls[1][1]?.headers as Record<string, string>;
-      expect(meHeaders.Authorization).toBe(`Bearer ${token}`);
+      expect(sentRequests(fetchMock)[1].headers.Authorization).toBe(`Bearer ${token}`);
     },
   );
 

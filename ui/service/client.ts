@@ -1,5 +1,5 @@
 import { saveToken } from '../desktop/bridge';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import { apiGet, apiPost } from './http';
 import { connectRealtime } from './realtime';
 
@@ -25,7 +25,7 @@ let signedInUserId = '';
 
 async function me(): Promise<User> {
   const user = await apiGet<User>('/api/korvel/me');
-  signedInUserId = String(user.id);
+  signedInUserId = user.id;
   connectRealtime();
   return user;
 }
