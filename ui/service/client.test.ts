@@ -56,3 +56,58 @@ describe('client.login', () => {
     expect(await client.login('a@b.c', 'x')).toEqual({ requires2fa: true, tempToken: 'tmp' });
   });
 });
+
+describe('client.requestLoginCode', () => {
+  const REQUEST_CODE = 'POST /api/membership/auth/request-code';
+
+  it.each([
+    [
+      'an empty answer',
+      {},
+      undefined,
+      { needsChannelSelection: false, email: 'ana', channel: 'email', maskedTarget: '' },
+    ],
+    [
+      'an empty answer to a chosen channel',
+      {},
+      'sms',
+      { needsChannelSelection: false, email: 'ana', channel: 'sms', maskedTarget: '' },
+    ],
+    [
+      'a full answer',
+      { email: 'ana@l.com', channel: 'whatsapp', maskedTarget: '+55 •• 9999' },
+      'sms',
+      {
+        needsChannelSelection: false,
+        email: 'ana@l.com',
+        channel: 'whatsapp',
+        maskedTarget: '+55 •• 9999',
+      },
+    ],
+    [
+      'a channel question without options',
+      { needsChannelSelection: true },
+      undefined,
+      { needsChannelSelection: true, email: 'ana', options: [] },
+    ],
+  ] as const)('reads %s', async (_label, body, channel, expected) => {
+    const fetchMock = fakeService({ [REQUEST_CODE]: { status: 200, body } });
+    expect(await client.requestLoginCode('ana', channel)).toEqual(expected);
+    expect(sentRequests(fetchMock)[0].body).toEqual(
+      channel ? { identifier: 'ana', channel } : { identifier: 'ana' },
+    );
+  });
+
+  it('verifies a code like a sign-in, second factor included', async () => {
+    fakeService({
+      'POST /api/membership/auth/verify-code': {
+        status: 200,
+        body: { requires_2fa: true, temp_token: 't' },
+      },
+    });
+    expect(await client.verifyLoginCode('ana@l.com', '123456')).toEqual({
+      requires2fa: true,
+      tempToken: 't',
+    });
+  });
+});

@@ -40,15 +40,16 @@ export function sentRequests(fetchMock: FetchMock): SentRequest[] {
  * Stubs fetch with answers by method and path (a function may compute the answer from the
  * request); an unlisted path answers 404. Returns the mock so a test can inspect what was sent.
  */
-export function fakeService(routes: Record<string, Reply | ((body: unknown) => Reply)>) {
+export function fakeService(
+  routes: Record<string, Reply | ((body: unknown) => Reply)>,
+  fallback: Reply = { status: 404, body: { error: 'Recurso não encontrado.' } },
+) {
   const fetchMock = vi.fn<typeof fetch>((input, init) => {
     const { pathname } = new URL(requestUrl(input));
     const found = routes[`${init?.method ?? 'GET'} ${pathname}`] as
       (typeof routes)[string] | undefined;
-    const reply = (typeof found === 'function' ? found(decodeSentBody(init?.body)) : found) ?? {
-      status: 404,
-      body: { error: 'Recurso não encontrado.' },
-    };
+    const reply =
+      (typeof found === 'function' ? found(decodeSentBody(init?.body)) : found) ?? fallback;
     return Promise.resolve(
       new Response(reply.body === undefined ? null : JSON.stringify(reply.body), {
         status: reply.status,
@@ -65,3 +66,8 @@ export const BRUNO = {
   email: 'bruno.costa@demo.korvel.test',
   presence: 'available',
 } as const;
+
+/** Stubs fetch so that every request gets the same answer. */
+export function answerEverything(reply: Reply) {
+  return fakeService({}, reply);
+}
