@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { BRUNO, fakeService, sentRequests } from '../testing/fakeService';
-import { client } from './client';
+import { client, facadeHandlers } from './client';
 
 const LOGIN = 'POST /api/membership/auth/login';
 const ME = 'GET /api/korvel/me';
@@ -109,5 +109,28 @@ describe('client.requestLoginCode', () => {
       requires2fa: true,
       tempToken: 't',
     });
+  });
+});
+
+describe('live events through the facade', () => {
+  it('writes a presence into the people cache before the listeners see it', async () => {
+    fakeService({ 'GET /api/korvel/users': { status: 200, body: [BRUNO] } });
+    await client.listUsers();
+    const seen: unknown[] = [];
+    const stop = client.onPresence((event) => {
+      seen.push([event, client.helpers.userById('7')?.presence]);
+    });
+    facadeHandlers.onPresence({ userId: '7', status: 'dnd' });
+    stop();
+    expect(seen).toEqual([[{ userId: '7', status: 'dnd' }, 'dnd']]);
+  });
+
+  it('hands a message to the listeners with its conversation id', () => {
+    const received = vi.fn();
+    const stop = client.onMessage(received);
+    const message = { id: 'm1', channelId: 'c1', authorId: '7', text: 'oi', ts: 1 };
+    facadeHandlers.onMessage(message);
+    stop();
+    expect(received).toHaveBeenCalledWith('c1', message);
   });
 });
