@@ -12,7 +12,13 @@ import { tasks } from './facade/tasks';
 import type { RealtimeHandlers } from './liveEvents';
 import { emitTyping, setRealtimeHandlers } from './realtime';
 
-export type { LoginResult, SessionStarted, LoginCodeRequest } from './facade/account';
+export type {
+  LoginCodeRequest,
+  LoginResult,
+  ProfileChanges,
+  SessionStarted,
+} from './facade/account';
+export type { NewTeam, NewTeamChannel } from './facade/conversations';
 
 /** How the facade turns realtime events into its listeners' calls; alerts wrap these. */
 export const facadeHandlers: RealtimeHandlers = {
