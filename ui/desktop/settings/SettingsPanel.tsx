@@ -99,6 +99,21 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
     };
   }, [onClose]);
 
+  const configToggle = (
+    t: string,
+    d: string,
+    key: 'notificationPreview' | 'soundEnabled' | 'sendOnEnter',
+  ) => (
+    <Toggle
+      t={t}
+      d={d}
+      on={config[key]}
+      onChange={(on) => {
+        store.updateConfig({ [key]: on });
+      }}
+    />
+  );
+
   const sound = (t: string, key: 'messageSound' | 'callSound' | 'meetingSound') => (
     <SoundRow
       t={t}
@@ -193,22 +208,16 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
 
         <section aria-labelledby={`${headingId}-alerts`}>
           <h3 id={`${headingId}-alerts`}>Notificações</h3>
-          <Toggle
-            t="Prévia do conteúdo"
-            d="Mostrar trecho da mensagem nas notificações."
-            on={config.notificationPreview}
-            onChange={(notificationPreview) => {
-              store.updateConfig({ notificationPreview });
-            }}
-          />
-          <Toggle
-            t="Sons"
-            d="Tocar sons para mensagens, chamadas e lembretes de reunião."
-            on={config.soundEnabled}
-            onChange={(soundEnabled) => {
-              store.updateConfig({ soundEnabled });
-            }}
-          />
+          {configToggle(
+            'Prévia do conteúdo',
+            'Mostrar trecho da mensagem nas notificações.',
+            'notificationPreview',
+          )}
+          {configToggle(
+            'Sons',
+            'Tocar sons para mensagens, chamadas e lembretes de reunião.',
+            'soundEnabled',
+          )}
           {sound('Som de mensagem', 'messageSound')}
           {sound('Toque de chamada', 'callSound')}
           {sound('Som de reunião', 'meetingSound')}
@@ -227,14 +236,11 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
 
         <section aria-labelledby={`${headingId}-messages`}>
           <h3 id={`${headingId}-messages`}>Mensagens</h3>
-          <Toggle
-            t="Enviar com Enter"
-            d="Enter envia a mensagem; Shift+Enter quebra linha. Desligado, usa ⌘/Ctrl+Enter."
-            on={config.sendOnEnter}
-            onChange={(sendOnEnter) => {
-              store.updateConfig({ sendOnEnter });
-            }}
-          />
+          {configToggle(
+            'Enviar com Enter',
+            'Enter envia a mensagem; Shift+Enter quebra linha. Desligado, usa ⌘/Ctrl+Enter.',
+            'sendOnEnter',
+          )}
         </section>
 
         {menuItems.length > 0 && (
