@@ -29,8 +29,3 @@ export function setNotifyEnv(changes: Partial<NotifyEnv>): void {
 export function notifyEnv(): Readonly<NotifyEnv> {
   return env;
 }
-
-/** Opens a conversation the way a click on its notification does. */
-export function triggerOpenChannel(channelId: string): void {
-  env.onOpenChannel(channelId);
-}

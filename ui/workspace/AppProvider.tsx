@@ -33,13 +33,3 @@ export function useStore(): WorkspaceState & WorkspaceActions {
   const state = useSyncExternalStore(store.subscribe, store.getState);
   return { ...state, ...store.actions };
 }
-
-/** One derived value; the component re-renders only when it changes (compared with Object.is). */
-export function useStoreValue<T>(select: (state: WorkspaceState) => T): T {
-  const store = useWorkspaceStore();
-  return useSyncExternalStore(store.subscribe, () => select(store.getState()));
-}
-
-export function useStoreActions(): WorkspaceActions {
-  return useWorkspaceStore().actions;
-}

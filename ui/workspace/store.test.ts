@@ -244,6 +244,21 @@ describe('start at login', () => {
   });
 });
 
+describe('notification context', () => {
+  it('hands the alert layer names and an opener that switches module and marks read', async () => {
+    const { store } = await startStore({ 'POST /api/korvel/channels/c2/read': { status: 204 } });
+    const { notifyEnv } = await import('../attention/notifyEnv');
+    const env = notifyEnv();
+    expect(env.meId).toBe('1');
+    expect([env.userName('7'), env.userName('404')]).toEqual(['Bruno Costa', 'Alguém']);
+    env.onOpenChannel('c2');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.getState()).toMatchObject({ module: 'teams', activeChannelId: 'c2' });
+    expect(store.getState().channels[1].unread).toBe(0);
+    expect(notifyEnv().activeChannelId).toBe('c2');
+  });
+});
+
 describe('window-wide behaviour', () => {
   it('toggles the palette with Ctrl+K or Cmd+K and closes it with Escape', async () => {
     const { store } = await startStore();
