@@ -18,7 +18,7 @@ export const OPTIONS: readonly [Presence, string][] = [
 export function PresenceMenu({ onClose }: { onClose: () => void }) {
   const { me, setPresence, logout } = useStore();
   const ref = useRef<HTMLDivElement>(null);
-  useDismiss(ref, onClose);
+  useDismiss(ref, onClose, '.rail-me');
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('[role="menuitemradio"][aria-checked="true"]')?.focus();
   }, []);

@@ -245,6 +245,7 @@ describe('presence menu', () => {
     );
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('menu')).toBeNull();
+    expect(rail().getByRole('button', { name: 'Ana Lima' })).toHaveFocus();
   });
 });
 

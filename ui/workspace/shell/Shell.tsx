@@ -8,6 +8,7 @@ import { ModuleView } from './ModuleView';
 import { PresenceMenu } from './PresenceMenu';
 import { Rail } from './Rail';
 import { effectiveModule, railEntries, shownModules, unreadBadges } from './railModel';
+import { useFocusReturn } from './useFocusReturn';
 import { useActivityBadge, useQueueBadge } from './useRailBadges';
 import './Shell.css';
 
@@ -19,6 +20,9 @@ export function Shell() {
   const { hiddenModules } = usePrefs();
   const [presenceOpen, setPresenceOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  useFocusReturn(presenceOpen);
+  useFocusReturn(settingsOpen);
+  useFocusReturn(store.paletteOpen);
 
   const shown = useMemo(() => shownModules(store.me, hiddenModules), [store.me, hiddenModules]);
   const activity = useActivityBadge();
