@@ -5,6 +5,7 @@ import { Avatar } from '../Avatar';
 import { badgeText, type RailEntry } from './railModel';
 import { moreMenuTop } from './railOverflow';
 import { useDismiss } from './useDismiss';
+import { useFocusReturn } from './useFocusReturn';
 import { useRailOverflow } from './useRailOverflow';
 import './Rail.css';
 
@@ -61,6 +62,10 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
   useDismiss(moreRef, () => {
     setMore(null);
   });
+  useFocusReturn(more !== null);
+  useEffect(() => {
+    if (more) moreRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+  }, [more]);
 
   const tipProps = (label: string) => {
     const show = (event: MouseEvent<HTMLElement> | FocusEvent<HTMLElement>) => {

@@ -149,6 +149,10 @@ describe('rail', () => {
     const more = rail().getByRole('button', { name: 'Mais' });
     expect(more).toHaveAccessibleDescription('5');
     await user.click(more);
+    expect(screen.getByRole('menuitem', { name: /Atendimento Formandos/ })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(more).toHaveFocus();
+    await user.click(more);
     await user.click(screen.getByRole('menuitem', { name: /Equipes/ }));
     expect(screen.queryByRole('menu', { name: 'Mais' })).toBeNull();
     expect(screen.getByRole('heading', { name: 'Equipes' })).toBeInTheDocument();
