@@ -23,7 +23,7 @@ describe('Avatar', () => {
     const { container } = render(<Avatar user={{ ...ANA, avatar: 'null' }} />);
     expect(container.querySelector('img')).toBeNull();
     const initials = container.querySelector('.avatar-initials');
-    expect(initials).toHaveTextContent('AL');
+    expect(initials).toHaveAttribute('data-initials', 'AL');
     const [from, to] = gradientFor('u1');
     expect(initials).toHaveStyle({ background: `linear-gradient(150deg, ${from}, ${to})` });
   });

@@ -33,15 +33,15 @@ export function Avatar({ user, size = 38, presence = true, square = false }: Pro
           }}
         />
       ) : (
+        // Drawn by CSS from the attribute: the initials are decoration, never part of a button's name.
         <span
           className="avatar-initials"
+          data-initials={user.initials ?? ''}
           style={{
             background: `linear-gradient(150deg, ${from}, ${to})`,
             fontSize: 0.4 * size,
           }}
-        >
-          {user.initials}
-        </span>
+        />
       )}
       {presence && (
         <span
