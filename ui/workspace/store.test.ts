@@ -1,34 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type AppConfig } from '../desktop/config';
-import type { Channel, User } from '../service/records';
+import type { User } from '../service/records';
 import { failWith, installFakeHost } from '../testing/fakeHost';
 import { fakeService, sentRequests, type Reply } from '../testing/fakeService';
+import { channelRecord } from '../testing/records';
 
 const ME: User = { id: '1', name: 'Ana Lima', presence: 'available', statusText: 'No escritório' };
 const BRUNO: User = { id: '7', name: 'Bruno Costa', presence: 'busy' };
-
-function channel(id: string, changes: Partial<Channel> = {}): Channel {
-  return {
-    id,
-    type: 'dm',
-    name: id,
-    memberIds: ['1'],
-    unread: 0,
-    mentions: 0,
-    pinned: false,
-    muted: false,
-    lastMessagePreview: '',
-    lastActivity: 0,
-    ...changes,
-  };
-}
 
 const BASE_ROUTES: Record<string, Reply> = {
   'GET /api/korvel/users': { status: 200, body: [ME, BRUNO] },
   'GET /api/korvel/teams': { status: 200, body: [] },
   'GET /api/korvel/channels': {
     status: 200,
-    body: [channel('c1', { unread: 3 }), channel('c2', { type: 'channel', unread: 150 })],
+    body: [
+      channelRecord('c1', { unread: 3 }),
+      channelRecord('c2', { type: 'channel', unread: 150 }),
+    ],
   },
   'GET /api/korvel/preferences': { status: 200, body: { hiddenModules: ['files'] } },
   'POST /api/korvel/preferences': { status: 204 },

@@ -3,8 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG } from '../../desktop/config';
 import { emitApiEvent, NETWORK_CHANGE_EVENT } from '../../service/apiEvents';
-import type { Channel, User } from '../../service/records';
+import type { User } from '../../service/records';
 import { fakeService, sentRequests, type Reply } from '../../testing/fakeService';
+import { channelRecord } from '../../testing/records';
 import { AppProvider } from '../AppProvider';
 import { prefs } from '../prefs';
 import { Shell } from './Shell';
@@ -25,30 +26,14 @@ const OUTSIDER: User = {
   external: true,
 };
 
-function channel(id: string, changes: Partial<Channel>): Channel {
-  return {
-    id,
-    type: 'dm',
-    name: id,
-    memberIds: ['1'],
-    unread: 0,
-    mentions: 0,
-    pinned: false,
-    muted: false,
-    lastMessagePreview: '',
-    lastActivity: 0,
-    ...changes,
-  };
-}
-
 const ROUTES: Record<string, Reply> = {
   'GET /api/korvel/users': { status: 200, body: [ME, BRUNO] },
   'GET /api/korvel/teams': { status: 200, body: [] },
   'GET /api/korvel/channels': {
     status: 200,
     body: [
-      channel('d1', { name: 'Bruno Costa', memberIds: ['1', '7'], unread: 150 }),
-      channel('c1', { type: 'channel', name: 'geral', unread: 2 }),
+      channelRecord('d1', { name: 'Bruno Costa', memberIds: ['1', '7'], unread: 150 }),
+      channelRecord('c1', { type: 'channel', name: 'geral', unread: 2 }),
     ],
   },
   'GET /api/korvel/preferences': { status: 200, body: {} },
