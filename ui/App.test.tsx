@@ -7,20 +7,23 @@ import { BRUNO, fakeService } from './testing/fakeService';
 const ME = 'GET /api/korvel/me';
 
 describe('App session stages', () => {
-  it('resumes a stored session, applies the settings and signs out without asking the service', async () => {
+  it('resumes a stored session into the shell, applies the settings and signs out without asking the service', async () => {
     localStorage.setItem('korvel.token', 'tok');
     localStorage.setItem('korvel.config', '{"theme":"light","accent":"#30d158"}');
     const fetchMock = fakeService({ [ME]: { status: 200, body: BRUNO } });
     render(<App />);
-    expect(await screen.findByTestId('signed-in-user')).toHaveTextContent('Bruno Costa');
+    const avatarButton = await screen.findByRole('button', { name: 'Bruno Costa' });
+    expect(screen.getByRole('navigation', { name: 'Módulos' })).toBeInTheDocument();
     expect(document.documentElement).toHaveAttribute('data-theme', 'light');
     expect(document.documentElement).toHaveAttribute('data-density', 'comfortable');
     expect(document.documentElement.style.getPropertyValue('--accent-user')).toBe('#30d158');
 
-    await userEvent.click(screen.getByRole('button', { name: 'Sair da conta' }));
+    await userEvent.click(avatarButton);
+    const requestsBefore = fetchMock.mock.calls.length;
+    await userEvent.click(screen.getByRole('menuitem', { name: 'Sair da conta' }));
     expect(await screen.findByRole('button', { name: 'Entrar' })).toBeInTheDocument();
     expect(localStorage.getItem('korvel.token')).toBeNull();
-    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(fetchMock.mock.calls.length).toBe(requestsBefore);
   });
 
   it.each([

@@ -4,9 +4,10 @@ import { applyAppearance } from './desktop/appearance';
 import { hideSplash } from './desktop/splash';
 import { IS_FORMANDO_ACTION_WINDOW, IS_TOAST_WINDOW } from './desktop/windowKind';
 import { FormandoActionWindow } from './modules/formandos/FormandoActionWindow';
-import { SignedInView } from './service/SignedInView';
 import { SignInScreen } from './service/SignInScreen';
 import { useSession } from './service/useSession';
+import { AppProvider } from './workspace/AppProvider';
+import { Shell } from './workspace/shell/Shell';
 
 function SessionRoot() {
   const { stage, config, user, signIn, signOut } = useSession();
@@ -27,7 +28,11 @@ function SessionRoot() {
     );
   }
   if (stage === 'login' || !user) return <SignInScreen onSignedIn={signIn} />;
-  return <SignedInView user={user} onSignOut={() => void signOut()} />;
+  return (
+    <AppProvider key={user.id} me={user} config={config} onSignOut={() => void signOut()}>
+      <Shell />
+    </AppProvider>
+  );
 }
 
 export default function App() {

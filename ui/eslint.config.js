@@ -3,17 +3,91 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
+/**
+ * Folder layers, lowest first (README, "Dependency order"). A file may import from its own layer
+ * and from lower ones; features on the same level stay independent of each other.
+ */
+const LAYERS = [
+  { files: ['desktop/**'], ignores: ['desktop/settings/**'] },
+  { files: ['service/**'], reach: '(^|/)service(/|$)' },
+  { files: ['attention/**'], reach: '(^|/)attention(/|$)' },
+  { files: ['workspace/**'], ignores: ['workspace/shell/**'], reach: '(^|/)workspace(/|$)' },
+  {
+    features: [
+      { files: ['messaging/**'], reach: '(^|/)messaging(/|$)' },
+      { files: ['calls/**'], reach: '(^|/)calls(/|$)' },
+      { files: ['planning/**'], reach: '(^|/)planning(/|$)' },
+      { files: ['modules/**'], reach: '(^|/)modules(/|$)' },
+      { files: ['desktop/settings/**'], reach: '(^|/|^\\./)settings(/|$)' },
+    ],
+  },
+  { files: ['workspace/shell/**'], reach: '(^|/)shell(/|$)' },
+];
+
+const TESTING = '(^|/)testing(/|$)';
+
+function restrictImports(files, ignores, forbidden) {
+  return {
+    files,
+    ignores: [...ignores, '**/*.test.{ts,tsx}', 'testing/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [...forbidden, TESTING].map((regex) => ({
+            regex,
+            message:
+              'Imports from a higher layer or a sibling feature (README, "Dependency order").',
+          })),
+        },
+      ],
+    },
+  };
+}
+
+function layerRules() {
+  const levels = LAYERS.map((layer) => layer.features ?? [layer]);
+  return levels.flatMap((level, index) => {
+    const above = levels.slice(index + 1).flat();
+    return level.map((layer) => {
+      const siblings = level.filter((other) => other !== layer);
+      const forbidden = [...above, ...siblings].map((other) => other.reach);
+      return restrictImports(layer.files, layer.ignores ?? [], forbidden);
+    });
+  });
+}
+
 export default tseslint.config(
   { ignores: ['dist', 'node_modules'] },
   js.configs.recommended,
-  ...tseslint.configs.strict,
+  ...tseslint.configs.strictTypeChecked,
+  {
+    languageOptions: {
+      parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname },
+    },
+  },
   {
     files: ['**/*.{ts,tsx}'],
     languageOptions: { globals: { ...globals.browser } },
     plugins: { 'react-hooks': reactHooks },
     rules: {
       ...reactHooks.configs.recommended.rules,
+      '@typescript-eslint/no-confusing-void-expression': ['error', { ignoreArrowShorthand: true }],
+      '@typescript-eslint/restrict-template-expressions': ['error', { allowNumber: true }],
     },
+  },
+  ...layerRules(),
+  {
+    files: ['**/*.test.{ts,tsx}', 'testing/**'],
+    rules: {
+      // Assertions on mocked methods and async stand-ins are the point of these files.
+      '@typescript-eslint/unbound-method': 'off',
+      '@typescript-eslint/require-await': 'off',
+    },
+  },
+  {
+    files: ['**/*.js', '**/*.mjs'],
+    ...tseslint.configs.disableTypeChecked,
   },
   {
     files: ['eslint.config.js', 'vite.config.ts', 'scripts/**'],

@@ -2,4 +2,5 @@
 
 interface ImportMetaEnv {
   readonly VITE_API_BASE?: string;
+  readonly VITE_COMMUNICATOR_ADMIN_EMAIL?: string;
 }

@@ -9,7 +9,17 @@ export async function fillCredentials(page: Page, email: string, password: strin
 export async function signIn(page: Page, url: string, email: string, password: string) {
   await page.goto(url);
   await fillCredentials(page, email, password);
-  await expect(page.getByTestId('signed-in-user')).toBeVisible();
+  await expect(moduleRail(page)).toBeVisible();
+}
+
+/** The main window's module rail, shown only once someone is signed in. */
+export function moduleRail(page: Page) {
+  return page.getByRole('navigation', { name: 'Módulos' });
+}
+
+/** The rail's button that carries the signed-in user's name and opens the presence menu. */
+export function signedInUser(page: Page, name: string) {
+  return moduleRail(page).getByRole('button', { name, exact: true });
 }
 
 export function storedToken(page: Page): Promise<string | null> {

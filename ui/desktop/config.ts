@@ -1,4 +1,4 @@
-import { API_BASE } from '../service/apiBase';
+import { API_BASE } from '../buildSettings';
 
 export type Theme = 'light' | 'dark' | 'system';
 export type Density = 'comfortable' | 'compact';

@@ -22,7 +22,7 @@ export function keepInlineStyle(): Plugin {
       order: 'post',
       handler(_options, bundle) {
         const page = bundle['index.html'];
-        if (page?.type === 'asset' && typeof page.source === 'string' && original) {
+        if (page.type === 'asset' && typeof page.source === 'string' && original) {
           page.source = page.source.replace(PLACEHOLDER, () => original);
         }
       },

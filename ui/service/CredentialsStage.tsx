@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from 'react';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import { client } from './client';
 import { completeSignIn, credentialsProblem, failureMessage, lastUsername } from './signInRules';
 
@@ -50,7 +50,7 @@ export function CredentialsStage({ onSignedIn, onSecondFactor }: Props) {
   }
 
   return (
-    <form className="signin-form" onSubmit={submit}>
+    <form className="signin-form" onSubmit={(event) => void submit(event)}>
       {error && (
         <div className="signin-error" role="alert">
           {error}

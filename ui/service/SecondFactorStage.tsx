@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from 'react';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import { client } from './client';
 import type { PendingSecondFactor } from './CredentialsStage';
 import { completeSignIn, failureMessage, onlyDigits } from './signInRules';
@@ -36,7 +36,7 @@ export function SecondFactorStage({ pending, onSignedIn, onBack }: Props) {
   }
 
   return (
-    <form className="signin-form" onSubmit={submit}>
+    <form className="signin-form" onSubmit={(event) => void submit(event)}>
       <div className="signin-stage-head">
         <h2>Verificação em duas etapas</h2>
         <p>

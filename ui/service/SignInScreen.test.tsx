@@ -1,7 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BRUNO, fakeService } from '../testing/fakeService';
+import { BRUNO, fakeService, sentRequests } from '../testing/fakeService';
 import { SignInScreen } from './SignInScreen';
 import { TAGLINES } from './taglines';
 
@@ -44,7 +44,7 @@ describe('credentials stage', () => {
     const { user, onSignedIn } = renderScreen();
     await submit(user, '  bruno.costa@demo.korvel.test ', ' pw ');
     await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
-    expect(JSON.parse(String(fetchMock.mock.calls[0][1]?.body))).toEqual({
+    expect(sentRequests(fetchMock)[0].body).toEqual({
       username: 'bruno.costa@demo.korvel.test',
       password: ' pw ',
     });
@@ -95,8 +95,8 @@ describe('credentials stage', () => {
     await user.click(screen.getByRole('button', { name: 'Verificar e entrar' }));
 
     await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
-    const verify = fetchMock.mock.calls.find(([input]) => String(input).endsWith('/2fa/login'));
-    expect(JSON.parse(String(verify?.[1]?.body))).toEqual({
+    const verify = sentRequests(fetchMock).find(({ target }) => target.endsWith('/2fa/login'));
+    expect(verify?.body).toEqual({
       temp_token: 'tmp',
       token: '123456',
       remember_me: true,

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import logoUrl from '../assets/logo.svg';
 import { dragRegionHandlers } from '../desktop/dragRegion';
 import { WindowControls } from '../desktop/WindowControls';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import { CredentialsStage, type PendingSecondFactor } from './CredentialsStage';
 import { SecondFactorStage } from './SecondFactorStage';
 import { useRotatingTagline } from './taglines';

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { BRUNO, fakeService } from '../testing/fakeService';
-import { client } from './client';
+import { describe, expect, it, vi } from 'vitest';
+import { BRUNO, fakeService, sentRequests } from '../testing/fakeService';
+import { client, facadeHandlers } from './client';
 
 const LOGIN = 'POST /api/membership/auth/login';
 const ME = 'GET /api/korvel/me';
@@ -21,12 +21,11 @@ describe('client.login', () => {
       expect(result).toEqual({ requires2fa: false, token, user: BRUNO });
       expect(localStorage.getItem('korvel.token')).toBe(token);
       expect(client.meId).toBe('7');
-      expect(JSON.parse(String(fetchMock.mock.calls[0][1]?.body))).toEqual({
+      expect(sentRequests(fetchMock)[0].body).toEqual({
         username: 'bruno.costa@demo.korvel.test',
         password: ' s3nha ',
       });
-      const meHeaders = fetchMock.mock.calls[1][1]?.headers as Record<string, string>;
-      expect(meHeaders.Authorization).toBe(`Bearer ${token}`);
+      expect(sentRequests(fetchMock)[1].headers.Authorization).toBe(`Bearer ${token}`);
     },
   );
 
@@ -55,5 +54,83 @@ describe('client.login', () => {
   it('hands back the temporary token when a second factor is required', async () => {
     fakeService({ [LOGIN]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } } });
     expect(await client.login('a@b.c', 'x')).toEqual({ requires2fa: true, tempToken: 'tmp' });
+  });
+});
+
+describe('client.requestLoginCode', () => {
+  const REQUEST_CODE = 'POST /api/membership/auth/request-code';
+
+  it.each([
+    [
+      'an empty answer',
+      {},
+      undefined,
+      { needsChannelSelection: false, email: 'ana', channel: 'email', maskedTarget: '' },
+    ],
+    [
+      'an empty answer to a chosen channel',
+      {},
+      'sms',
+      { needsChannelSelection: false, email: 'ana', channel: 'sms', maskedTarget: '' },
+    ],
+    [
+      'a full answer',
+      { email: 'ana@l.com', channel: 'whatsapp', maskedTarget: '+55 •• 9999' },
+      'sms',
+      {
+        needsChannelSelection: false,
+        email: 'ana@l.com',
+        channel: 'whatsapp',
+        maskedTarget: '+55 •• 9999',
+      },
+    ],
+    [
+      'a channel question without options',
+      { needsChannelSelection: true },
+      undefined,
+      { needsChannelSelection: true, email: 'ana', options: [] },
+    ],
+  ] as const)('reads %s', async (_label, body, channel, expected) => {
+    const fetchMock = fakeService({ [REQUEST_CODE]: { status: 200, body } });
+    expect(await client.requestLoginCode('ana', channel)).toEqual(expected);
+    expect(sentRequests(fetchMock)[0].body).toEqual(
+      channel ? { identifier: 'ana', channel } : { identifier: 'ana' },
+    );
+  });
+
+  it('verifies a code like a sign-in, second factor included', async () => {
+    fakeService({
+      'POST /api/membership/auth/verify-code': {
+        status: 200,
+        body: { requires_2fa: true, temp_token: 't' },
+      },
+    });
+    expect(await client.verifyLoginCode('ana@l.com', '123456')).toEqual({
+      requires2fa: true,
+      tempToken: 't',
+    });
+  });
+});
+
+describe('live events through the facade', () => {
+  it('writes a presence into the people cache before the listeners see it', async () => {
+    fakeService({ 'GET /api/korvel/users': { status: 200, body: [BRUNO] } });
+    await client.listUsers();
+    const seen: unknown[] = [];
+    const stop = client.onPresence((event) => {
+      seen.push([event, client.helpers.userById('7')?.presence]);
+    });
+    facadeHandlers.onPresence({ userId: '7', status: 'dnd' });
+    stop();
+    expect(seen).toEqual([[{ userId: '7', status: 'dnd' }, 'dnd']]);
+  });
+
+  it('hands a message to the listeners with its conversation id', () => {
+    const received = vi.fn();
+    const stop = client.onMessage(received);
+    const message = { id: 'm1', channelId: 'c1', authorId: '7', text: 'oi', ts: 1 };
+    facadeHandlers.onMessage(message);
+    stop();
+    expect(received).toHaveBeenCalledWith('c1', message);
   });
 });

@@ -10,6 +10,7 @@ import {
   REQUEST_TIMEOUT_MS,
   serverBaseUrl,
 } from './http';
+import { requestUrl } from '../testing/fakeService';
 
 const fetchMock = vi.fn<typeof fetch>();
 const url = (path: string) => serverBaseUrl() + path;
@@ -18,7 +19,7 @@ function answer(status: number, body = '') {
   fetchMock.mockResolvedValue(new Response(status === 204 ? null : body, { status }));
   if (status === 204 && body) {
     // Response refuses a body on 204; a server that sends one anyway is modelled by hand.
-    fetchMock.mockResolvedValue({ status, text: async () => body } as Response);
+    fetchMock.mockResolvedValue({ status, text: () => Promise.resolve(body) } as Response);
   }
 }
 
@@ -41,7 +42,7 @@ beforeEach(() => {
   vi.stubGlobal('fetch', fetchMock);
   fetchMock.mockReset();
   events = [];
-  unsubscribe = [NETWORK_CHANGE_EVENT, SESSION_EXPIRED_EVENT].map((name) =>
+  unsubscribe = ([NETWORK_CHANGE_EVENT, SESSION_EXPIRED_EVENT] as const).map((name) =>
     onApiEvent(name, (detail: unknown) => events.push({ name, detail })),
   );
 });
@@ -53,7 +54,7 @@ afterEach(() => {
 
 function sentRequest(): { url: string; init: RequestInit } {
   const [input, init] = fetchMock.mock.calls[0];
-  return { url: String(input), init: init ?? {} };
+  return { url: requestUrl(input), init: init ?? {} };
 }
 
 describe('decoding a success answer', () => {

@@ -1,5 +1,5 @@
 import { loadToken } from '../desktop/bridge';
-import { API_BASE } from './apiBase';
+import { API_BASE } from '../buildSettings';
 import { emitApiEvent, NETWORK_CHANGE_EVENT, SESSION_EXPIRED_EVENT } from './apiEvents';
 
 export const REQUEST_TIMEOUT_MS = 30000;
@@ -60,16 +60,15 @@ function decodeBody(text: string): unknown {
 /** Fetches and reads the whole body under one time-out that is cancelled either way. */
 async function fetchWithTimeout(url: string, init: RequestInit): Promise<Answer> {
   const controller = new AbortController();
-  let timedOut = false;
+  // Only the timer aborts this controller, so an aborted signal means the time-out fired.
   const timer = setTimeout(() => {
-    timedOut = true;
     controller.abort();
   }, REQUEST_TIMEOUT_MS);
   try {
     const response = await fetch(url, { ...init, signal: controller.signal });
     return { status: response.status, body: decodeBody(await response.text()) };
   } catch (error) {
-    if (timedOut) {
+    if (controller.signal.aborted) {
       throw new NetworkError(`A requisição excedeu ${REQUEST_TIMEOUT_MS / 1000} segundos.`);
     }
     throw error;

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { clearToken, getConfig, loadToken } from '../desktop/bridge';
 import type { AppConfig } from '../desktop/config';
-import type { User } from '../workspace/types';
+import type { User } from './records';
 import { onApiEvent, SESSION_EXPIRED_EVENT } from './apiEvents';
 import { client } from './client';
 import { disconnectRealtime } from './realtime';
@@ -32,17 +32,17 @@ export function useSession(): Session {
   const [user, setUser] = useState<User | null>(null);
 
   useEffect(() => {
-    let active = true;
+    const mounted = { current: true };
     void (async () => {
       const settings = await getConfig();
-      if (active) setConfig(settings);
+      if (mounted.current) setConfig(settings);
       const restored = await restoreSession();
-      if (!active) return;
+      if (!mounted.current) return;
       setUser(restored);
       setStage(restored ? 'ready' : 'login');
     })();
     return () => {
-      active = false;
+      mounted.current = false;
     };
   }, []);
 

@@ -8,15 +8,19 @@ type Handler = (args?: Record<string, unknown>) => unknown;
  * an unknown command.
  */
 export function installFakeHost(handlers: Record<string, Handler> = {}, label = 'main') {
-  const call = vi.fn(async (command: string, args?: Record<string, unknown>) => {
-    const handler = handlers[command];
-    if (!handler) throw new Error(`comando desconhecido: ${command}`);
-    return handler(args);
-  });
+  const call = vi.fn(
+    (command: string, args?: Record<string, unknown>) =>
+      // A throwing handler becomes a rejected call, as a failing host command does.
+      new Promise<unknown>((resolve) => {
+        const handler = handlers[command] as Handler | undefined;
+        if (!handler) throw new Error(`comando desconhecido: ${command}`);
+        resolve(handler(args));
+      }),
+  );
   const host: KorvelHost = {
     call,
-    windowLabel: vi.fn(async () => label),
-    windowAction: vi.fn(async () => undefined),
+    windowLabel: vi.fn(() => Promise.resolve(label)),
+    windowAction: vi.fn(() => Promise.resolve()),
     on: vi.fn(() => () => undefined),
   };
   vi.stubGlobal('__KORVEL_HOST__', host);

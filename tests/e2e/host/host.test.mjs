@@ -104,10 +104,11 @@ async function tokenInKeyring() {
 // The input inside the <label> whose own text is `text` (the label also wraps action buttons).
 const field = (text) => `::-p-xpath(//label[.//text()[normalize-space()='${text}']]//input)`;
 
+// The rail's own button, named after the signed-in user, exists only once someone is signed in.
 const signedInUser = (page) =>
   page
-    .waitForSelector('[data-testid="signed-in-user"]', { timeout: UI_TIMEOUT_MS })
-    .then((element) => element.evaluate((node) => node.textContent));
+    .waitForSelector('nav[aria-label="Módulos"] .rail-me', { timeout: UI_TIMEOUT_MS })
+    .then((element) => element.evaluate((node) => node.getAttribute('aria-label')));
 
 describe('desktop host', () => {
   let host;

@@ -1,6 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
-import { signIn, storedToken } from '../signIn';
+import { moduleRail, signIn, storedToken } from '../signIn';
 
 const SESSION_TTL_SECONDS = 2;
 const service = serviceForThisFile({ sessionTtlSeconds: SESSION_TTL_SECONDS });
@@ -21,6 +21,6 @@ test('an expired session at start leads to the sign-in screen', async ({ page, r
     .toBe(401);
   await page.reload();
   await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
-  await expect(page.getByTestId('signed-in-user')).toHaveCount(0);
+  await expect(moduleRail(page)).toHaveCount(0);
   await expect.poll(() => storedToken(page)).toBeNull();
 });

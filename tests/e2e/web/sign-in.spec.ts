@@ -1,12 +1,12 @@
 import { expect, test } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
-import { fillCredentials, signIn, storedToken } from '../signIn';
+import { fillCredentials, moduleRail, signedInUser, signIn, storedToken } from '../signIn';
 
 const service = serviceForThisFile();
 
 test('signs in with e-mail and password and shows who is signed in', async ({ page }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
-  await expect(page.getByTestId('signed-in-user')).toHaveText(BRUNO.name);
+  await expect(signedInUser(page, BRUNO.name)).toBeVisible();
   await expect(page.locator('#splash')).toHaveCount(0);
   expect(await storedToken(page)).toBeTruthy();
   expect(await page.evaluate(() => localStorage.getItem('korvel.lastUsername'))).toBe(BRUNO.email);
@@ -39,7 +39,7 @@ test.describe('refused sign-in stays on the credentials stage', () => {
       await fillCredentials(page, email, password);
       await expect(page.getByRole('alert')).toHaveText(message);
       await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
-      await expect(page.getByTestId('signed-in-user')).toHaveCount(0);
+      await expect(moduleRail(page)).toHaveCount(0);
     });
   }
 });
@@ -47,7 +47,7 @@ test.describe('refused sign-in stays on the credentials stage', () => {
 test('a reload keeps the session', async ({ page }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
   await page.reload();
-  await expect(page.getByTestId('signed-in-user')).toHaveText(BRUNO.name);
+  await expect(signedInUser(page, BRUNO.name)).toBeVisible();
   await expect(page.getByLabel('Senha', { exact: true })).toHaveCount(0);
 });
 
@@ -55,7 +55,8 @@ test('"Sair da conta" returns to the sign-in screen and forgets the token', asyn
   await signIn(page, service().url, BRUNO.email, service().password);
   const requests: string[] = [];
   page.on('request', (request) => requests.push(request.url()));
-  await page.getByRole('button', { name: 'Sair da conta' }).click();
+  await signedInUser(page, BRUNO.name).click();
+  await page.getByRole('menuitem', { name: 'Sair da conta' }).click();
   await expect(page.getByRole('button', { name: 'Entrar', exact: true })).toBeVisible();
   expect(await storedToken(page)).toBeNull();
   expect(requests.filter((url) => url.includes('/api/'))).toEqual([]);

@@ -1,0 +1,61 @@
+import AxeBuilder from '@axe-core/playwright';
+import { expect, test, type Page } from '@playwright/test';
+import { BRUNO, serviceForThisFile } from '../service';
+import { moduleRail, signedInUser, signIn } from '../signIn';
+
+const service = serviceForThisFile();
+
+/** Serious and critical findings only: what blocks or badly hinders someone. */
+async function seriousViolations(page: Page, include?: string) {
+  let builder = new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']);
+  if (include) builder = builder.include(include);
+  const { violations } = await builder.analyze();
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => ({
+      id: violation.id,
+      targets: violation.nodes.map((node) => node.target.join(' ')),
+    }));
+}
+
+test('the sign-in screen has no serious accessibility violation', async ({ page }) => {
+  await page.goto(service().url);
+  await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+test('the shell and its overlays pass axe and work from the keyboard', async ({ page }) => {
+  await signIn(page, service().url, BRUNO.email, service().password);
+  expect(await seriousViolations(page)).toEqual([]);
+
+  // Every rail button is named by its tooltip and shows it on keyboard focus.
+  const teams = moduleRail(page).getByRole('button', { name: 'Equipes', exact: true });
+  await teams.focus();
+  await expect(page.getByRole('tooltip')).toHaveText('Equipes');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('heading', { name: 'Equipes' })).toBeVisible();
+
+  await page.keyboard.press('Control+k');
+  const search = page.getByRole('combobox');
+  await expect(search).toBeFocused();
+  await search.fill('pessoas');
+  expect(await seriousViolations(page, '.palette')).toEqual([]);
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('heading', { name: 'Pessoas' })).toBeVisible();
+
+  await signedInUser(page, BRUNO.name).focus();
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('menuitemradio', { name: 'Disponível' })).toBeFocused();
+  expect(await seriousViolations(page, '.presence-menu')).toEqual([]);
+  await page.keyboard.press('Escape');
+  await expect(signedInUser(page, BRUNO.name)).toBeFocused();
+
+  await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
+  const panel = page.getByRole('dialog', { name: 'Configurações' });
+  await expect(panel).toBeFocused();
+  expect(await seriousViolations(page, '.settings-panel')).toEqual([]);
+  await page.keyboard.press('Tab');
+  await expect(panel.getByRole('button', { name: 'Fechar' })).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(panel).toHaveCount(0);
+});

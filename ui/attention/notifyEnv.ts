@@ -1,0 +1,31 @@
+import type { AppConfig } from '../desktop/config';
+import type { Channel } from '../service/records';
+
+/** What the alert layer knows of the window's workspace, handed over by the workspace store. */
+export interface NotifyEnv {
+  meId: string;
+  activeChannelId: string | null;
+  config: AppConfig | null;
+  channelById: (id: string) => Channel | undefined;
+  userName: (id: string) => string;
+  userAvatar: (id: string) => string | undefined;
+  onOpenChannel: (channelId: string) => void;
+}
+
+const env: NotifyEnv = {
+  meId: '',
+  activeChannelId: null,
+  config: null,
+  channelById: () => undefined,
+  userName: () => 'Alguém',
+  userAvatar: () => undefined,
+  onOpenChannel: () => undefined,
+};
+
+export function setNotifyEnv(changes: Partial<NotifyEnv>): void {
+  Object.assign(env, changes);
+}
+
+export function notifyEnv(): Readonly<NotifyEnv> {
+  return env;
+}

@@ -1,0 +1,121 @@
+import { act, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { User } from '../../service/records';
+import { failWith, installFakeHost } from '../../testing/fakeHost';
+import { fakeService } from '../../testing/fakeService';
+import { AppProvider } from '../../workspace/AppProvider';
+import { prefs } from '../../workspace/prefs';
+import { Shell } from '../../workspace/shell/Shell';
+import { DEFAULT_CONFIG } from '../config';
+
+const SUPPORT_AGENT: User = {
+  id: '5',
+  name: 'Camila Ferreira',
+  email: 'camila@demo.korvel.test',
+  role: 'Analista de suporte',
+  presence: 'available',
+  permissions: ['Screen:Suporte:View'],
+  roles: [],
+};
+
+async function openSettings(me: User = SUPPORT_AGENT) {
+  fakeService({
+    'GET /api/membership/auth/me': {
+      status: 200,
+      body: { data: { user: { two_factor_enabled: 1 } } },
+    },
+    'GET /api/korvel/preferences': { status: 200, body: {} },
+  });
+  const user = userEvent.setup();
+  render(
+    <AppProvider me={me} config={{ ...DEFAULT_CONFIG }} onSignOut={vi.fn()}>
+      <Shell />
+    </AppProvider>,
+  );
+  await user.click(screen.getByRole('button', { name: 'Configurações' }));
+  const dialog = await screen.findByRole('dialog', { name: 'Configurações' });
+  return { user, dialog: within(dialog) };
+}
+
+beforeEach(() => {
+  prefs.hydrate({});
+});
+
+describe('settings panel', () => {
+  it('lists only the modules the user may open, and hides one from the rail', async () => {
+    const { user, dialog } = await openSettings();
+    expect(dialog.getByRole('switch', { name: 'Exibir Suporte' })).toBeChecked();
+    expect(dialog.queryByRole('switch', { name: 'Exibir Formandos' })).toBeNull();
+    expect(dialog.queryByRole('switch', { name: 'Exibir Administração' })).toBeNull();
+    await user.click(dialog.getByRole('switch', { name: 'Exibir Quadros' }));
+    expect(prefs.get().hiddenModules).toEqual(['whiteboard']);
+    const rail = within(screen.getByRole('navigation', { name: 'Módulos' }));
+    expect(rail.queryByRole('button', { name: 'Quadros' })).toBeNull();
+  });
+
+  it('dims the sound rows while sounds are off and keeps their choices', async () => {
+    const { user, dialog } = await openSettings();
+    const message = dialog.getByRole('combobox', { name: 'Som de mensagem' });
+    expect(message).toHaveValue('message-notification');
+    await user.click(dialog.getByRole('switch', { name: 'Sons' }));
+    for (const name of ['Som de mensagem', 'Toque de chamada', 'Som de reunião']) {
+      expect(dialog.getByRole('combobox', { name })).toBeDisabled();
+    }
+    await user.click(dialog.getByRole('switch', { name: 'Sons' }));
+    expect(message).toBeEnabled();
+    expect(message).toHaveValue('message-notification');
+    await user.selectOptions(message, 'none');
+    expect(JSON.parse(localStorage.getItem('korvel.config') ?? '{}')).toMatchObject({
+      messageSound: 'none',
+      soundEnabled: true,
+    });
+  });
+
+  it('shows the start-at-login failure and returns the toggle', async () => {
+    installFakeHost({
+      is_autostart: () => false,
+      set_autostart: failWith('Falha ao gravar no registro'),
+      set_config: () => undefined,
+      get_app_version: () => '1.4.2',
+    });
+    const { user, dialog } = await openSettings();
+    expect(await dialog.findByText('Korvel 1.4.2')).toBeInTheDocument();
+    const toggle = dialog.getByRole('switch', { name: 'Iniciar com o sistema' });
+    await user.click(toggle);
+    expect(await dialog.findByRole('alert')).toHaveTextContent(
+      'Não foi possível alterar o início automático.',
+    );
+    expect(toggle).not.toBeChecked();
+  });
+
+  it('tells the second-factor status and changes appearance at once', async () => {
+    const { user, dialog } = await openSettings();
+    expect(
+      await dialog.findByText('Ativa: o login pede um código do seu app autenticador.'),
+    ).toBeInTheDocument();
+    expect(dialog.getByText('Korvel 0.1.0')).toBeInTheDocument();
+    await user.click(dialog.getByRole('button', { name: 'Claro' }));
+    await user.click(dialog.getByRole('button', { name: 'Usar a cor #ff453a' }));
+    await user.click(dialog.getByRole('button', { name: 'Compacta' }));
+    const root = document.documentElement;
+    expect(root).toHaveAttribute('data-theme', 'light');
+    expect(root).toHaveAttribute('data-density', 'compact');
+    expect(root.style.getPropertyValue('--accent-user')).toBe('#ff453a');
+    expect(dialog.getByRole('button', { name: 'Claro' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it('closes with Escape and by a click outside, not by a click inside', async () => {
+    const { user, dialog } = await openSettings();
+    await user.click(dialog.getByRole('heading', { name: 'Configurações' }));
+    expect(screen.getByRole('dialog', { name: 'Configurações' })).toBeInTheDocument();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Configurações' })).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Configurações' }));
+    const backdrop = (await screen.findByRole('dialog', { name: 'Configurações' })).parentElement;
+    await act(async () => {
+      await user.pointer({ keys: '[MouseLeft]', target: backdrop as Element });
+    });
+    expect(screen.queryByRole('dialog', { name: 'Configurações' })).toBeNull();
+  });
+});

@@ -1,0 +1,5 @@
+import { EmptyModule } from '../../workspace/EmptyModule';
+
+export default function SupportPanel() {
+  return <EmptyModule name="Suporte" />;
+}

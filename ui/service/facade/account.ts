@@ -1,0 +1,177 @@
+import { saveToken } from '../../desktop/bridge';
+import { apiGet, apiPost, apiUpload } from '../http';
+import { connectRealtime } from '../realtime';
+import type { User } from '../records';
+
+export interface SessionStarted {
+  requires2fa: false;
+  token: string;
+  user: User;
+}
+
+export type LoginResult = { requires2fa: true; tempToken: string } | SessionStarted;
+
+export type CodeChannel = 'email' | 'sms' | 'whatsapp';
+
+export type LoginCodeRequest =
+  | {
+      needsChannelSelection: true;
+      email: string;
+      options: { type: CodeChannel; masked: string }[];
+    }
+  | { needsChannelSelection: false; email: string; channel: string; maskedTarget: string };
+
+export interface ProfileChanges {
+  firstName?: string;
+  lastName?: string;
+  phone?: string;
+}
+
+type Json = Record<string, unknown>;
+
+function asRecord(value: unknown): Json {
+  return typeof value === 'object' && value !== null ? (value as Json) : {};
+}
+
+function firstNonEmptyText(...values: unknown[]): string | undefined {
+  return values.find((value): value is string => typeof value === 'string' && value !== '');
+}
+
+function messageOr(answer: Json, fallback: string): { message: string } {
+  return { message: firstNonEmptyText(answer.message) ?? fallback };
+}
+
+let signedInUserId = '';
+
+export function meId(): string {
+  return signedInUserId;
+}
+
+async function me(): Promise<User> {
+  const user = await apiGet<User>('/api/korvel/me');
+  signedInUserId = user.id;
+  connectRealtime();
+  return user;
+}
+
+/** Keeps the new session, then fetches who it belongs to. */
+async function startSession(token: string): Promise<SessionStarted> {
+  await saveToken(token);
+  connectRealtime();
+  const user = await me();
+  return { requires2fa: false, token, user };
+}
+
+function secondFactorRequired(answer: Json): LoginResult | undefined {
+  if (answer.requires_2fa !== true) return undefined;
+  const tempToken = firstNonEmptyText(answer.temp_token);
+  if (!tempToken) throw new Error('Servidor não retornou o token temporário de 2FA.');
+  return { requires2fa: true, tempToken };
+}
+
+function sessionFromDataToken(answer: Json): Promise<SessionStarted> {
+  const token = firstNonEmptyText(asRecord(answer.data).access_token);
+  if (!token) throw new Error('Código inválido ou servidor não retornou a sessão.');
+  return startSession(token);
+}
+
+async function login(username: string, password: string): Promise<LoginResult> {
+  const answer = asRecord(await apiPost('/api/membership/auth/login', { username, password }));
+  const pending = secondFactorRequired(answer);
+  if (pending) return pending;
+  const data = asRecord(answer.data);
+  const token = firstNonEmptyText(data.access_token, data.token, answer.access_token);
+  if (!token) throw new Error('Servidor não retornou token de sessão.');
+  return startSession(token);
+}
+
+async function verify2fa(
+  tempToken: string,
+  code: string,
+  remember = true,
+): Promise<SessionStarted> {
+  const answer = asRecord(
+    await apiPost('/api/membership/auth/2fa/login', {
+      temp_token: tempToken,
+      token: code,
+      remember_me: remember,
+    }),
+  );
+  return sessionFromDataToken(answer);
+}
+
+async function requestLoginCode(
+  identifier: string,
+  channel?: CodeChannel,
+): Promise<LoginCodeRequest> {
+  const answer = asRecord(
+    await apiPost(
+      '/api/membership/auth/request-code',
+      channel ? { identifier, channel } : { identifier },
+    ),
+  );
+  const email = firstNonEmptyText(answer.email) ?? identifier;
+  if (answer.needsChannelSelection === true) {
+    const options = Array.isArray(answer.options)
+      ? (answer.options as { type: CodeChannel; masked: string }[])
+      : [];
+    return { needsChannelSelection: true, email, options };
+  }
+  return {
+    needsChannelSelection: false,
+    email,
+    channel: firstNonEmptyText(answer.channel) ?? channel ?? 'email',
+    maskedTarget: firstNonEmptyText(answer.maskedTarget) ?? '',
+  };
+}
+
+async function verifyLoginCode(email: string, code: string, remember = true): Promise<LoginResult> {
+  const answer = asRecord(
+    await apiPost('/api/membership/auth/verify-code', { email, code, remember_me: remember }),
+  );
+  return secondFactorRequired(answer) ?? sessionFromDataToken(answer);
+}
+
+async function setup2fa(): Promise<{ secret: string; qrCode: string }> {
+  const answer = asRecord(await apiPost('/api/membership/auth/2fa/setup', {}));
+  const secret = firstNonEmptyText(answer.secret);
+  if (!secret) {
+    throw new Error(messageOr(answer, 'Não foi possível gerar o segredo do 2FA.').message);
+  }
+  return { secret, qrCode: firstNonEmptyText(answer.qr_code) ?? '' };
+}
+
+export const account = {
+  login,
+  verify2fa,
+  requestLoginCode,
+  verifyLoginCode,
+  forgotPassword: async (email: string) =>
+    messageOr(
+      asRecord(await apiPost('/api/membership/auth/forgot-password', { email })),
+      'Se o e-mail existir, você receberá instruções para redefinir sua senha.',
+    ),
+  twoFactorStatus: async () => {
+    const answer = asRecord(await apiGet('/api/membership/auth/me'));
+    return { enabled: Boolean(asRecord(asRecord(answer.data).user).two_factor_enabled) };
+  },
+  setup2fa,
+  enable2fa: async (code: string) =>
+    messageOr(
+      asRecord(await apiPost('/api/membership/auth/2fa/verify', { token: code })),
+      '2FA ativado com sucesso.',
+    ),
+  disable2fa: async (password: string) =>
+    messageOr(
+      asRecord(await apiPost('/api/membership/auth/2fa/disable', { password })),
+      '2FA desativado.',
+    ),
+  me,
+  updateProfile: (changes: ProfileChanges) => apiPost<User>('/api/korvel/me', changes),
+  uploadAvatar: async (file: File): Promise<User> => {
+    const form = new FormData();
+    form.append('avatar', file);
+    await apiUpload('/api/membership/auth/upload-avatar', form);
+    return me();
+  },
+};
