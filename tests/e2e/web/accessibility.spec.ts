@@ -25,6 +25,8 @@ test('the sign-in screen has no serious accessibility violation', async ({ page 
 });
 
 test('the shell and its overlays pass axe and work from the keyboard', async ({ page }) => {
+  // Four axe runs over the whole page: more than the default time on a busy machine.
+  test.setTimeout(120_000);
   await signIn(page, service().url, BRUNO.email, service().password);
   expect(await seriousViolations(page)).toEqual([]);
 
