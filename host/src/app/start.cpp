@@ -13,8 +13,8 @@
 #include "commands/keychain_vault.h"
 #include "commands/timed_vault.h"
 #include "platform/termination_signals.h"
-#include "windows/host_window.h"
-#include "windows/web_profile.h"
+#include "window/host_window.h"
+#include "window/web_profile.h"
 
 namespace korvel::app {
 namespace {
@@ -35,8 +35,8 @@ Result<int> runHost(const EmbeddedConfig& config) {
 
     // Declared in this order so the window goes before the profile, and the profile before its handler.
     assets::AppSchemeHandler appScheme(config);
-    std::unique_ptr<QWebEngineProfile> profile(windows::createProfile(dataDir.value(), &appScheme, nullptr));
-    auto mainWindow = std::make_unique<windows::HostWindow>(config.mainWindow, profile.get(), queue);
+    std::unique_ptr<QWebEngineProfile> profile(window::createProfile(dataDir.value(), &appScheme, nullptr));
+    auto mainWindow = std::make_unique<window::HostWindow>(config.mainWindow, profile.get(), queue);
 
     // Until the tray exists, closing the main window is how the user quits.
     QApplication::setQuitOnLastWindowClosed(true);

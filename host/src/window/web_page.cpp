@@ -1,8 +1,8 @@
-#include "windows/web_page.h"
+#include "window/web_page.h"
 
 #include <QWebEngineSettings>
 
-namespace korvel::windows {
+namespace korvel::window {
 namespace {
 
 bool isGrantable(QWebEnginePage::Feature feature) {
@@ -38,4 +38,4 @@ void WebPage::answerPermission(const QUrl& origin, Feature feature) {
     setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

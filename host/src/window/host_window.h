@@ -6,7 +6,7 @@
 #include "app/embedded_config.h"
 #include "commands/command_queue.h"
 
-namespace korvel::windows {
+namespace korvel::window {
 
 // A frameless top-level window showing one packaged page, with its own bridge to the host commands.
 class HostWindow : public QWidget {
@@ -22,4 +22,4 @@ class HostWindow : public QWidget {
     QWebEngineView* view_;
 };
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

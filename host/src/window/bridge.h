@@ -7,7 +7,7 @@
 
 #include "commands/command_queue.h"
 
-namespace korvel::windows {
+namespace korvel::window {
 
 // The object one window's page reaches through the web channel. Command answers travel back through
 // `replied`, keyed by the page's request id, so a slow command never blocks the page or the host.
@@ -33,4 +33,4 @@ class Bridge : public QObject {
     QPointer<QWidget> window_;
 };
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

@@ -1,8 +1,8 @@
-#include "windows/bridge.h"
+#include "window/bridge.h"
 
-#include "windows/window_drag.h"
+#include "window/window_drag.h"
 
-namespace korvel::windows {
+namespace korvel::window {
 
 Bridge::Bridge(QString label, commands::CommandQueue& queue, QWidget* window)
     : QObject(window), label_(std::move(label)), queue_(queue), window_(window) {}
@@ -39,4 +39,4 @@ QString Bridge::windowAction(const QString& action) {
     return {};
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

@@ -1,4 +1,4 @@
-#include "windows/host_window.h"
+#include "window/host_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,10 +6,10 @@
 #include <QWebChannel>
 
 #include "app/qt_text.h"
-#include "windows/bridge.h"
-#include "windows/web_page.h"
+#include "window/bridge.h"
+#include "window/web_page.h"
 
-namespace korvel::windows {
+namespace korvel::window {
 
 HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, commands::CommandQueue& queue)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), view_(new QWebEngineView(this)) {
@@ -50,4 +50,4 @@ void HostWindow::present() {
     view_->setFocus();
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

@@ -2,7 +2,7 @@
 
 #include <QWebEnginePage>
 
-namespace korvel::windows {
+namespace korvel::window {
 
 // A page that stays on the packaged UI: it refuses to navigate anywhere else (a foreign page would get the
 // bridge) and grants media and notifications to the packaged origin alone.
@@ -21,4 +21,4 @@ class WebPage : public QWebEnginePage {
     void answerPermission(const QUrl& origin, Feature feature);
 };
 
-}  // namespace korvel::windows
+}  // namespace korvel::window
