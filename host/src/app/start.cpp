@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "app/identity.h"
@@ -12,6 +13,7 @@
 #include "commands/host_commands.h"
 #include "commands/keychain_vault.h"
 #include "commands/timed_vault.h"
+#include "platform/idle_time.h"
 #include "platform/termination_signals.h"
 #include "window/host_window.h"
 #include "window/web_profile.h"
@@ -22,6 +24,13 @@ namespace {
 // A locked keyring may wait for a password prompt forever; the page must get an answer anyway.
 constexpr std::chrono::seconds kVaultDeadline{5};
 
+// Queued, so the page gets its answer before the windows go; a request that cannot be queued ends at once.
+void quitSoon() {
+    if (!QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection))
+        std::_Exit(0);
+}
+
 }  // namespace
 
 Result<int> runHost(const EmbeddedConfig& config) {
@@ -30,7 +39,10 @@ Result<int> runHost(const EmbeddedConfig& config) {
 
     commands::KeychainVault keychain(toQString(identity::kIdentifier), QStringLiteral("session-token-v1"));
     commands::TimedVault vault(keychain, kVaultDeadline);
-    commands::HostCommands commands(vault, KORVEL_API_BASE);
+    commands::HostCommands commands(vault, KORVEL_API_BASE,
+                                    {.executable = QCoreApplication::applicationFilePath().toStdString(),
+                                     .idleMilliseconds = platform::idleMilliseconds,
+                                     .quit = quitSoon});
     commands::CommandQueue queue(commands);
 
     // Declared in this order so the window goes before the profile, and the profile before its handler.
