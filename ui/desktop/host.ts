@@ -1,11 +1,6 @@
-export type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_drag';
-
 /** What the desktop host injects into every page before the UI code runs. */
 export interface KorvelHost {
-  call(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  windowLabel(): Promise<string>;
-  windowAction(action: WindowAction): Promise<void>;
-  on(event: string, handler: (payload: unknown) => void): () => void;
+  call(command: string, args?: object): Promise<unknown>;
 }
 
 declare global {

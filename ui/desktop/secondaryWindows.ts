@@ -1,4 +1,5 @@
 import { desktopHost } from './host';
+import { callHost } from './hostCommands';
 import { sanitizeLabel } from './windowControl';
 
 interface WindowSpec {
@@ -19,13 +20,12 @@ interface WindowSpec {
  * conversation, call or graduate action is never open twice.
  */
 async function openWindow(spec: WindowSpec): Promise<void> {
-  const host = desktopHost();
-  if (!host) {
+  if (!desktopHost()) {
     window.open(`/${spec.page}`, spec.browserTarget, `width=${spec.width},height=${spec.height}`);
     return;
   }
   try {
-    await host.call('open_window', {
+    await callHost('open_window', {
       label: spec.label,
       url: spec.page,
       title: spec.title,

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { installFakeHost } from '../testing/fakeHost';
+import { failWith, installFakeHost } from '../testing/fakeHost';
 import {
   callWindowSpec,
   formandoActionWindowSpec,
@@ -93,14 +93,11 @@ describe('opening secondary windows', () => {
     expect(open).toHaveBeenCalledWith('/index.html?popout=a%20b', '_blank', 'width=520,height=720');
   });
 
-  it('asks the host by label and only logs when it cannot open windows', async () => {
+  it('only logs while the host cannot open windows', async () => {
     const host = installFakeHost({});
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await openFormandoActionWindow('cobranca', { id: 4 });
-    expect(host.call).toHaveBeenCalledWith(
-      'open_window',
-      expect.objectContaining({ label: 'fmaction-cobranca-4', title: 'Criar cobrança' }),
-    );
+    expect(host.call).not.toHaveBeenCalledWith('open_window', expect.anything());
     expect(log).toHaveBeenCalledWith('[fmaction] erro ao abrir janela', expect.any(Error));
   });
 });
@@ -120,15 +117,15 @@ describe('isMainWindow', () => {
     ['conv-42', false],
   ])('follows the host label %s once it is known', async (label, expected) => {
     const host = installFakeHost({}, label);
+    const labelReads = () => host.call.mock.calls.filter(([command]) => command === 'window_label');
     const { isMainWindow } = await freshWindowControl();
-    await vi.waitFor(() => expect(host.windowLabel).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(labelReads()).toHaveLength(1));
     await vi.waitFor(() => expect(isMainWindow()).toBe(expected));
-    expect(host.windowLabel).toHaveBeenCalledTimes(1);
+    expect(labelReads()).toHaveLength(1);
   });
 
   it('stays true when the label cannot be read', async () => {
-    const host = installFakeHost({});
-    vi.mocked(host.windowLabel).mockRejectedValue(new Error('sem janela'));
+    installFakeHost({ window_label: failWith('sem janela') });
     const { isMainWindow } = await freshWindowControl();
     await Promise.resolve();
     expect(isMainWindow()).toBe(true);

@@ -8,17 +8,13 @@ type Handler = (args?: Record<string, unknown>) => unknown;
  * an unknown command.
  */
 export function installFakeHost(handlers: Record<string, Handler> = {}, label = 'main') {
+  const all: Record<string, Handler> = { window_label: () => label, ...handlers };
   const call = vi.fn(async (command: string, args?: Record<string, unknown>) => {
-    const handler = handlers[command];
+    const handler = all[command];
     if (!handler) throw new Error(`comando desconhecido: ${command}`);
     return handler(args);
   });
-  const host: KorvelHost = {
-    call,
-    windowLabel: vi.fn(async () => label),
-    windowAction: vi.fn(async () => undefined),
-    on: vi.fn(() => () => undefined),
-  };
+  const host: KorvelHost = { call };
   vi.stubGlobal('__KORVEL_HOST__', host);
   return host as KorvelHost & { call: typeof call };
 }

@@ -17,6 +17,7 @@
 #include "platform/termination_signals.h"
 #include "window/host_window.h"
 #include "window/web_profile.h"
+#include "window/window_manager.h"
 
 namespace korvel::app {
 namespace {
@@ -48,7 +49,8 @@ Result<int> runHost(const EmbeddedConfig& config) {
     // Declared in this order so the window goes before the profile, and the profile before its handler.
     assets::AppSchemeHandler appScheme(config);
     std::unique_ptr<QWebEngineProfile> profile(window::createProfile(dataDir.value(), &appScheme, nullptr));
-    auto mainWindow = std::make_unique<window::HostWindow>(config.mainWindow, profile.get(), queue);
+    window::WindowManager windows(profile.get(), queue);
+    std::unique_ptr<window::HostWindow> mainWindow(windows.createMain(config.mainWindow));
 
     // Until the tray exists, closing the main window is how the user quits.
     QApplication::setQuitOnLastWindowClosed(true);

@@ -1,42 +1,30 @@
 #include "window/bridge.h"
 
-#include "window/window_drag.h"
+#include "window/host_window.h"
+#include "window/window_manager.h"
 
 namespace korvel::window {
 
-Bridge::Bridge(QString label, commands::CommandQueue& queue, QWidget* window)
-    : QObject(window), label_(std::move(label)), queue_(queue), window_(window) {}
+Bridge::Bridge(HostWindow* window, WindowManager& manager, commands::CommandQueue& queue)
+    : QObject(window), window_(window), manager_(manager), queue_(queue) {}
 
 void Bridge::call(int requestId, const QString& command, const QString& argsJson) {
     // The window may be gone by the time a vault answer arrives.
     QPointer<Bridge> self(this);
-    queue_.submit(command.toStdString(), argsJson.toStdString(),
-                  [self, requestId](Result<nlohmann::ordered_json> answer) {
-                      if (!self) return;
-                      if (answer.ok()) {
-                          emit self->replied(requestId, true, QString::fromStdString(answer.value().dump()));
-                      } else {
-                          emit self->replied(requestId, false, QString::fromStdString(answer.error()));
-                      }
-                  });
-}
-
-QString Bridge::windowLabel() const { return label_; }
-
-QString Bridge::windowAction(const QString& action) {
-    if (!window_) return QStringLiteral("janela indisponível");
-    if (action == QLatin1String("minimize")) {
-        window_->showMinimized();
-    } else if (action == QLatin1String("toggle_maximize")) {
-        window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
-    } else if (action == QLatin1String("close")) {
-        window_->close();
-    } else if (action == QLatin1String("start_drag")) {
-        startWindowDrag(window_);
-    } else {
-        return QStringLiteral("ação de janela desconhecida: ") + action;
+    auto reply = [self, requestId](Result<nlohmann::ordered_json> answer) {
+        if (!self) return;
+        if (answer.ok()) {
+            emit self->replied(requestId, true, QString::fromStdString(answer.value().dump()));
+        } else {
+            emit self->replied(requestId, false, QString::fromStdString(answer.error()));
+        }
+    };
+    const std::string name = command.toStdString();
+    const std::string args = argsJson.toStdString();
+    if (window_) {
+        if (auto answer = manager_.run(*window_, name, args)) return reply(std::move(*answer));
     }
-    return {};
+    queue_.submit(name, args, std::move(reply));
 }
 
 }  // namespace korvel::window

@@ -11,8 +11,11 @@
 
 namespace korvel::window {
 
-HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, commands::CommandQueue& queue)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), view_(new QWebEngineView(this)) {
+HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, WindowManager& manager,
+                       commands::CommandQueue& queue)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      label_(toQString(spec.label)),
+      view_(new QWebEngineView(this)) {
     setWindowTitle(toQString(spec.title));
     resize(spec.width, spec.height);
     setMinimumSize(spec.minWidth, spec.minHeight);
@@ -27,7 +30,7 @@ HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, 
     auto* page = new WebPage(profile, view_);
     page->setBackgroundColor(background);
     auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("korvelBridge"), new Bridge(toQString(spec.label), queue, this));
+    channel->registerObject(QStringLiteral("korvelBridge"), new Bridge(this, manager, queue));
     page->setWebChannel(channel);
     view_->setPage(page);
 
@@ -38,12 +41,23 @@ HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, 
     view_->setUrl(QUrl(QStringLiteral("app://ui") + toQString(spec.page)));
 }
 
+void HostWindow::centreOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void HostWindow::bringForward() {
+    show();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
 void HostWindow::present() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen();
     show();
     raise();
     activateWindow();

@@ -8,17 +8,26 @@
 
 namespace korvel::window {
 
-// A frameless top-level window showing one packaged page, with its own bridge to the host commands.
+class WindowManager;
+
+// A frameless top-level window showing one packaged page, with its own bridge to the host.
 class HostWindow : public QWidget {
     Q_OBJECT
 
   public:
-    HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, commands::CommandQueue& queue);
+    HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, WindowManager& manager,
+               commands::CommandQueue& queue);
 
+    const QString& label() const { return label_; }
+
+    void centreOnScreen();
     // Centred on the screen, shown and given the focus.
     void present();
+    // Shown, restored when minimised and given the focus: how the user gets a window back.
+    void bringForward();
 
   private:
+    QString label_;
     QWebEngineView* view_;
 };
 

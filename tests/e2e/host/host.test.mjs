@@ -3,6 +3,7 @@
 // Started by run.sh, which provides the desktop, the keyring and the service.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -137,6 +138,31 @@ describe('desktop host', () => {
       hostFrozen: true,
       label: 'main',
     });
+  });
+
+  test('the host offers every command of the catalogue marked offered, and no planned one', async () => {
+    const { commands } = JSON.parse(
+      readFileSync(new URL('../../../host/commands.json', import.meta.url), 'utf8'),
+    );
+    // An argument list instead of an object is refused before any command runs, so nothing happens.
+    const answers = await host.page.evaluate(
+      (names) =>
+        Promise.all(
+          names.map((name) =>
+            window.__KORVEL_HOST__.call(name, []).then(
+              () => `${name}: ran`,
+              (error) => `${name}: ${error.message}`,
+            ),
+          ),
+        ),
+      Object.keys(commands),
+    );
+    for (const answer of answers) {
+      const name = answer.slice(0, answer.indexOf(':'));
+      const expected =
+        commands[name].status === 'offered' ? /: argumento inválido/ : /: comando desconhecido: /;
+      assert.match(answer, expected);
+    }
   });
 
   test('the policy lets the hashed inline script and nonced style run, and nothing else inline', async () => {

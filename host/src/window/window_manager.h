@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEngineProfile>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "app/embedded_config.h"
+#include "commands/command_queue.h"
+#include "commands/result.h"
+#include "window/host_window.h"
+
+namespace korvel::window {
+
+// Every window of the program by label, and the operations pages ask of the windows and the program
+// (the host commands proper go through the queue).
+class WindowManager : public QObject {
+    Q_OBJECT
+
+  public:
+    WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue);
+
+    HostWindow* createMain(const app::WindowSpec& spec);
+    HostWindow* find(const QString& label) const;
+
+    // The answer of an operation for the page of `caller`, or nothing when `command` is not one of these.
+    std::optional<Result<nlohmann::ordered_json>> run(HostWindow& caller, std::string_view command,
+                                                      std::string_view argsJson);
+
+  private:
+    using Operation = Result<nlohmann::ordered_json> (WindowManager::*)(HostWindow& caller,
+                                                                        const nlohmann::json& args);
+
+    Result<nlohmann::ordered_json> windowLabel(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> windowAction(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> appVersion(HostWindow& caller, const nlohmann::json& args);
+
+    // The window an operation names by its optional `label`, else the caller's.
+    Result<HostWindow*> target(HostWindow& caller, const nlohmann::json& args) const;
+
+    QWebEngineProfile* profile_;
+    commands::CommandQueue& queue_;
+    std::map<QString, QPointer<HostWindow>> windows_;
+};
+
+}  // namespace korvel::window
