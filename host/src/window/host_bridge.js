@@ -1,7 +1,6 @@
 // Runs at document creation in the page's main world, right after qwebchannel.js and inside the same
 // closure, so the page sees only the frozen window.__KORVEL_HOST__ and never the channel itself.
 const pending = new Map();
-const listeners = new Map();
 let nextRequest = 1;
 
 const ready = new Promise((resolve) => {
@@ -20,25 +19,11 @@ const ready = new Promise((resolve) => {
         if (ok) request.resolve(JSON.parse(payload));
         else request.reject(new Error(payload));
       });
-      bridge.hostEvent.connect((event, payload) => {
-        const handlers = listeners.get(event);
-        if (!handlers) return;
-        const value = JSON.parse(payload);
-        for (const handler of [...handlers]) {
-          try {
-            handler(value);
-          } catch (error) {
-            console.error(error);
-          }
-        }
-      });
       resolve(bridge);
     });
   };
   connect();
 });
-
-const invoke = (bridge, method, ...args) => new Promise((resolve) => bridge[method](...args, resolve));
 
 const host = Object.freeze({
   call(command, args) {
@@ -50,24 +35,6 @@ const host = Object.freeze({
           bridge.call(id, String(command), JSON.stringify(args === undefined ? {} : args));
         }),
     );
-  },
-  windowLabel() {
-    return ready.then((bridge) => invoke(bridge, "windowLabel"));
-  },
-  windowAction(action) {
-    return ready
-      .then((bridge) => invoke(bridge, "windowAction", String(action)))
-      .then((error) => {
-        if (error) throw new Error(error);
-      });
-  },
-  on(event, handler) {
-    const name = String(event);
-    if (!listeners.has(name)) listeners.set(name, new Set());
-    listeners.get(name).add(handler);
-    return () => {
-      listeners.get(name)?.delete(handler);
-    };
   },
 });
 
