@@ -1,12 +1,15 @@
 #include "app/start.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "app/identity.h"
 #include "app/qt_text.h"
+#include "app/tray.h"
 #include "assets/app_scheme_handler.h"
 #include "commands/command_queue.h"
 #include "commands/data_directory.h"
@@ -16,6 +19,7 @@
 #include "platform/idle_time.h"
 #include "platform/termination_signals.h"
 #include "window/host_window.h"
+#include "window/labels.h"
 #include "window/web_profile.h"
 #include "window/window_manager.h"
 
@@ -30,6 +34,15 @@ void quitSoon() {
     if (!QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection))
         std::_Exit(0);
+}
+
+// The application's own icon, the logo the UI is packaged with.
+QIcon packagedIcon(const EmbeddedConfig& config) {
+    const assets::AssetEntry* entry = assets::findAsset(config.assets, "/icon.png");
+    const auto bytes = entry ? assets::decompress(*entry) : std::nullopt;
+    QPixmap pixmap;
+    if (bytes) pixmap.loadFromData(QByteArray::fromStdString(*bytes), "PNG");
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -52,8 +65,17 @@ Result<int> runHost(const EmbeddedConfig& config) {
     window::WindowManager windows(profile.get(), queue);
     std::unique_ptr<window::HostWindow> mainWindow(windows.createMain(config.mainWindow));
 
-    // Until the tray exists, closing the main window is how the user quits.
-    QApplication::setQuitOnLastWindowClosed(true);
+    const QIcon icon = packagedIcon(config);
+    QApplication::setWindowIcon(icon);
+    Tray tray(
+        icon,
+        [&windows] {
+            if (window::HostWindow* main = windows.find(toQString(window::kMainLabel))) main->bringForward();
+        },
+        quitSoon);
+
+    // The program ends through the tray, quit_app or a stop request; hidden windows keep it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::quitOnTerminationSignals(mainWindow.get());
     mainWindow->present();
     return QApplication::exec();

@@ -1,12 +1,16 @@
 #include "window/host_window.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWebChannel>
 
 #include "app/qt_text.h"
 #include "window/bridge.h"
+#include "window/labels.h"
 #include "window/web_page.h"
 
 namespace korvel::window {
@@ -54,6 +58,18 @@ void HostWindow::bringForward() {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    if (label_ != toQString(kMainLabel)) return QWidget::closeEvent(event);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    // Without a tray there is no way back to a hidden window, so closing it ends the program.
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 void HostWindow::present() {

@@ -26,6 +26,10 @@ class HostWindow : public QWidget {
     // Shown, restored when minimised and given the focus: how the user gets a window back.
     void bringForward();
 
+  protected:
+    // The main window only hides while the tray can bring it back; its page keeps running.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     QString label_;
     QWebEngineView* view_;

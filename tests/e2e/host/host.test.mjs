@@ -2,91 +2,13 @@
 // session that survives a restart through the keyring and never through local storage.
 // Started by run.sh, which provides the desktop, the keyring and the service.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import puppeteer from 'puppeteer-core';
+import { launchHost, requiredEnv, stopHost, UI_TIMEOUT_MS } from './harness.mjs';
 
 const BRUNO = { email: 'bruno.costa@demo.korvel.test', name: 'Bruno Costa' };
-const START_TIMEOUT_MS = 30_000;
-const STOP_TIMEOUT_MS = 10_000;
-const UI_TIMEOUT_MS = 20_000;
-
-function requiredEnv(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is set by run.sh`);
-  return value;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** A running host process and the puppeteer page of its main window. */
-async function launchHost() {
-  const debugPort = await freePort();
-  const child = spawn(requiredEnv('KORVEL_BIN'), [], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1',
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
-    },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk.toString()));
-  const exited = new Promise((resolve) =>
-    child.once('exit', (code, signal) => resolve({ code, signal })),
-  );
-
-  const deadline = Date.now() + START_TIMEOUT_MS;
-  let browser;
-  while (!browser) {
-    if (child.exitCode !== null) throw new Error(`host exited with ${child.exitCode}\n${stderr}`);
-    if (Date.now() > deadline) {
-      child.kill('SIGKILL');
-      throw new Error(`host did not open remote debugging in time\n${stderr}`);
-    }
-    try {
-      browser = await puppeteer.connect({
-        browserURL: `http://127.0.0.1:${debugPort}`,
-        defaultViewport: null,
-      });
-    } catch {
-      await sleep(200);
-    }
-  }
-  const target = await browser.waitForTarget((t) => t.url().startsWith('app://ui/'), {
-    timeout: UI_TIMEOUT_MS,
-  });
-  const page = await target.page();
-  return { child, browser, page, exited, stderr: () => stderr };
-}
-
-/** Stops the host by its PID and answers how it ended. */
-async function stopHost(host) {
-  if (!host) return undefined;
-  host.browser.disconnect();
-  if (host.child.exitCode === null && host.child.signalCode === null) {
-    process.kill(host.child.pid, 'SIGTERM');
-  }
-  const timer = setTimeout(() => process.kill(host.child.pid, 'SIGKILL'), STOP_TIMEOUT_MS);
-  const ended = await host.exited;
-  clearTimeout(timer);
-  return ended;
-}
-
 async function tokenInKeyring() {
   try {
     const { stdout } = await promisify(execFile)('secret-tool', [

@@ -26,6 +26,13 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
   pids+=($!)
   openbox >"$KORVEL_E2E_WORK/openbox.log" 2>&1 &
   pids+=($!)
+  # The tray host; /usr/bin/python3 is the one with the D-Bus bindings.
+  /usr/bin/python3 "$here/fake_desktop.py" serve "$KORVEL_E2E_WORK/desktop.log" >"$KORVEL_E2E_WORK/desktop.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    grep -q '"event": "ready"' "$KORVEL_E2E_WORK/desktop.log" 2>/dev/null && break
+    sleep 0.1
+  done
 
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
   "$server" --listen "127.0.0.1:$port" --database "$KORVEL_E2E_WORK/service.db" --seed demo \
