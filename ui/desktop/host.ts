@@ -1,6 +1,8 @@
 /** What the desktop host injects into every page before the UI code runs. */
 export interface KorvelHost {
   call(command: string, args?: object): Promise<unknown>;
+  /** Listens to a cross-window host event; answers the function that stops listening. */
+  on(event: string, handler: (payload: unknown) => void): Promise<() => Promise<void>>;
 }
 
 declare global {

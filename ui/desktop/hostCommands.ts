@@ -32,7 +32,6 @@ const WINDOW_OPTIONS = {
   skipTaskbar: 'boolean?',
   focus: 'boolean?',
   transparent: 'boolean?',
-  shadow: 'boolean?',
 } as const;
 
 export const HOST_COMMANDS = {
@@ -53,32 +52,32 @@ export const HOST_COMMANDS = {
     access: 'trusted',
     status: 'offered',
   },
-  open_window: { args: WINDOW_OPTIONS, result: 'null', access: 'trusted', status: 'planned' },
+  open_window: { args: WINDOW_OPTIONS, result: 'null', access: 'trusted', status: 'offered' },
   window_exists: {
     args: { label: 'string' },
     result: 'boolean',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   window_geometry: {
     args: { label: 'string?' },
     result: 'object',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
-  current_monitor: { args: {}, result: 'object|null', access: 'trusted', status: 'planned' },
+  current_monitor: { args: {}, result: 'object|null', access: 'trusted', status: 'offered' },
   emit_event: {
     args: { event: 'string', payload: 'any' },
     result: 'null',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
-  listen_event: { args: { event: 'string' }, result: 'null', access: 'trusted', status: 'planned' },
+  listen_event: { args: { event: 'string' }, result: 'null', access: 'trusted', status: 'offered' },
   unlisten_event: {
     args: { event: 'string' },
     result: 'null',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   notification_permission_granted: {
     args: {},

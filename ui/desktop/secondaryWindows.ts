@@ -16,8 +16,8 @@ interface WindowSpec {
 }
 
 /**
- * In the host, "open_window" focuses the window already holding the label or creates it, so a
- * conversation, call or graduate action is never open twice.
+ * In the host a window already holding the label is focused instead, so a conversation, call or
+ * graduate action is never open twice.
  */
 async function openWindow(spec: WindowSpec): Promise<void> {
   if (!desktopHost()) {
@@ -25,6 +25,10 @@ async function openWindow(spec: WindowSpec): Promise<void> {
     return;
   }
   try {
+    if (await callHost('window_exists', { label: spec.label })) {
+      await callHost('window_action', { action: 'focus', label: spec.label });
+      return;
+    }
     await callHost('open_window', {
       label: spec.label,
       url: spec.page,

@@ -93,12 +93,34 @@ describe('opening secondary windows', () => {
     expect(open).toHaveBeenCalledWith('/index.html?popout=a%20b', '_blank', 'width=520,height=720');
   });
 
-  it('only logs while the host cannot open windows', async () => {
-    const host = installFakeHost({});
+  it('asks the host by label and only logs when it cannot open windows', async () => {
+    const host = installFakeHost({ window_exists: () => false });
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await openFormandoActionWindow('cobranca', { id: 4 });
-    expect(host.call).not.toHaveBeenCalledWith('open_window', expect.anything());
+    expect(host.call).toHaveBeenCalledWith(
+      'open_window',
+      expect.objectContaining({ label: 'fmaction-cobranca-4', title: 'Criar cobrança' }),
+    );
     expect(log).toHaveBeenCalledWith('[fmaction] erro ao abrir janela', expect.any(Error));
+  });
+
+  it('focuses the window already open under the label instead of opening a second', async () => {
+    const open = new Set<string>();
+    const host = installFakeHost({
+      window_exists: (args) => open.has(String(args?.label)),
+      open_window: (args) => void open.add(String(args?.label)),
+      window_action: () => null,
+    });
+    await openChannelWindow('42', 'Geral');
+    await openChannelWindow('42', 'Geral');
+    const commands = host.call.mock.calls
+      .map(([command]) => command)
+      .filter((command) => command !== 'window_label');
+    expect(commands).toEqual(['window_exists', 'open_window', 'window_exists', 'window_action']);
+    expect(host.call).toHaveBeenLastCalledWith('window_action', {
+      action: 'focus',
+      label: 'conv-42',
+    });
   });
 });
 

@@ -14,9 +14,22 @@ export function installFakeHost(handlers: Record<string, Handler> = {}, label = 
     if (!handler) throw new Error(`comando desconhecido: ${command}`);
     return handler(args);
   });
-  const host: KorvelHost = { call };
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const on = vi.fn(async (event: string, handler: (payload: unknown) => void) => {
+    const handlers = listeners.get(event) ?? new Set();
+    handlers.add(handler);
+    listeners.set(event, handlers);
+    return async () => {
+      handlers.delete(handler);
+    };
+  });
+  /** Delivers a host event to the page's listeners, as the host does for every listening window. */
+  const emit = (event: string, payload: unknown) => {
+    for (const handler of listeners.get(event) ?? []) handler(payload);
+  };
+  const host: KorvelHost = { call, on };
   vi.stubGlobal('__KORVEL_HOST__', host);
-  return host as KorvelHost & { call: typeof call };
+  return Object.assign(host, { call, on, emit });
 }
 
 export function failWith(message: string): Handler {

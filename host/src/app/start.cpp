@@ -59,11 +59,12 @@ Result<int> runHost(const EmbeddedConfig& config) {
                                      .quit = quitSoon});
     commands::CommandQueue queue(commands);
 
-    // Declared in this order so the window goes before the profile, and the profile before its handler.
+    // Declared in this order so the windows go before the profile, and the profile before its handler.
     assets::AppSchemeHandler appScheme(config);
     std::unique_ptr<QWebEngineProfile> profile(window::createProfile(dataDir.value(), &appScheme, nullptr));
     window::WindowManager windows(profile.get(), queue);
-    std::unique_ptr<window::HostWindow> mainWindow(windows.createMain(config.mainWindow));
+    const auto opened = windows.open(window::mainWindowOptions(config.mainWindow));
+    if (!opened.ok()) return Failure{opened.error()};
 
     const QIcon icon = packagedIcon(config);
     QApplication::setWindowIcon(icon);
@@ -76,8 +77,7 @@ Result<int> runHost(const EmbeddedConfig& config) {
 
     // The program ends through the tray, quit_app or a stop request; hidden windows keep it running.
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::quitOnTerminationSignals(mainWindow.get());
-    mainWindow->present();
+    platform::quitOnTerminationSignals(&windows);
     return QApplication::exec();
 }
 

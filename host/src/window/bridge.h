@@ -24,6 +24,8 @@ class Bridge : public QObject {
   signals:
     // ok: payload is the answer as JSON text; otherwise payload is the error text.
     void replied(int requestId, bool ok, const QString& payload);
+    // A host event this window listens to, its payload as JSON text.
+    void hostEvent(const QString& event, const QString& payloadJson);
 
   private:
     QPointer<HostWindow> window_;

@@ -9,32 +9,49 @@
 #include <QWebChannel>
 
 #include "app/qt_text.h"
+#include "platform/taskbar.h"
 #include "window/bridge.h"
 #include "window/labels.h"
 #include "window/web_page.h"
 
 namespace korvel::window {
 
-HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, WindowManager& manager,
+HostWindow::HostWindow(const WindowOptions& options, QWebEngineProfile* profile, WindowManager& manager,
                        commands::CommandQueue& queue)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      label_(toQString(spec.label)),
-      view_(new QWebEngineView(this)) {
-    setWindowTitle(toQString(spec.title));
-    resize(spec.width, spec.height);
-    setMinimumSize(spec.minWidth, spec.minHeight);
-
-    // The same colour the page paints first, so the window never flashes white while the engine starts.
-    const QColor background(spec.red, spec.green, spec.blue);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    : QWidget(nullptr, Qt::Window),
+      label_(QString::fromStdString(options.label)),
+      options_(options),
+      view_(new QWebEngineView(this)),
+      bridge_(new Bridge(this, manager, queue)) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (!options.decorations) flags |= Qt::FramelessWindowHint;
+    if (options.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (!options.focus) flags |= Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_ShowWithoutActivating, !options.focus);
+    // The main window lives as long as the program; every other one, page and renderer included, goes
+    // when it closes.
+    setAttribute(Qt::WA_DeleteOnClose, label_ != toQString(kMainLabel));
+    setWindowTitle(QString::fromStdString(options.title));
+    resize(options.width, options.height);
+    setMinimumSize(options.minWidth, options.minHeight);
+    if (!options.resizable) setFixedSize(options.width, options.height);
 
     auto* page = new WebPage(profile, view_);
-    page->setBackgroundColor(background);
+    if (options.transparent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        page->setBackgroundColor(Qt::transparent);
+    } else {
+        // The same colour the page paints first, so the window never flashes white while the engine starts.
+        const QColor background(app::kMainWindow.red, app::kMainWindow.green, app::kMainWindow.blue);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, background);
+        setPalette(palette);
+        setAutoFillBackground(true);
+        page->setBackgroundColor(background);
+    }
     auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("korvelBridge"), new Bridge(this, manager, queue));
+    channel->registerObject(QStringLiteral("korvelBridge"), bridge_);
     page->setWebChannel(channel);
     view_->setPage(page);
 
@@ -42,7 +59,7 @@ HostWindow::HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
-    view_->setUrl(QUrl(QStringLiteral("app://ui") + toQString(spec.page)));
+    view_->setUrl(QUrl(QStringLiteral("app://ui") + QString::fromStdString(options.page)));
 }
 
 void HostWindow::centreOnScreen() {
@@ -73,11 +90,21 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 }
 
 void HostWindow::present() {
-    centreOnScreen();
+    if (options_.x) {
+        move(*options_.x, *options_.y);
+    } else if (options_.center) {
+        centreOnScreen();
+    }
+    if (options_.skipTaskbar) {
+        // Qt has no flag for it on X11: the state goes on the native window before it is mapped.
+        platform::keepOutOfTaskbar(winId());
+    }
     show();
-    raise();
-    activateWindow();
-    view_->setFocus();
+    if (options_.focus) {
+        raise();
+        activateWindow();
+        view_->setFocus();
+    }
 }
 
 }  // namespace korvel::window

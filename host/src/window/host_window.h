@@ -2,26 +2,31 @@
 
 #include <QWebEngineView>
 #include <QWidget>
+#include <set>
 
-#include "app/embedded_config.h"
 #include "commands/command_queue.h"
+#include "window/window_options.h"
 
 namespace korvel::window {
 
+class Bridge;
 class WindowManager;
 
-// A frameless top-level window showing one packaged page, with its own bridge to the host.
+// A top-level window showing the packaged page, with its own bridge to the host.
 class HostWindow : public QWidget {
     Q_OBJECT
 
   public:
-    HostWindow(const app::WindowSpec& spec, QWebEngineProfile* profile, WindowManager& manager,
+    HostWindow(const WindowOptions& options, QWebEngineProfile* profile, WindowManager& manager,
                commands::CommandQueue& queue);
 
     const QString& label() const { return label_; }
+    Bridge& bridge() const { return *bridge_; }
+    // The host events this window's page listens to.
+    std::set<std::string>& listening() { return listening_; }
 
     void centreOnScreen();
-    // Centred on the screen, shown and given the focus.
+    // Shown, placed as its options say, and focused unless they say otherwise.
     void present();
     // Shown, restored when minimised and given the focus: how the user gets a window back.
     void bringForward();
@@ -32,7 +37,10 @@ class HostWindow : public QWidget {
 
   private:
     QString label_;
+    WindowOptions options_;
     QWebEngineView* view_;
+    Bridge* bridge_;
+    std::set<std::string> listening_;
 };
 
 }  // namespace korvel::window

@@ -1,9 +1,13 @@
 #include "window/window_manager.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <array>
+#include <cmath>
 
 #include "app/identity.h"
 #include "commands/json_text.h"
+#include "window/bridge.h"
 #include "window/labels.h"
 #include "window/window_drag.h"
 
@@ -27,9 +31,22 @@ Result<std::optional<std::string>> optionalText(const nlohmann::json& args, cons
 WindowManager::WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue)
     : profile_(profile), queue_(queue) {}
 
-HostWindow* WindowManager::createMain(const app::WindowSpec& spec) {
-    auto* window = new HostWindow(spec, profile_, *this, queue_);
-    windows_[window->label()] = window;
+WindowManager::~WindowManager() {
+    auto windows = std::move(windows_);
+    for (auto& [label, window] : windows) delete window.data();
+}
+
+Result<HostWindow*> WindowManager::open(const WindowOptions& options) {
+    const QString label = QString::fromStdString(options.label);
+    if (find(label)) return Failure{"já existe uma janela com o rótulo " + options.label};
+    auto* window = new HostWindow(options, profile_, *this, queue_);
+    windows_[label] = window;
+    connect(window, &QObject::destroyed, this, [this, label] {
+        if (const auto entry = windows_.find(label); entry != windows_.end() && !entry->second) {
+            windows_.erase(entry);
+        }
+    });
+    window->present();
     return window;
 }
 
@@ -45,10 +62,17 @@ std::optional<Result<ordered_json>> WindowManager::run(HostWindow& caller, std::
         bool trustedOnly;
         Operation operation;
     };
-    static constexpr std::array<Entry, 3> kOperations{{
+    static constexpr std::array<Entry, 10> kOperations{{
         {"window_label", false, &WindowManager::windowLabel},
         {"window_action", true, &WindowManager::windowAction},
         {"get_app_version", true, &WindowManager::appVersion},
+        {"open_window", true, &WindowManager::openWindow},
+        {"window_exists", true, &WindowManager::windowExists},
+        {"window_geometry", true, &WindowManager::windowGeometry},
+        {"current_monitor", true, &WindowManager::currentMonitor},
+        {"emit_event", true, &WindowManager::emitEvent},
+        {"listen_event", true, &WindowManager::listenEvent},
+        {"unlisten_event", true, &WindowManager::unlistenEvent},
     }};
     for (const auto& entry : kOperations) {
         if (entry.name != command) continue;
@@ -116,6 +140,89 @@ Result<ordered_json> WindowManager::windowAction(HostWindow& caller, const nlohm
     } else {
         return invalidArgument("ação de janela desconhecida: " + name);
     }
+    return ordered_json(nullptr);
+}
+
+}  // namespace korvel::window
+
+namespace korvel::window {
+
+Result<ordered_json> WindowManager::openWindow(HostWindow&, const nlohmann::json& args) {
+    const auto options = windowOptionsFromJson(args);
+    if (!options.ok()) return Failure{options.error()};
+    const auto opened = open(options.value());
+    if (!opened.ok()) return Failure{opened.error()};
+    return ordered_json(nullptr);
+}
+
+Result<ordered_json> WindowManager::windowExists(HostWindow&, const nlohmann::json& args) {
+    const auto label = optionalText(args, "label");
+    if (!label.ok()) return Failure{label.error()};
+    if (!label.value()) return invalidArgument("label ausente");
+    return ordered_json(find(QString::fromStdString(*label.value())) != nullptr);
+}
+
+// Logical pixels: the client area's position and size, and the states the page may want to show.
+Result<ordered_json> WindowManager::windowGeometry(HostWindow& caller, const nlohmann::json& args) {
+    const auto found = target(caller, args);
+    if (!found.ok()) return Failure{found.error()};
+    const HostWindow& window = *found.value();
+    const QRect area = window.geometry();
+    return ordered_json{{"x", area.x()},
+                        {"y", area.y()},
+                        {"width", area.width()},
+                        {"height", area.height()},
+                        {"visible", window.isVisible()},
+                        {"minimized", window.isMinimized()},
+                        {"maximized", window.isMaximized()},
+                        {"focused", window.isActiveWindow()},
+                        {"alwaysOnTop", window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)}};
+}
+
+// Physical pixels and the scale factor, so the page places its windows in logical pixels itself.
+Result<ordered_json> WindowManager::currentMonitor(HostWindow& caller, const nlohmann::json&) {
+    const QScreen* screen = caller.screen() ? caller.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return ordered_json(nullptr);
+    const double scale = screen->devicePixelRatio();
+    const QRect area = screen->geometry();
+    const auto physical = [scale](int logical) { return static_cast<int>(std::lround(logical * scale)); };
+    return ordered_json{{"name", screen->name().toStdString()},
+                        {"x", physical(area.x())},
+                        {"y", physical(area.y())},
+                        {"width", physical(area.width())},
+                        {"height", physical(area.height())},
+                        {"scaleFactor", scale}};
+}
+
+// To every window of the UI's own kinds that listens to the event, the sender included.
+Result<ordered_json> WindowManager::emitEvent(HostWindow&, const nlohmann::json& args) {
+    const auto event = optionalText(args, "event");
+    if (!event.ok()) return Failure{event.error()};
+    if (!event.value() || event.value()->empty()) return invalidArgument("event ausente");
+    const auto payload = args.find("payload");
+    const QString payloadJson =
+        QString::fromStdString(payload == args.end() ? std::string("null") : payload->dump());
+    const QString name = QString::fromStdString(*event.value());
+    for (const auto& [label, window] : windows_) {
+        if (!window || !isTrustedLabel(label.toStdString())) continue;
+        if (window->listening().contains(*event.value())) emit window->bridge().hostEvent(name, payloadJson);
+    }
+    return ordered_json(nullptr);
+}
+
+Result<ordered_json> WindowManager::listenEvent(HostWindow& caller, const nlohmann::json& args) {
+    const auto event = optionalText(args, "event");
+    if (!event.ok()) return Failure{event.error()};
+    if (!event.value() || event.value()->empty()) return invalidArgument("event ausente");
+    caller.listening().insert(*event.value());
+    return ordered_json(nullptr);
+}
+
+Result<ordered_json> WindowManager::unlistenEvent(HostWindow& caller, const nlohmann::json& args) {
+    const auto event = optionalText(args, "event");
+    if (!event.ok()) return Failure{event.error()};
+    if (!event.value()) return invalidArgument("event ausente");
+    caller.listening().erase(*event.value());
     return ordered_json(nullptr);
 }
 

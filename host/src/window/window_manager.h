@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "app/embedded_config.h"
 #include "commands/command_queue.h"
 #include "commands/result.h"
 #include "window/host_window.h"
+#include "window/window_options.h"
 
 namespace korvel::window {
 
@@ -22,8 +22,11 @@ class WindowManager : public QObject {
 
   public:
     WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue);
+    // Closes what is still open: no page may outlive the profile.
+    ~WindowManager() override;
 
-    HostWindow* createMain(const app::WindowSpec& spec);
+    // Opens and shows a window; a label already in use is refused.
+    Result<HostWindow*> open(const WindowOptions& options);
     HostWindow* find(const QString& label) const;
 
     // The answer of an operation for the page of `caller`, or nothing when `command` is not one of these.
@@ -37,6 +40,13 @@ class WindowManager : public QObject {
     Result<nlohmann::ordered_json> windowLabel(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> windowAction(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> appVersion(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> openWindow(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> windowExists(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> windowGeometry(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> currentMonitor(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> emitEvent(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> listenEvent(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> unlistenEvent(HostWindow& caller, const nlohmann::json& args);
 
     // The window an operation names by its optional `label`, else the caller's.
     Result<HostWindow*> target(HostWindow& caller, const nlohmann::json& args) const;

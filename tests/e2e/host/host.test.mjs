@@ -52,7 +52,7 @@ describe('desktop host', () => {
       origin: location.origin,
       title: document.title,
       hostFrozen: Object.isFrozen(window.__KORVEL_HOST__),
-      label: await window.__KORVEL_HOST__.windowLabel(),
+      label: await window.__KORVEL_HOST__.call('window_label'),
     }));
     assert.deepEqual(facts, {
       origin: 'app://ui',
