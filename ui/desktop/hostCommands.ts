@@ -83,19 +83,19 @@ export const HOST_COMMANDS = {
     args: {},
     result: 'boolean',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   request_notification_permission: {
     args: {},
     result: 'string',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   send_notification: {
     args: { title: 'string', body: 'string?' },
     result: 'null',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   set_badge_count: {
     args: { count: 'number' },

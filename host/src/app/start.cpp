@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QWebEngineNotification>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "commands/host_commands.h"
 #include "commands/keychain_vault.h"
 #include "commands/timed_vault.h"
+#include "platform/desktop_notifications.h"
 #include "platform/idle_time.h"
 #include "platform/termination_signals.h"
 #include "window/host_window.h"
@@ -45,6 +47,17 @@ QIcon packagedIcon(const EmbeddedConfig& config) {
     return QIcon(pixmap);
 }
 
+// The page's Notification API goes to the desktop too; the page hears of the click and the close.
+void showPageNotifications(QWebEngineProfile& profile, platform::DesktopNotifications& notifications) {
+    profile.setNotificationPresenter([&notifications](std::unique_ptr<QWebEngineNotification> notification) {
+        std::shared_ptr<QWebEngineNotification> shown(std::move(notification));
+        const auto posted = notifications.post(
+            shown->title(), shown->message(),
+            {.clicked = [shown] { shown->click(); }, .closed = [shown] { shown->close(); }});
+        if (posted.ok()) shown->show();
+    });
+}
+
 }  // namespace
 
 Result<int> runHost(const EmbeddedConfig& config) {
@@ -62,7 +75,9 @@ Result<int> runHost(const EmbeddedConfig& config) {
     // Declared in this order so the windows go before the profile, and the profile before its handler.
     assets::AppSchemeHandler appScheme(config);
     std::unique_ptr<QWebEngineProfile> profile(window::createProfile(dataDir.value(), &appScheme, nullptr));
-    window::WindowManager windows(profile.get(), queue);
+    platform::DesktopNotifications notifications;
+    showPageNotifications(*profile, notifications);
+    window::WindowManager windows(profile.get(), queue, notifications);
     const auto opened = windows.open(window::mainWindowOptions(config.mainWindow));
     if (!opened.ok()) return Failure{opened.error()};
 

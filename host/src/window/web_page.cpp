@@ -1,6 +1,8 @@
 #include "window/web_page.h"
 
+#include <QMessageBox>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace korvel::window {
 namespace {
@@ -32,6 +34,15 @@ bool WebPage::isPackagedUi(const QUrl& url) {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return isPackagedUi(url); }
+
+void WebPage::javaScriptAlert(const QUrl&, const QString& message) {
+    QMessageBox::information(QWebEngineView::forPage(this), QStringLiteral("Korvel"), message);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    return QMessageBox::question(QWebEngineView::forPage(this), QStringLiteral("Korvel"), message,
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
 
 void WebPage::answerPermission(const QUrl& origin, Feature feature) {
     const bool grant = isPackagedUi(origin) && isGrantable(feature);

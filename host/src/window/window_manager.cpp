@@ -28,8 +28,9 @@ Result<std::optional<std::string>> optionalText(const nlohmann::json& args, cons
 
 }  // namespace
 
-WindowManager::WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue)
-    : profile_(profile), queue_(queue) {}
+WindowManager::WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
+                             platform::DesktopNotifications& notifications)
+    : profile_(profile), queue_(queue), notifications_(notifications) {}
 
 WindowManager::~WindowManager() {
     auto windows = std::move(windows_);
@@ -62,7 +63,7 @@ std::optional<Result<ordered_json>> WindowManager::run(HostWindow& caller, std::
         bool trustedOnly;
         Operation operation;
     };
-    static constexpr std::array<Entry, 10> kOperations{{
+    static constexpr std::array<Entry, 13> kOperations{{
         {"window_label", false, &WindowManager::windowLabel},
         {"window_action", true, &WindowManager::windowAction},
         {"get_app_version", true, &WindowManager::appVersion},
@@ -73,6 +74,9 @@ std::optional<Result<ordered_json>> WindowManager::run(HostWindow& caller, std::
         {"emit_event", true, &WindowManager::emitEvent},
         {"listen_event", true, &WindowManager::listenEvent},
         {"unlisten_event", true, &WindowManager::unlistenEvent},
+        {"notification_permission_granted", true, &WindowManager::notificationGranted},
+        {"request_notification_permission", true, &WindowManager::requestNotification},
+        {"send_notification", true, &WindowManager::sendNotification},
     }};
     for (const auto& entry : kOperations) {
         if (entry.name != command) continue;
@@ -223,6 +227,34 @@ Result<ordered_json> WindowManager::unlistenEvent(HostWindow& caller, const nloh
     if (!event.ok()) return Failure{event.error()};
     if (!event.value()) return invalidArgument("event ausente");
     caller.listening().erase(*event.value());
+    return ordered_json(nullptr);
+}
+
+// The UI's own windows may always notify: the permission is the window's kind, which the caller has.
+Result<ordered_json> WindowManager::notificationGranted(HostWindow&, const nlohmann::json&) {
+    return ordered_json(true);
+}
+
+Result<ordered_json> WindowManager::requestNotification(HostWindow&, const nlohmann::json&) {
+    return ordered_json("granted");
+}
+
+// A click brings the window that posted it forward.
+Result<ordered_json> WindowManager::sendNotification(HostWindow& caller, const nlohmann::json& args) {
+    const auto title = optionalText(args, "title");
+    const auto body = optionalText(args, "body");
+    if (!title.ok()) return Failure{title.error()};
+    if (!body.ok()) return Failure{body.error()};
+    if (!title.value()) return invalidArgument("title ausente");
+    QPointer<HostWindow> poster(&caller);
+    const auto posted = notifications_.post(QString::fromStdString(*title.value()),
+                                            QString::fromStdString(body.value().value_or("")),
+                                            {.clicked =
+                                                 [poster] {
+                                                     if (poster) poster->bringForward();
+                                                 },
+                                             .closed = {}});
+    if (!posted.ok()) return Failure{"falha ao enviar notificação: " + posted.error()};
     return ordered_json(nullptr);
 }
 

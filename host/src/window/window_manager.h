@@ -10,6 +10,7 @@
 
 #include "commands/command_queue.h"
 #include "commands/result.h"
+#include "platform/desktop_notifications.h"
 #include "window/host_window.h"
 #include "window/window_options.h"
 
@@ -21,7 +22,8 @@ class WindowManager : public QObject {
     Q_OBJECT
 
   public:
-    WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue);
+    WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
+                  platform::DesktopNotifications& notifications);
     // Closes what is still open: no page may outlive the profile.
     ~WindowManager() override;
 
@@ -47,12 +49,16 @@ class WindowManager : public QObject {
     Result<nlohmann::ordered_json> emitEvent(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> listenEvent(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> unlistenEvent(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> notificationGranted(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> requestNotification(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> sendNotification(HostWindow& caller, const nlohmann::json& args);
 
     // The window an operation names by its optional `label`, else the caller's.
     Result<HostWindow*> target(HostWindow& caller, const nlohmann::json& args) const;
 
     QWebEngineProfile* profile_;
     commands::CommandQueue& queue_;
+    platform::DesktopNotifications& notifications_;
     std::map<QString, QPointer<HostWindow>> windows_;
 };
 

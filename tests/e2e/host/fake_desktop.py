@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Stand-ins for the desktop's tray host on the session bus, for the host's end-to-end tests.
+"""Stand-ins for the desktop's tray host and notification service on the session bus, for the host's
+end-to-end tests.
 
-  fake_desktop.py serve LOG          own org.kde.StatusNotifierWatcher; log each call as a JSON line
+  fake_desktop.py serve LOG          own org.kde.StatusNotifierWatcher and org.freedesktop.Notifications;
+                                     log each call as a JSON line
+  fake_desktop.py click-notification ID   the user clicks the notification with that id
   fake_desktop.py tray SERVICE       print the registered item's properties and menu as JSON
   fake_desktop.py activate SERVICE   left click on the item
   fake_desktop.py click SERVICE ID   click the menu item with that id
@@ -83,13 +86,65 @@ class Watcher(dbus.service.Object):
         }
 
 
+NOTIFICATIONS = "org.freedesktop.Notifications"
+# What the tests ask of the fake itself: a click on a notification.
+CONTROL = "app.lumora.korvel.test.Desktop"
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus, watcher):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.watcher = watcher
+        self.last_id = 0
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        self.last_id += 1
+        self.watcher.record(event="Notify", id=self.last_id, app=str(app), summary=str(summary),
+                            body=str(body), actions=[str(a) for a in actions])
+        return self.last_id
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        self.NotificationClosed(notification_id, 3)
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["actions", "body"]
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("fake", "korvel-tests", "1", "1.2")
+
+    @dbus.service.signal(NOTIFICATIONS, signature="us")
+    def ActionInvoked(self, notification_id, action):
+        pass
+
+    @dbus.service.signal(NOTIFICATIONS, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+    @dbus.service.method(CONTROL, in_signature="u", out_signature="")
+    def Click(self, notification_id):
+        self.ActionInvoked(notification_id, "default")
+        self.NotificationClosed(notification_id, 2)
+
+
 def serve(log):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     watcher = Watcher(bus, log)
-    name = dbus.service.BusName(WATCHER, bus)
-    watcher.record(event="ready", name=str(name.get_name()))
+    names = [dbus.service.BusName(WATCHER, bus)]
+    Notifications(bus, watcher)
+    names.append(dbus.service.BusName(NOTIFICATIONS, bus))
+    watcher.record(event="ready", names=[str(n.get_name()) for n in names])
     GLib.MainLoop().run()
+
+
+def click_notification(notification_id):
+    bus = dbus.SessionBus()
+    bus.get_object(NOTIFICATIONS, "/org/freedesktop/Notifications").Click(
+        dbus.UInt32(int(notification_id)), dbus_interface=CONTROL)
 
 
 def plain(value):
@@ -144,4 +199,5 @@ def click(service, item_id):
 
 if __name__ == "__main__":
     command, *rest = sys.argv[1:]
-    {"serve": serve, "tray": tray, "activate": activate, "click": click}[command](*rest)
+    {"serve": serve, "tray": tray, "activate": activate, "click": click,
+     "click-notification": click_notification}[command](*rest)

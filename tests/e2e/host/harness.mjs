@@ -35,6 +35,8 @@ export async function launchHost() {
     env: {
       ...process.env,
       QTWEBENGINE_DISABLE_SANDBOX: '1',
+      // Camera and microphone for the media permission, without devices on the test machine.
+      QTWEBENGINE_CHROMIUM_FLAGS: '--use-fake-device-for-media-stream',
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
     },
     stdio: ['ignore', 'ignore', 'pipe'],
