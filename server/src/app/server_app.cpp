@@ -17,6 +17,7 @@
 #include "accounts/sessions.h"
 #include "api/routes.h"
 #include "app/pipeline.h"
+#include "app/update_publication.h"
 #include "conversations/sqlite_conversation_store.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
@@ -201,6 +202,7 @@ int run_server(const config::Settings& settings) {
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
         });
+        if (settings.updates_dir) publish_updates(pipeline, *settings.updates_dir, pool);
 
         serve_until_stopped(
             io, settings, [&pipeline](const http::Request& request) { return pipeline.handle(request); },
