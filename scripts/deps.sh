@@ -12,6 +12,8 @@ APT_PACKAGES=(
   # desktop host
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
   libbrotli-dev brotli libx11-dev libxss-dev
+  # signs releases, and the update tests' own
+  minisign
   # browsers and a headless desktop for the end-to-end tests
   chromium xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
   # input injection (idle time) and the fake desktop services on the session bus

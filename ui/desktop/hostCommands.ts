@@ -103,9 +103,9 @@ export const HOST_COMMANDS = {
     access: 'trusted',
     status: 'planned',
   },
-  check_update: { args: {}, result: 'object|null', access: 'trusted', status: 'planned' },
-  download_and_install_update: { args: {}, result: 'null', access: 'trusted', status: 'planned' },
-  relaunch_app: { args: {}, result: 'null', access: 'trusted', status: 'planned' },
+  check_update: { args: {}, result: 'object|null', access: 'trusted', status: 'offered' },
+  download_and_install_update: { args: {}, result: 'null', access: 'trusted', status: 'offered' },
+  relaunch_app: { args: {}, result: 'null', access: 'trusted', status: 'offered' },
 } as const satisfies Record<string, CommandSpec>;
 
 export type HostCommand = keyof typeof HOST_COMMANDS;

@@ -20,6 +20,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/idle_time.h"
 #include "platform/termination_signals.h"
+#include "update/updater.h"
 #include "window/host_window.h"
 #include "window/labels.h"
 #include "window/web_profile.h"
@@ -77,7 +78,10 @@ Result<int> runHost(const EmbeddedConfig& config) {
     std::unique_ptr<QWebEngineProfile> profile(window::createProfile(dataDir.value(), &appScheme, nullptr));
     platform::DesktopNotifications notifications;
     showPageNotifications(*profile, notifications);
-    window::WindowManager windows(profile.get(), queue, notifications);
+    update::Updater updater(QUrl(QStringLiteral(KORVEL_UPDATE_URL)), KORVEL_UPDATE_KEY,
+                            std::string(identity::kVersion),
+                            QCoreApplication::applicationFilePath().toStdString());
+    window::WindowManager windows(profile.get(), queue, notifications, updater);
     const auto opened = windows.open(window::mainWindowOptions(config.mainWindow));
     if (!opened.ok()) return Failure{opened.error()};
 

@@ -21,9 +21,7 @@ void Bridge::call(int requestId, const QString& command, const QString& argsJson
     };
     const std::string name = command.toStdString();
     const std::string args = argsJson.toStdString();
-    if (window_) {
-        if (auto answer = manager_.run(*window_, name, args)) return reply(std::move(*answer));
-    }
+    if (window_ && manager_.run(*window_, name, args, reply)) return;
     queue_.submit(name, args, std::move(reply));
 }
 

@@ -1,6 +1,8 @@
 #include "window/window_manager.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <array>
 #include <cmath>
@@ -29,8 +31,8 @@ Result<std::optional<std::string>> optionalText(const nlohmann::json& args, cons
 }  // namespace
 
 WindowManager::WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
-                             platform::DesktopNotifications& notifications)
-    : profile_(profile), queue_(queue), notifications_(notifications) {}
+                             platform::DesktopNotifications& notifications, update::Updater& updater)
+    : profile_(profile), queue_(queue), notifications_(notifications), updater_(updater) {}
 
 WindowManager::~WindowManager() {
     auto windows = std::move(windows_);
@@ -56,14 +58,15 @@ HostWindow* WindowManager::find(const QString& label) const {
     return found == windows_.end() ? nullptr : found->second.data();
 }
 
-std::optional<Result<ordered_json>> WindowManager::run(HostWindow& caller, std::string_view command,
-                                                       std::string_view argsJson) {
+bool WindowManager::run(HostWindow& caller, std::string_view command, std::string_view argsJson,
+                        const Reply& reply) {
     struct Entry {
         std::string_view name;
         bool trustedOnly;
         Operation operation;
+        LaterOperation later = nullptr;
     };
-    static constexpr std::array<Entry, 13> kOperations{{
+    static constexpr std::array<Entry, 16> kOperations{{
         {"window_label", false, &WindowManager::windowLabel},
         {"window_action", true, &WindowManager::windowAction},
         {"get_app_version", true, &WindowManager::appVersion},
@@ -77,20 +80,26 @@ std::optional<Result<ordered_json>> WindowManager::run(HostWindow& caller, std::
         {"notification_permission_granted", true, &WindowManager::notificationGranted},
         {"request_notification_permission", true, &WindowManager::requestNotification},
         {"send_notification", true, &WindowManager::sendNotification},
+        {"check_update", true, nullptr, &WindowManager::checkUpdate},
+        {"download_and_install_update", true, nullptr, &WindowManager::installUpdate},
+        {"relaunch_app", true, nullptr, &WindowManager::relaunch},
     }};
     for (const auto& entry : kOperations) {
         if (entry.name != command) continue;
         const auto args = argsJson.empty() ? Result<nlohmann::json>(nlohmann::json::object())
                                            : commands::parseJson(argsJson);
         if (!args.ok() || !args.value().is_object()) {
-            return invalidArgument("os argumentos devem ser um objeto JSON");
+            reply(invalidArgument("os argumentos devem ser um objeto JSON"));
+        } else if (entry.trustedOnly && !isTrustedLabel(caller.label().toStdString())) {
+            reply(Failure{"operação não permitida para a janela " + caller.label().toStdString()});
+        } else if (entry.later) {
+            (this->*entry.later)(caller, args.value(), reply);
+        } else {
+            reply((this->*entry.operation)(caller, args.value()));
         }
-        if (entry.trustedOnly && !isTrustedLabel(caller.label().toStdString())) {
-            return Failure{"operação não permitida para a janela " + caller.label().toStdString()};
-        }
-        return (this->*entry.operation)(caller, args.value());
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 Result<HostWindow*> WindowManager::target(HostWindow& caller, const nlohmann::json& args) const {
@@ -256,6 +265,33 @@ Result<ordered_json> WindowManager::sendNotification(HostWindow& caller, const n
                                              .closed = {}});
     if (!posted.ok()) return Failure{"falha ao enviar notificação: " + posted.error()};
     return ordered_json(nullptr);
+}
+
+void WindowManager::checkUpdate(HostWindow&, const nlohmann::json&, const Reply& reply) {
+    updater_.check(reply);
+}
+
+// Progress goes to the window that asked, when it listens for it.
+void WindowManager::installUpdate(HostWindow& caller, const nlohmann::json&, const Reply& reply) {
+    static constexpr std::string_view kProgressEvent = "korvel://update-progress";
+    QPointer<HostWindow> asker(&caller);
+    updater_.downloadAndInstall(
+        [asker](ordered_json event) {
+            if (!asker || !asker->listening().contains(std::string(kProgressEvent))) return;
+            emit asker->bridge().hostEvent(QString::fromUtf8(kProgressEvent.data(), kProgressEvent.size()),
+                                           QString::fromStdString(event.dump()));
+        },
+        reply);
+}
+
+// The program as it is now on disk, started anew; this one ends once the page has its answer.
+void WindowManager::relaunch(HostWindow&, const nlohmann::json&, const Reply& reply) {
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
+        return reply(Failure{"não foi possível reiniciar o Korvel"});
+    }
+    reply(ordered_json(nullptr));
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace korvel::window

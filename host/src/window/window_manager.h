@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWebEngineProfile>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "commands/command_queue.h"
 #include "commands/result.h"
 #include "platform/desktop_notifications.h"
+#include "update/updater.h"
 #include "window/host_window.h"
 #include "window/window_options.h"
 
@@ -23,7 +25,7 @@ class WindowManager : public QObject {
 
   public:
     WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
-                  platform::DesktopNotifications& notifications);
+                  platform::DesktopNotifications& notifications, update::Updater& updater);
     // Closes what is still open: no page may outlive the profile.
     ~WindowManager() override;
 
@@ -31,13 +33,21 @@ class WindowManager : public QObject {
     Result<HostWindow*> open(const WindowOptions& options);
     HostWindow* find(const QString& label) const;
 
-    // The answer of an operation for the page of `caller`, or nothing when `command` is not one of these.
-    std::optional<Result<nlohmann::ordered_json>> run(HostWindow& caller, std::string_view command,
-                                                      std::string_view argsJson);
+    using Reply = std::function<void(Result<nlohmann::ordered_json>)>;
+
+    // Runs an operation for the page of `caller`, answering through `reply`; false, with `reply` untouched,
+    // when `command` is not one of these.
+    bool run(HostWindow& caller, std::string_view command, std::string_view argsJson, const Reply& reply);
 
   private:
     using Operation = Result<nlohmann::ordered_json> (WindowManager::*)(HostWindow& caller,
                                                                         const nlohmann::json& args);
+    using LaterOperation = void (WindowManager::*)(HostWindow& caller, const nlohmann::json& args,
+                                                   const Reply& reply);
+
+    void checkUpdate(HostWindow& caller, const nlohmann::json& args, const Reply& reply);
+    void installUpdate(HostWindow& caller, const nlohmann::json& args, const Reply& reply);
+    void relaunch(HostWindow& caller, const nlohmann::json& args, const Reply& reply);
 
     Result<nlohmann::ordered_json> windowLabel(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> windowAction(HostWindow& caller, const nlohmann::json& args);
@@ -59,6 +69,7 @@ class WindowManager : public QObject {
     QWebEngineProfile* profile_;
     commands::CommandQueue& queue_;
     platform::DesktopNotifications& notifications_;
+    update::Updater& updater_;
     std::map<QString, QPointer<HostWindow>> windows_;
 };
 

@@ -29,9 +29,9 @@ function freePort() {
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A running host process and the puppeteer page of its main window. */
-export async function launchHost() {
+export async function launchHost(program = requiredEnv('KORVEL_BIN')) {
   const debugPort = await freePort();
-  const child = spawn(requiredEnv('KORVEL_BIN'), [], {
+  const child = spawn(program, [], {
     env: {
       ...process.env,
       QTWEBENGINE_DISABLE_SANDBOX: '1',

@@ -35,7 +35,9 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
   done
 
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+  mkdir -p "$KORVEL_E2E_WORK/updates"
   "$server" --listen "127.0.0.1:$port" --database "$KORVEL_E2E_WORK/service.db" --seed demo \
+    --updates-dir "$KORVEL_E2E_WORK/updates" \
     --demo-password "$password" >"$KORVEL_E2E_WORK/service.out" 2>"$KORVEL_E2E_WORK/service.err" &
   pids+=($!)
   for _ in $(seq 1 200); do
