@@ -9,7 +9,7 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-conformance test-ui test-e2e test-host format fuzz-realtime bench-realtime
+        lint test-server test-conformance test-ui test-e2e test-host format fuzz-realtime bench-realtime bench-host
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -91,6 +91,10 @@ fuzz-realtime:
 # only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.
 bench-realtime: server
 	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
+
+# Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
+bench-host: host-e2e-build server
+	bench/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server/korvel-server $(E2E_HOST_PORT)
 
 test-ui:
 	cd ui && npx vitest run

@@ -3,6 +3,7 @@
 # (Xvfb + openbox, a private session bus, an unlocked throw-away keyring), driven over remote debugging.
 #
 # Usage: tests/e2e/host/run.sh <korvel binary> <korvel-server binary> <service port> [node test options...]
+# With KORVEL_E2E_RUN set to a node script, that script runs on the same desktop instead of the tests.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -54,8 +55,12 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
     sleep 0.1
   done
 
-  KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password" KORVEL_E2E_WORK="$KORVEL_E2E_WORK" \
+  export KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password"
+  if [ -n "${KORVEL_E2E_RUN:-}" ]; then
+    node "$KORVEL_E2E_RUN" "${@:4}"
+  else
     node --test --test-concurrency=1 "${@:4}" "$here"/*.test.mjs
+  fi
   exit $?
 fi
 
