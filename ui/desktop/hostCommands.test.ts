@@ -20,13 +20,16 @@ describe('host command catalogue', () => {
   });
 
   it('fails planned commands like an unknown one, without asking the host', async () => {
-    const planned = Object.entries(HOST_COMMANDS).find(([, spec]) => spec.status === 'planned');
-    if (!planned) return;
-    const host = installFakeHost({ [planned[0]]: () => 'answered' });
-    await expect(callHost(planned[0] as 'check_update')).rejects.toThrow(
-      `comando desconhecido: ${planned[0]}`,
-    );
-    expect(host.call).not.toHaveBeenCalled();
+    const spec = HOST_COMMANDS.check_update as { status: string };
+    const status = spec.status;
+    spec.status = 'planned';
+    try {
+      const host = installFakeHost({ check_update: () => 'answered' });
+      await expect(callHost('check_update')).rejects.toThrow('comando desconhecido: check_update');
+      expect(host.call).not.toHaveBeenCalled();
+    } finally {
+      spec.status = status;
+    }
   });
 
   it('fails every command outside the host', async () => {

@@ -101,7 +101,7 @@ export const HOST_COMMANDS = {
     args: { count: 'number' },
     result: 'null',
     access: 'trusted',
-    status: 'planned',
+    status: 'offered',
   },
   check_update: { args: {}, result: 'object|null', access: 'trusted', status: 'offered' },
   download_and_install_update: { args: {}, result: 'null', access: 'trusted', status: 'offered' },
@@ -150,7 +150,8 @@ export async function callHost<C extends HostCommand>(
   ...args: ArgsParameter<C>
 ): Promise<unknown> {
   const host = desktopHost();
-  if (!host || HOST_COMMANDS[command].status === 'planned') {
+  const spec: CommandSpec = HOST_COMMANDS[command];
+  if (!host || spec.status === 'planned') {
     throw new Error(`comando desconhecido: ${command}`);
   }
   return host.call(command, args[0]);

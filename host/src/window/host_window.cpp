@@ -59,6 +59,12 @@ HostWindow::HostWindow(const WindowOptions& options, QWebEngineProfile* profile,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
+    // The main window's title carries what its page puts in the document title: the unread count.
+    if (label_ == toQString(kMainLabel)) {
+        connect(view_, &QWebEngineView::titleChanged, this, [this](const QString& title) {
+            if (!title.isEmpty()) setWindowTitle(title);
+        });
+    }
     view_->setUrl(QUrl(QStringLiteral("app://ui") + QString::fromStdString(options.page)));
 }
 

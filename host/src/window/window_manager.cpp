@@ -9,6 +9,7 @@
 
 #include "app/identity.h"
 #include "commands/json_text.h"
+#include "platform/launcher_badge.h"
 #include "window/bridge.h"
 #include "window/labels.h"
 #include "window/window_drag.h"
@@ -66,7 +67,7 @@ bool WindowManager::run(HostWindow& caller, std::string_view command, std::strin
         Operation operation;
         LaterOperation later = nullptr;
     };
-    static constexpr std::array<Entry, 16> kOperations{{
+    static constexpr std::array<Entry, 17> kOperations{{
         {"window_label", false, &WindowManager::windowLabel},
         {"window_action", true, &WindowManager::windowAction},
         {"get_app_version", true, &WindowManager::appVersion},
@@ -80,6 +81,7 @@ bool WindowManager::run(HostWindow& caller, std::string_view command, std::strin
         {"notification_permission_granted", true, &WindowManager::notificationGranted},
         {"request_notification_permission", true, &WindowManager::requestNotification},
         {"send_notification", true, &WindowManager::sendNotification},
+        {"set_badge_count", true, &WindowManager::setBadgeCount},
         {"check_update", true, nullptr, &WindowManager::checkUpdate},
         {"download_and_install_update", true, nullptr, &WindowManager::installUpdate},
         {"relaunch_app", true, nullptr, &WindowManager::relaunch},
@@ -264,6 +266,16 @@ Result<ordered_json> WindowManager::sendNotification(HostWindow& caller, const n
                                                  },
                                              .closed = {}});
     if (!posted.ok()) return Failure{"falha ao enviar notificação: " + posted.error()};
+    return ordered_json(nullptr);
+}
+
+Result<ordered_json> WindowManager::setBadgeCount(HostWindow&, const nlohmann::json& args) {
+    const auto count = args.find("count");
+    if (count == args.end() || !count->is_number_integer() || count->get<long long>() < 0) {
+        return invalidArgument("count deve ser um inteiro não negativo");
+    }
+    const auto shown = platform::setLauncherBadge(count->get<long long>());
+    if (!shown.ok()) return Failure{"falha ao mostrar o contador: " + shown.error()};
     return ordered_json(nullptr);
 }
 

@@ -62,6 +62,7 @@ class WindowManager : public QObject {
     Result<nlohmann::ordered_json> notificationGranted(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> requestNotification(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> sendNotification(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> setBadgeCount(HostWindow& caller, const nlohmann::json& args);
 
     // The window an operation names by its optional `label`, else the caller's.
     Result<HostWindow*> target(HostWindow& caller, const nlohmann::json& args) const;

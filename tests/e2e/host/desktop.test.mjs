@@ -120,6 +120,40 @@ describe('desktop session', () => {
     assert.equal(await call(page, 'system_idle_seconds'), 0);
   });
 
+  test('the unread count shows in the main window title and on the launcher icon', async () => {
+    const { page } = host;
+    await page.evaluate(() => {
+      document.title = '(3) Korvel';
+    });
+    await eventually(async () => {
+      try {
+        return (await run('xdotool', ['search', '--name', '^\\(3\\) Korvel$'])).stdout.trim();
+      } catch {
+        return '';
+      }
+    }, 'the title with the count');
+
+    const since = desktopEvents().length;
+    await call(page, 'set_badge_count', { count: 3 });
+    await call(page, 'set_badge_count', { count: 0 });
+    const updates = await eventually(() => {
+      const seen = desktopEvents()
+        .slice(since)
+        .filter((e) => e.event === 'LauncherEntry');
+      return seen.length === 2 && seen;
+    }, 'the launcher updates');
+    assert.deepEqual(
+      updates.map(({ uri, count, visible }) => [uri, count, visible]),
+      [
+        ['application://app.lumora.korvel.desktop', 3, true],
+        ['application://app.lumora.korvel.desktop', 0, false],
+      ],
+    );
+    await page.evaluate(() => {
+      document.title = 'Korvel';
+    });
+  });
+
   test('"Sair" ends the program with status 0', async () => {
     await desktop('click', service, String(await menuId('Sair')));
     assert.deepEqual(await host.exited, { code: 0, signal: null });

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Stand-ins for the desktop's tray host and notification service on the session bus, for the host's
-end-to-end tests.
+"""Stand-ins for the desktop's tray host, notification service and launcher on the session bus, for the
+host's end-to-end tests.
 
   fake_desktop.py serve LOG          own org.kde.StatusNotifierWatcher and org.freedesktop.Notifications;
                                      log each call as a JSON line
@@ -137,6 +137,11 @@ def serve(log):
     names = [dbus.service.BusName(WATCHER, bus)]
     Notifications(bus, watcher)
     names.append(dbus.service.BusName(NOTIFICATIONS, bus))
+    # What a dock shows on the program's icon.
+    bus.add_signal_receiver(
+        lambda uri, props: watcher.record(event="LauncherEntry", uri=str(uri), count=int(props.get("count", 0)),
+                                          visible=bool(props.get("count-visible", False))),
+        signal_name="Update", dbus_interface="com.canonical.Unity.LauncherEntry")
     watcher.record(event="ready", names=[str(n.get_name()) for n in names])
     GLib.MainLoop().run()
 
