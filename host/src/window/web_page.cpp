@@ -26,6 +26,8 @@ bool isGrantable(QWebEnginePage::Feature feature) {
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
 }
 

@@ -93,6 +93,24 @@ describe('desktop session', () => {
     assert.doesNotMatch(state.stdout, /_NET_WM_STATE_HIDDEN/);
   });
 
+  test('dragging the title bar moves the frameless main window', async () => {
+    const { page } = host;
+    const before = await call(page, 'window_geometry');
+    const [x, y] = [before.x + Math.round(before.width / 2), before.y + 12];
+    await run('xdotool', ['mousemove', '--sync', String(x), String(y)]);
+    await run('xdotool', ['mousedown', '1']);
+    await sleep(300);
+    // Up and to the right, where the screen leaves the window room to go.
+    await run('xdotool', ['mousemove', '--sync', String(x + 20), String(y - 10)]);
+    await run('xdotool', ['mousemove', '--sync', String(x + 60), String(y - 40)]);
+    await sleep(100);
+    await run('xdotool', ['mouseup', '1']);
+    await eventually(async () => {
+      const after = await call(page, 'window_geometry');
+      return after.x - before.x === 60 && after.y - before.y === -40;
+    }, "the window to move by the pointer's way");
+  });
+
   test('start at login is an autostart entry, and one the user switched off counts as none', async () => {
     const { page } = host;
     const entry = `${requiredEnv('XDG_CONFIG_HOME')}/autostart/app.lumora.korvel.desktop`;

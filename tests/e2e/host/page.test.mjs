@@ -108,6 +108,14 @@ describe('page facilities', () => {
     assert.equal(alerted, 'after alert');
   });
 
+  test('the page writes and reads the clipboard', async () => {
+    const read = await host.page.evaluate(async () => {
+      await navigator.clipboard.writeText('copiado do Korvel');
+      return navigator.clipboard.readText();
+    });
+    assert.equal(read, 'copiado do Korvel');
+  });
+
   test('camera, microphone and screen are granted to the packaged page', async () => {
     const tracks = await host.page.evaluate(async () => {
       const media = await navigator.mediaDevices.getUserMedia({ audio: true, video: true });
