@@ -45,10 +45,13 @@ Result<HostWindow*> WindowManager::open(const WindowOptions& options) {
     if (find(label)) return Failure{"já existe uma janela com o rótulo " + options.label};
     auto* window = new HostWindow(options, profile_, *this, queue_);
     windows_[label] = window;
+    // The window that opened toasts frees their places when they go.
     connect(window, &QObject::destroyed, this, [this, label] {
         if (const auto entry = windows_.find(label); entry != windows_.end() && !entry->second) {
             windows_.erase(entry);
         }
+        broadcast(std::string(kWindowDestroyedEvent),
+                  QString::fromStdString(ordered_json{{"label", label.toStdString()}}.dump()));
     });
     window->present();
     return window;
@@ -217,12 +220,16 @@ Result<ordered_json> WindowManager::emitEvent(HostWindow&, const nlohmann::json&
     const auto payload = args.find("payload");
     const QString payloadJson =
         QString::fromStdString(payload == args.end() ? std::string("null") : payload->dump());
-    const QString name = QString::fromStdString(*event.value());
+    broadcast(*event.value(), payloadJson);
+    return ordered_json(nullptr);
+}
+
+void WindowManager::broadcast(const std::string& event, const QString& payloadJson) {
+    const QString name = QString::fromStdString(event);
     for (const auto& [label, window] : windows_) {
         if (!window || !isTrustedLabel(label.toStdString())) continue;
-        if (window->listening().contains(*event.value())) emit window->bridge().hostEvent(name, payloadJson);
+        if (window->listening().contains(event)) emit window->bridge().hostEvent(name, payloadJson);
     }
-    return ordered_json(nullptr);
 }
 
 Result<ordered_json> WindowManager::listenEvent(HostWindow& caller, const nlohmann::json& args) {

@@ -18,6 +18,9 @@
 
 namespace korvel::window {
 
+// Sent to the listening windows when a window has gone, with {"label"}.
+inline constexpr std::string_view kWindowDestroyedEvent = "korvel://window-destroyed";
+
 // Every window of the program by label, and the operations pages ask of the windows and the program
 // (the host commands proper go through the queue).
 class WindowManager : public QObject {
@@ -63,6 +66,9 @@ class WindowManager : public QObject {
     Result<nlohmann::ordered_json> requestNotification(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> sendNotification(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> setBadgeCount(HostWindow& caller, const nlohmann::json& args);
+
+    // To every window of the UI's own kinds that listens to `event`.
+    void broadcast(const std::string& event, const QString& payloadJson);
 
     // The window an operation names by its optional `label`, else the caller's.
     Result<HostWindow*> target(HostWindow& caller, const nlohmann::json& args) const;

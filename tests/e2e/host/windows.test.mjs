@@ -187,5 +187,24 @@ describe('windows opened by the UI', () => {
       assert.deepEqual([g.focused, g.alwaysOnTop], [false, true]);
     }
     assert.equal(await activeWindow(), focusedBefore);
+
+    // The opener hears when a toast has gone, to free its place.
+    await main.evaluate(async () => {
+      window.__gone = [];
+      await window.__KORVEL_HOST__.on('korvel://window-destroyed', (p) =>
+        window.__gone.push(p.label),
+      );
+    });
+    for (const slot of [0, 1]) {
+      await call(main, 'window_action', { action: 'close', label: `mtoast-call-${slot}` });
+    }
+    await eventually(
+      () => main.evaluate(() => window.__gone.length === 2),
+      'both toasts reported gone',
+    );
+    assert.deepEqual((await main.evaluate(() => window.__gone)).sort(), [
+      'mtoast-call-0',
+      'mtoast-call-1',
+    ]);
   });
 });
