@@ -13,6 +13,7 @@ import {
   requiredEnv,
   sleep,
   stopHost,
+  UI_TIMEOUT_MS,
 } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -46,6 +47,8 @@ describe('desktop session', () => {
     );
     service = registration.service;
     await eventually(mainVisible, 'the main window');
+    // The page's own title bar, which the window tests press on.
+    await host.page.waitForSelector('::-p-aria(Fechar)', { timeout: UI_TIMEOUT_MS });
   });
 
   after(async () => {
