@@ -2,14 +2,16 @@
 SHELL := /bin/bash
 ROOT := $(abspath .)
 BUILD := $(ROOT)/build
-# The service address the desktop host and its packaged UI are built for.
-API_BASE ?= http://127.0.0.1:8080
+# The service address the desktop host and its packaged UI are built for: where `make run` starts it.
+KORVEL_LISTEN ?= 127.0.0.1:8080
+API_BASE ?= http://$(KORVEL_LISTEN)
 # A separate host build, pointed at the port its end-to-end test starts the service on.
 E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-conformance test-ui test-e2e test-host format fuzz-realtime bench-realtime bench-host
+        lint test-server server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
+        fuzz-http bench-realtime bench-host
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -72,20 +74,43 @@ test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
 
+# The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
+# I/O threads and blocking pools at once.
+server-tsan:
+	cmake -S server -B $(BUILD)/server-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
+	  -DKORVEL_SANITIZERS=thread -DBUILD_TESTING=ON
+	cmake --build $(BUILD)/server-tsan --target korvel-server korvel-integration-tests
+
+test-server-tsan: server-tsan
+	cd $(BUILD)/server-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
+	TSAN_OPTIONS="halt_on_error=1" KORVEL_SERVER_BIN=$(BUILD)/server-tsan/korvel-server \
+	  node --test server/tests/realtime/
+
 # The public Engine.IO / Socket.IO protocol test suites against the conformance mode; they are
 # downloaded once into the build folder and take the fixed port 3000 while they run.
 test-conformance: server-test
 	server/tests/conformance/run.sh $(BUILD)/server-test/korvel-server $(BUILD)/conformance-suites
 
-# The realtime decoders under libFuzzer for FUZZ_SECONDS; the corpus it grows is kept in the build folder.
+# The realtime decoders and the HTTP request parser under libFuzzer for FUZZ_SECONDS each; the corpora they
+# grow are kept in the build folder.
 FUZZ_SECONDS ?= 20
-fuzz-realtime:
-	cmake -S server -B $(BUILD)/server-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+FUZZ_BUILD := $(BUILD)/server-fuzz
+fuzz-build:
+	cmake -S server -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVEL_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(BUILD)/server-fuzz --target realtime-decoders-fuzz
-	mkdir -p $(BUILD)/server-fuzz/corpus
-	$(BUILD)/server-fuzz/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  $(BUILD)/server-fuzz/corpus
+	cmake --build $(FUZZ_BUILD) --target realtime-decoders-fuzz http-request-fuzz
+
+fuzz-realtime: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/realtime-decoders-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 $(FUZZ_BUILD)/corpus
+
+fuzz-http: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/http-corpus
+	$(FUZZ_BUILD)/http-request-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=40000 \
+	  $(FUZZ_BUILD)/http-corpus server/tests/fuzz/http-seeds
+
+fuzz: fuzz-realtime fuzz-http
 
 # The realtime load benchmark against the release build; not part of `make test` (minutes, and the figures
 # only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.

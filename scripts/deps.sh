@@ -43,6 +43,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The lock file's packages need Node 20.19 or newer; Debian 12's own nodejs package is 18.
+node_ok() {
+  local version major minor
+  version=$(node --version 2>/dev/null | tr -d v) || return 1
+  IFS=. read -r major minor _ <<< "$version"
+  [ "$major" -gt 20 ] || { [ "$major" -eq 20 ] && [ "$minor" -ge 19 ]; }
+}
+if ! node_ok; then
+  echo "Korvel needs Node.js 20.19 or newer; this machine has $(node --version 2>/dev/null || echo none)." >&2
+  echo "Install a current Node.js (for example from the NodeSource packages, or with nvm), make sure 'node'" >&2
+  echo "and 'npm' on the PATH are that version, and run this command again." >&2
+  exit 1
+fi
+
 # npm ci only when the lock file changed since the last install
 stamp=node_modules/.korvel-lock.sha
 want=$(sha256sum package-lock.json | cut -d' ' -f1)

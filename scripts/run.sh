@@ -20,16 +20,21 @@ if [ -z "${KORVEL_DEMO_PASSWORD:-}" ]; then
 fi
 export KORVEL_DEMO_PASSWORD
 
+# The service says on its first line where it listens; waiting for that line (not for anything answering on
+# the port) makes sure it is this service that answers, and not another program already holding the port.
+out="$DATA/server.out"
+: > "$out"
 "$ROOT/build/server/korvel-server" --listen "$LISTEN" --database "$DATA/korvel.db" --web-root "$ROOT/ui/dist" \
-  --seed demo &
+  --seed demo > "$out" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 
-for _ in $(seq 50); do
-  curl -fsS -o /dev/null "http://$LISTEN/" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || { echo "o serviço não iniciou" >&2; exit 1; }
+for _ in $(seq 150); do
+  grep -q '^korvel-server listening on ' "$out" && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "o serviço não iniciou (veja as mensagens acima)" >&2; exit 1; }
   sleep 0.2
 done
+grep -q '^korvel-server listening on ' "$out" || { echo "o serviço não respondeu a tempo" >&2; exit 1; }
 
 echo "Contas de demonstração: admin@demo.korvel.test e as demais do README (senha: KORVEL_DEMO_PASSWORD ou $DATA/demo-password)."
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

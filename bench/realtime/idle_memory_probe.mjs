@@ -15,7 +15,11 @@ const folder = mkdtempSync(join(tmpdir(), 'korvel-probe-'));
 const password = randomBytes(12).toString('hex');
 const server = spawn(
   serverBin,
-  ['--listen', '127.0.0.1:0', '--database', join(folder, 'k.db'), '--seed', 'demo'],
+  [
+    ...['--listen', '127.0.0.1:0', '--database', join(folder, 'k.db'), '--seed', 'demo'],
+    // every socket here belongs to one person
+    ...['--max-sockets-per-person', String(connections)],
+  ],
   { env: { ...process.env, KORVEL_DEMO_PASSWORD: password }, stdio: ['ignore', 'pipe', 'inherit'] },
 );
 const url = await new Promise((resolve) =>

@@ -2,9 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <string>
 
 #include "http/error_texts.h"
+#include "util/text.h"
 
 namespace korvel::app {
 namespace {
@@ -16,16 +18,36 @@ bool is_service_path(std::string_view path) {
     return path.starts_with("/api/") || path.starts_with("/socket.io/");
 }
 
+constexpr std::string_view kPage = "/index.html";
+
+// "/assets/app.js" names a file; "/conversas/42" names a screen.
+bool names_a_file(std::string_view path) {
+    const auto last = path.substr(path.rfind('/') + 1);
+    return last.find('.') != std::string_view::npos;
+}
+
+// A browser posts across sites without asking first only with a form's content types; requiring JSON's own
+// keeps a foreign page from sending a body a route acts on.
+bool is_json_content(const http::Request& request) {
+    auto type = request.header("Content-Type");
+    if (!type) return false;
+    const auto media = text::trim(type->substr(0, type->find(';')));
+    return text::iequals(media, "application/json");
+}
+
 }  // namespace
 
 RequestPipeline::RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
                                  std::optional<http::StaticFiles> static_files,
-                                 accounts::SessionService& sessions, BlockingPool& pool)
+                                 accounts::SessionService& sessions, accounts::AccountStore& accounts,
+                                 BlockingPool& pool, std::size_t default_body_limit)
     : router_(router),
       cors_(cors),
       static_files_(std::move(static_files)),
       sessions_(sessions),
-      pool_(pool) {}
+      accounts_(accounts),
+      pool_(pool),
+      default_body_limit_(default_body_limit) {}
 
 asio::awaitable<Response> RequestPipeline::handle(const http::Request& request) {
     try {
@@ -50,9 +72,14 @@ asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request
 
     auto match = router_.match(request.method, request.path());
     std::optional<http::SessionUser> user;
-    if (!match.route || match.route->access == http::Access::Session) {
+    // Unknown paths answer 401 without a session too, so they tell nothing about which paths exist.
+    if (!match.route || match.route->access.kind != http::Access::Kind::Public) {
         user = co_await authenticate(request);
         if (!user) co_return http::error_response(401, http::texts::kSessionExpired);
+    }
+    if (match.route && match.route->access.kind == http::Access::Kind::Permission &&
+        !co_await holds(*user, match.route->access.permission)) {
+        co_return http::error_response(403, http::texts::kForbidden);
     }
     if (!match.route) {
         co_return match.path_known ? http::error_response(405, http::texts::kMethodNotAllowed)
@@ -61,10 +88,11 @@ asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request
 
     nlohmann::json body;
     if (!request.body.empty()) {
+        if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
         body = nlohmann::json::parse(request.body, nullptr, false);
         if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
     }
-    http::RequestContext context{request, std::move(match.params), std::move(body), user};
+    http::RequestContext context{request, std::move(match.params), std::move(body), user, pool_};
     co_return co_await match.route->handler(context);
 }
 
@@ -75,9 +103,12 @@ asio::awaitable<std::optional<Response>> RequestPipeline::serve_static(const htt
     }
     const std::string path(request.path());
     auto read = [this, &path]() -> std::optional<Response> {
-        auto file = static_files_->resolve(path);
-        if (!file) return std::nullopt;
-        return http::StaticFiles::load(*file, path);
+        if (auto file = static_files_->resolve(path)) return http::StaticFiles::load(*file, path);
+        // Screens have addresses of their own: a path that names no file is the page that shows them.
+        if (names_a_file(path)) return std::nullopt;
+        auto page = static_files_->resolve(std::string(kPage));
+        if (!page) return std::nullopt;
+        return http::StaticFiles::load(*page, std::string(kPage));
     };
     co_return co_await pool_.run(read);
 }
@@ -92,6 +123,20 @@ asio::awaitable<std::optional<http::SessionUser>> RequestPipeline::authenticate(
     auto user_id = co_await pool_.run(resolve);
     if (!user_id) co_return std::nullopt;
     co_return http::SessionUser{*user_id};
+}
+
+asio::awaitable<bool> RequestPipeline::holds(const http::SessionUser& user, const std::string& permission) {
+    auto check = [this, &user, &permission] {
+        auto profile = accounts_.find_user(user.id);
+        return profile && std::ranges::find(profile->permissions, permission) != profile->permissions.end();
+    };
+    co_return co_await pool_.run(check);
+}
+
+std::size_t RequestPipeline::body_limit(std::string_view method, std::string_view target) const {
+    const auto path = target.substr(0, target.find('?'));
+    const auto match = router_.match(method, path);
+    return match.route && match.route->body_limit ? *match.route->body_limit : default_body_limit_;
 }
 
 }  // namespace korvel::app

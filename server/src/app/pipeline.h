@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "accounts/sessions.h"
 #include "http/cors.h"
 #include "http/message.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "http/static_files.h"
+#include "modules/accounts/account_store.h"
+#include "modules/accounts/sessions.h"
 #include "util/blocking_pool.h"
 
 namespace korvel::app {
@@ -23,22 +24,27 @@ class RequestPipeline {
   public:
     RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
                     std::optional<http::StaticFiles> static_files, accounts::SessionService& sessions,
-                    BlockingPool& pool);
+                    accounts::AccountStore& accounts, BlockingPool& pool, std::size_t default_body_limit);
 
     boost::asio::awaitable<http::Response> handle(const http::Request& request);
     // Requests under `prefix` go to `handler`, with no session check (it has its own).
     void mount(std::string prefix, http::RequestHandler handler);
+    // The body a request to this target may have: its route's limit, or the default.
+    std::size_t body_limit(std::string_view method, std::string_view target) const;
 
   private:
     boost::asio::awaitable<http::Response> dispatch(const http::Request& request);
     boost::asio::awaitable<std::optional<http::Response>> serve_static(const http::Request& request);
     boost::asio::awaitable<std::optional<http::SessionUser>> authenticate(const http::Request& request);
+    boost::asio::awaitable<bool> holds(const http::SessionUser& user, const std::string& permission);
 
     const http::Router& router_;
     const http::CorsPolicy& cors_;
     std::optional<http::StaticFiles> static_files_;
     accounts::SessionService& sessions_;
+    accounts::AccountStore& accounts_;
     BlockingPool& pool_;
+    const std::size_t default_body_limit_;
     std::vector<std::pair<std::string, http::RequestHandler>> mounts_;
 };
 

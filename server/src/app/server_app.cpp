@@ -13,26 +13,24 @@
 #include <thread>
 #include <vector>
 
-#include "accounts/login.h"
-#include "accounts/sessions.h"
-#include "api/routes.h"
 #include "app/pipeline.h"
 #include "app/update_publication.h"
-#include "conversations/sqlite_conversation_store.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
-#include "meet/meet_room_routes.h"
-#include "meet/meet_signaling.h"
-#include "presence/sqlite_presence_store.h"
+#include "modules/accounts/account_store.h"
+#include "modules/accounts/install.h"
+#include "modules/channel/install.h"
+#include "modules/conversations/conversation_store.h"
+#include "modules/conversations/install.h"
+#include "modules/meetings/install.h"
+#include "modules/module_context.h"
+#include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
-#include "realtime/korvel_channel.h"
-#include "realtime/session_auth.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_seed.h"
-#include "storage/sqlite_storage.h"
 
 namespace korvel::app {
 namespace {
@@ -42,8 +40,7 @@ namespace beast = boost::beast;
 
 constexpr int kStartFailed = 1;
 constexpr int kBadSettings = 2;
-// Hashing and storage; argon2id is memory-hard, so a handful of concurrent sign-ins is what one machine
-// affords.
+// Storage and file reads.
 constexpr std::size_t kBlockingThreads = 4;
 
 void use_stderr_logger() {
@@ -75,18 +72,31 @@ bool prepare_database_folder(const std::filesystem::path& database) {
     return true;
 }
 
+// Whatever escapes a handler ends only the operation it came from; the thread logs it and serves on.
+void run_io(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& failure) {
+            spdlog::error("an I/O handler failed: {}", failure.what());
+        } catch (...) {
+            spdlog::error("an I/O handler failed");
+        }
+    }
+}
+
 // Serves until SIGINT or SIGTERM: prints the address line the tests and scripts wait for, then runs the I/O
 // threads.
-void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::RequestHandler handler,
-                         const http::CorsPolicy& cors, const realtime::Endpoints& endpoints) {
-    http::HttpServer server(io, endpoint_of(settings.listen), std::move(handler),
-                            [&cors](const http::Request& request, http::Response& response) {
-                                cors.decorate(request, response);
-                            });
+void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::HttpServer& server,
+                         http::RequestHandler handler, const http::CorsPolicy& cors,
+                         const realtime::Endpoints& endpoints) {
     server.set_upgrade_handler([&endpoints](beast::tcp_stream stream, realtime::UpgradeRequest request) {
         return endpoints.upgrade(std::move(stream), std::move(request));
     });
-    server.start();
+    server.start(std::move(handler), [&cors](const http::Request& request, http::Response& response) {
+        cors.decorate(request, response);
+    });
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int signal) {
@@ -100,9 +110,20 @@ void serve_until_stopped(asio::io_context& io, const config::Settings& settings,
     std::fflush(stdout);
 
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { io.run(); });
-    io.run();
+    for (unsigned i = 1; i < settings.io_threads; ++i) threads.emplace_back([&io] { run_io(io); });
+    run_io(io);
     for (auto& thread : threads) thread.join();
+}
+
+// The configured web origins and the public address's own.
+std::vector<std::string> allowed_origins(const config::Settings& settings) {
+    auto origins = settings.allowed_origins;
+    if (settings.public_url) {
+        const auto& url = *settings.public_url;
+        const auto authority = url.find("://") + 3;
+        origins.push_back(url.substr(0, url.find('/', authority)));
+    }
+    return origins;
 }
 
 asio::awaitable<http::Response> realtime_or_not_found(const realtime::Endpoints& endpoints,
@@ -119,6 +140,13 @@ std::unique_ptr<realtime::Broker> realtime_broker(const config::Settings& settin
         realtime::RedisAddress{settings.redis->host, settings.redis->port});
 }
 
+void seed_demo(ModuleContext& modules) {
+    const auto people = seed::seed_demo(*modules.accounts, modules.settings.demo_password);
+    spdlog::info("demo organisation: {} people added", people);
+    const auto conversations = seed::seed_demo_conversations(*modules.conversations, *modules.accounts);
+    spdlog::info("demo organisation: {} conversations added", conversations);
+}
+
 int run_conformance(const config::Settings& settings) {
     asio::io_context io(static_cast<int>(settings.io_threads));
     realtime::conformance::EchoApplication echo;
@@ -126,21 +154,30 @@ int run_conformance(const config::Settings& settings) {
     realtime::conformance::install_namespaces(sockets);
     realtime::EngineServer engine_echo(io, "/engine.io/", realtime::conformance::engine_options(), echo);
     realtime::EngineServer socket_echo(io, "/socket.io/", realtime::conformance::engine_options(), sockets);
-    realtime::Endpoints endpoints;
+    const http::CorsPolicy cors(settings.allowed_origins);
+    realtime::Endpoints endpoints(cors);
     endpoints.add(engine_echo);
     endpoints.add(socket_echo);
+    http::HttpServer server(io, endpoint_of(settings.listen));
 
-    const http::CorsPolicy cors(settings.allowed_origins);
     auto handle = [&endpoints, &cors](const http::Request& request) -> asio::awaitable<http::Response> {
         if (request.method == "OPTIONS") co_return cors.preflight(request);
         co_return co_await realtime_or_not_found(endpoints, request);
     };
     spdlog::info("protocol conformance mode: no storage, no sign-in");
-    serve_until_stopped(io, settings, handle, cors, endpoints);
+    serve_until_stopped(io, settings, server, handle, cors, endpoints);
     return 0;
 }
 
 }  // namespace
+
+void install_modules(ModuleContext& context) {
+    accounts::install(context);
+    channel::install(context);
+    conversations::install(context);
+    presence::install(context);
+    meetings::install(context);
+}
 
 int run_server(const config::Settings& settings) {
     use_stderr_logger();
@@ -155,58 +192,41 @@ int run_server(const config::Settings& settings) {
     if (!prepare_database_folder(settings.database)) return kBadSettings;
 
     try {
-        storage::SqliteStorage storage(settings.database);
-        if (settings.seed_demo) {
-            const auto added = seed::seed_demo(storage, settings.demo_password);
-            spdlog::info("demo organisation: {} people added", added);
-        }
-        conversations::SqliteConversationStore conversation_store(settings.database);
-        presence::SqlitePresenceStore presence_store(settings.database);
-        if (settings.seed_demo) {
-            const auto added = seed::seed_demo_conversations(conversation_store, storage);
-            spdlog::info("demo organisation: {} conversations added", added);
-        }
-
         BlockingPool pool(kBlockingThreads);
-        accounts::SessionService sessions(storage, settings.session_ttl);
-        accounts::LoginService login(storage, sessions);
-
-        http::Router router;
-        api::add_auth_routes(router, login, pool);
-        api::add_me_routes(router, storage, pool);
-        meet::MeetRoomStore meet_rooms(settings.database);
-        const auto listen_url =
-            "http://" + url_host(settings.listen.host) + ":" + std::to_string(settings.listen.port);
-        meet::add_meet_room_routes(router, meet_rooms, pool,
-                                   {settings.public_url, listen_url, meet::members_of(conversation_store)});
-
         asio::io_context io(static_cast<int>(settings.io_threads));
-        realtime::SocketServer sockets({}, realtime_broker(settings));
-        realtime::require_session(sockets.of("/"), sessions, pool);
-        realtime::KorvelEvents korvel_events(sockets.of("/"));
-        realtime::KorvelChannel korvel_channel(sockets.of("/"), korvel_events,
-                                               {conversation_store, presence_store, storage, pool},
-                                               io.get_executor());
-        meet::MeetSignaling meet_signaling(
-            sockets.of("/meet"), meet_rooms, pool,
-            {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl},
-            io.get_executor());
+        http::HttpServer server(io, endpoint_of(settings.listen));
+        http::Router router;
+        realtime::SocketServer sockets({.max_binary_bytes = settings.max_binary_bytes},
+                                       realtime_broker(settings));
+        ModuleContext modules{.settings = settings,
+                              .router = router,
+                              .sockets = sockets,
+                              .pool = pool,
+                              .executor = io.get_executor(),
+                              .port = server.local_endpoint().port()};
+        install_modules(modules);
+        if (settings.seed_demo) seed_demo(modules);
+
         realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
-        realtime::Endpoints endpoints;
+        const http::CorsPolicy cors(allowed_origins(settings));
+        realtime::Endpoints endpoints(cors);
         endpoints.add(engine);
 
-        const http::CorsPolicy cors(settings.allowed_origins);
         std::optional<http::StaticFiles> web_root;
         if (settings.web_root) web_root.emplace(*settings.web_root);
-        RequestPipeline pipeline(router, cors, std::move(web_root), sessions, pool);
+        RequestPipeline pipeline(router, cors, std::move(web_root), *modules.sessions, *modules.accounts,
+                                 pool, http::ServerLimits{}.body_bytes);
+        server.set_body_limit([&pipeline](std::string_view method, std::string_view target) {
+            return pipeline.body_limit(method, target);
+        });
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
         });
         if (settings.updates_dir) publish_updates(pipeline, *settings.updates_dir, pool);
 
         serve_until_stopped(
-            io, settings, [&pipeline](const http::Request& request) { return pipeline.handle(request); },
-            cors, endpoints);
+            io, settings, server,
+            [&pipeline](const http::Request& request) { return pipeline.handle(request); }, cors, endpoints);
         pool.join();
         return 0;
     } catch (const std::exception& failure) {

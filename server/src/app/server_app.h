@@ -1,10 +1,14 @@
 #pragma once
 
 #include "config/settings.h"
+#include "modules/module_context.h"
 
 namespace korvel::app {
 
 // Opens the storage, seeds it when asked, serves until SIGINT or SIGTERM. Returns the process exit code.
 int run_server(const config::Settings& settings);
+
+// Every domain module, in the order of their dependencies: each may use what the ones before it offer.
+void install_modules(ModuleContext& context);
 
 }  // namespace korvel::app

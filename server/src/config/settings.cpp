@@ -148,6 +148,18 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
                    "Address clients reach this service at, e.g. https://korvel.example.org [default: the "
                    "address each request was sent to]")
         ->envname("KORVEL_PUBLIC_URL");
+    app.add_option("--max-sockets-per-person", settings.max_sockets_per_person,
+                   "Realtime sockets one person may have open on this node")
+        ->envname("KORVEL_MAX_SOCKETS_PER_PERSON")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
+    app.add_option("--max-binary-bytes", settings.max_binary_bytes,
+                   "Bytes of binary attachments one realtime packet may carry")
+        ->envname("KORVEL_MAX_BINARY_BYTES")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1024} * 1024 * 1024));
+    app.add_option("--max-waiting-sign-ins", settings.max_waiting_sign_ins,
+                   "Sign-in attempts that may wait for a password check; more are answered 503")
+        ->envname("KORVEL_MAX_WAITING_SIGN_INS")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
 
     std::ostringstream out;
     std::ostringstream err;

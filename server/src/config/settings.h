@@ -40,6 +40,11 @@ struct Settings {
     // The address clients reach this service at (http[s]://host[:port], no trailing "/"); none: the address
     // each request was sent to.
     std::optional<std::string> public_url;
+    // Limits on what one client may hold: open sockets per person, bytes of one binary realtime packet.
+    std::size_t max_sockets_per_person = 50;
+    std::size_t max_binary_bytes = 4 * 1024 * 1024;
+    // Sign-in attempts: password checks run on their own threads, at most this many waiting.
+    std::size_t max_waiting_sign_ins = 32;
 };
 
 // The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for

@@ -14,6 +14,18 @@ bool CorsPolicy::allows(std::string_view origin) const {
     return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
 }
 
+bool CorsPolicy::admits(std::optional<std::string_view> origin, std::optional<std::string_view> host) const {
+    if (!origin || allows(*origin)) return true;
+    if (!host || host->empty()) return false;
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (origin->size() == scheme.size() + host->size() && origin->starts_with(scheme) &&
+            origin->ends_with(*host)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CorsPolicy::decorate(const Request& request, Response& response) const {
     response.set_header("Vary", "Origin");
     auto origin = request.header("Origin");

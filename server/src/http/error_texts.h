@@ -16,5 +16,10 @@ inline constexpr std::string_view kBodyTooLarge = "Corpo da requisição muito g
 inline constexpr std::string_view kHeadersTooLarge = "Cabeçalhos da requisição muito grandes.";
 inline constexpr std::string_view kInvalidCredentials = "E-mail ou senha inválidos.";
 inline constexpr std::string_view kMissingCredentials = "Informe e-mail e senha.";
+inline constexpr std::string_view kJsonRequired = "O corpo da requisição deve ser JSON (application/json).";
+inline constexpr std::string_view kTooManyAttempts =
+    "Muitas tentativas de entrada. Aguarde alguns minutos e tente novamente.";
+inline constexpr std::string_view kForbidden = "Você não tem permissão para acessar este recurso.";
+inline constexpr std::string_view kServerBusy = "Servidor ocupado. Tente novamente em instantes.";
 
 }  // namespace korvel::http::texts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -15,11 +16,24 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // Case-insensitive; the first header of that name wins.
 std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name);
 
+struct Endpoint {
+    std::string address;  // "127.0.0.1", "::1"
+    std::uint16_t port = 0;
+};
+
+// The two ends of the connection a request came on: who sent it, and the address of ours it reached.
+struct ConnectionEnds {
+    Endpoint peer;
+    Endpoint local;
+};
+
 struct Request {
     std::string method;  // as received, e.g. "GET"
     std::string target;  // raw request target, e.g. "/api/korvel/me?x=1"
     HeaderList headers;
     std::string body;
+    Endpoint peer;
+    Endpoint local;
 
     std::string_view path() const;   // the target before any "?", not decoded
     std::string_view query() const;  // after the "?", empty when none

@@ -37,10 +37,14 @@ std::optional<std::map<std::string, std::string, std::less<>>> match_segments(
 
 }  // namespace
 
-void Router::add(std::string method, std::string_view pattern, Access access, Handler handler) {
-    if (pattern.empty() || pattern.front() != '/')
+void Router::add(Spec spec) {
+    if (spec.pattern.empty() || spec.pattern.front() != '/')
         throw std::invalid_argument("route pattern must start with /");
-    routes_.push_back(Route{std::move(method), split_path(pattern), access, std::move(handler)});
+    if (spec.access.kind == Access::Kind::Permission && spec.access.permission.empty())
+        throw std::invalid_argument("a permission route must name its permission");
+    auto segments = split_path(spec.pattern);
+    routes_.push_back(Route{std::move(spec.method), std::move(spec.pattern), std::move(segments),
+                            std::move(spec.access), std::move(spec.handler), spec.body_limit});
 }
 
 RouteMatch Router::match(std::string_view method, std::string_view path) const {

@@ -10,34 +10,57 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "http/message.h"
+#include "util/blocking_pool.h"
 
 namespace korvel::http {
 
-enum class Access { Public, Session };
+// Who may call a route: anyone, a signed-in user, or a signed-in user holding a permission key.
+struct Access {
+    enum class Kind { Public, Session, Permission };
+    Kind kind = Kind::Session;
+    std::string permission;  // with Kind::Permission
+
+    static Access anyone() { return {Kind::Public, {}}; }
+    static Access signed_in() { return {Kind::Session, {}}; }
+    static Access holding(std::string permission_key) {
+        return {Kind::Permission, std::move(permission_key)};
+    }
+};
 
 struct SessionUser {
     std::int64_t id;
 };
 
-// What a handler gets: the request, its path parameters, its JSON body (null when it had none) and, on routes
-// that need a session, the signed-in user.
+// What a handler gets: the request, its path parameters, its JSON body (null when it had none), on routes
+// that need a session the signed-in user, and the pool for blocking work.
 struct RequestContext {
     const Request& request;
     std::map<std::string, std::string, std::less<>> params;
     nlohmann::json body;
     std::optional<SessionUser> user;
+    BlockingPool& pool;
+
+    // Runs `work` away from the I/O threads (see BlockingPool::run; keep the work in a named local).
+    template <class Fn>
+    boost::asio::awaitable<std::invoke_result_t<Fn&>> blocking(Fn& work) {
+        return pool.run(work);
+    }
 };
 
 using Handler = std::function<boost::asio::awaitable<Response>(RequestContext&)>;
 
 struct Route {
     std::string method;
+    std::string pattern;                // e.g. "/api/korvel/users/{id}"
     std::vector<std::string> segments;  // a segment "{name}" captures one path segment
     Access access;
     Handler handler;
+    // Bytes the request body may have; none: the server's default.
+    std::optional<std::size_t> body_limit;
 };
 
 struct RouteMatch {
@@ -46,11 +69,20 @@ struct RouteMatch {
     std::map<std::string, std::string, std::less<>> params;
 };
 
-// Method + path pattern, e.g. add("GET", "/api/korvel/users/{id}", Access::Session, handler).
+// Method + path pattern, e.g. add({"GET", "/api/korvel/users/{id}", Access::signed_in(), handler}).
 class Router {
   public:
-    void add(std::string method, std::string_view pattern, Access access, Handler handler);
+    struct Spec {
+        std::string method;
+        std::string pattern;
+        Access access;
+        Handler handler;
+        std::optional<std::size_t> body_limit = std::nullopt;
+    };
+
+    void add(Spec spec);
     RouteMatch match(std::string_view method, std::string_view path) const;
+    const std::vector<Route>& routes() const { return routes_; }
 
   private:
     std::vector<Route> routes_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "http/message.h"
 
@@ -20,6 +21,9 @@ using RequestHandler = std::function<boost::asio::awaitable<Response>(const Requ
 // Applied to every answer the server writes, including the ones it makes itself (body too large, bad
 // request).
 using ResponseDecorator = std::function<void(const Request&, Response&)>;
+
+// The body a request may have, from its method and target (routes may allow more or less than the default).
+using BodyLimit = std::function<std::size_t(std::string_view method, std::string_view target)>;
 
 // Takes over a connection whose request asked to switch to WebSocket; the stream is its own from then on.
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(
@@ -37,12 +41,14 @@ struct ServerLimits {
 // number of threads. The handler may suspend (for blocking work moved elsewhere, or to wait for events).
 class HttpServer {
   public:
+    // Binds at once, so the address (a port picked by the system, too) is known before serving.
     HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
-               RequestHandler handler, ResponseDecorator decorate, ServerLimits limits = {});
+               ServerLimits limits = {});
 
     boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
     void set_upgrade_handler(UpgradeHandler upgrade) { upgrade_ = std::move(upgrade); }
-    void start();
+    void set_body_limit(BodyLimit limit) { body_limit_ = std::move(limit); }
+    void start(RequestHandler handler, ResponseDecorator decorate);
     void stop();
 
   private:
@@ -55,6 +61,7 @@ class HttpServer {
     RequestHandler handler_;
     ResponseDecorator decorate_;
     UpgradeHandler upgrade_;
+    BodyLimit body_limit_;
     ServerLimits limits_;
 };
 

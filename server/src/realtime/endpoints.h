@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/cors.h"
 #include "realtime/engine_server.h"
 
 namespace korvel::realtime {
@@ -12,6 +13,8 @@ namespace korvel::realtime {
 // The Engine.IO servers of one HTTP listener, each under its own path.
 class Endpoints {
   public:
+    // Browsers may reach these only from the origins `origins` admits.
+    explicit Endpoints(const http::CorsPolicy& origins) : origins_(origins) {}
     void add(EngineServer& server) { servers_.push_back(&server); }
     EngineServer* find(std::string_view path) const;
 
@@ -21,6 +24,7 @@ class Endpoints {
     boost::asio::awaitable<void> upgrade(boost::beast::tcp_stream stream, UpgradeRequest request) const;
 
   private:
+    const http::CorsPolicy& origins_;
     std::vector<EngineServer*> servers_;
 };
 

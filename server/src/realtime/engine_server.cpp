@@ -9,7 +9,7 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
-#include "accounts/sodium.h"
+#include "util/sodium.h"
 
 namespace korvel::realtime {
 namespace {

@@ -358,10 +358,23 @@ void EngineSession::enable_writer(const std::shared_ptr<Channel>& channel) {
 bool EngineSession::receive_websocket_message(const std::shared_ptr<Channel>& channel, ws::Incoming message) {
     switch (message.opcode) {
         case ws::Opcode::Ping: {
-            std::lock_guard lock(mutex_);
-            ws::append_frame(channel->control, ws::Opcode::Pong, message.payload);
-            schedule_write_locked(channel);
-            return true;
+            bool overflow = false;
+            {
+                std::lock_guard lock(mutex_);
+                ws::append_frame(channel->control, ws::Opcode::Pong, message.payload);
+                // Answers to a client that pings and never reads count against the same bound as events.
+                overflow = channel->control.size() + outbox_bytes_ > options_.max_queued_bytes;
+                if (!overflow) schedule_write_locked(channel);
+            }
+            if (!overflow) return true;
+            {
+                std::lock_guard lock(mutex_);
+                channel->control.clear();
+            }
+            // The reader ends the channel; dropping the connection closes a carrier's socket under a write
+            // that may never finish.
+            close_with(CloseKind::Dropped, "write queue full");
+            return false;
         }
         case ws::Opcode::Close:
             // The closing handshake answers with the peer's own code.

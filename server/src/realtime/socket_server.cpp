@@ -15,6 +15,7 @@ namespace asio = boost::asio;
 
 const Json kInvalidNamespace = {{"message", "Invalid namespace"}};
 const Json kAdmissionFailed = {{"message", "Internal server error"}};
+constexpr std::string_view kEventFailed = "Erro interno do servidor.";
 
 Json event_data(std::string_view event, Json args) {
     Json data = Json::array({event});
@@ -44,9 +45,13 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
     void on_message(EnginePacket message) override {
         if (message.binary) {
             if (!partial_) return fail();
+            // A packet's attachments wait in memory until the last one comes: their sum is bounded.
+            attachment_bytes_ += message.data.size();
+            if (attachment_bytes_ > server_.options().max_binary_bytes) return fail();
             attachments_.push_back(std::move(message.data));
             if (attachments_.size() < partial_->attachments) return;
             auto packet = std::exchange(partial_, std::nullopt);
+            attachment_bytes_ = 0;
             if (!attach_binaries(*packet, std::exchange(attachments_, {}))) return fail();
             return handle(std::move(*packet));
         }
@@ -54,6 +59,8 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
         auto packet = decode_socket_packet(message.data);
         if (!packet) return fail();
         if (packet->attachments > 0) {
+            // Only a socket that joined its namespace may send binary data at all.
+            if (!joined(packet->nsp)) return fail();
             partial_ = std::move(packet);
             return;
         }
@@ -74,9 +81,15 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
   private:
     void fail() { session_->close("parse error"); }
 
+    bool joined(const std::string& nsp) {
+        std::lock_guard lock(mutex_);
+        return sockets_.contains(nsp);
+    }
+
     void handle(SocketPacket packet) {
         if (packet.type == SocketType::Connect) return connect(std::move(packet));
         std::shared_ptr<Socket> socket;
+        bool gone = false;
         {
             std::lock_guard lock(mutex_);
             auto it = sockets_.find(packet.nsp);
@@ -86,8 +99,11 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
                 return;
             }
             socket = it->second;
-            if (packet.type == SocketType::Disconnect) sockets_.erase(it);
+            // A socket the server disconnected hears nothing more from its client.
+            gone = packet.type != SocketType::Disconnect && !socket->nsp().connected(*socket);
+            if (packet.type == SocketType::Disconnect || gone) sockets_.erase(it);
         }
+        if (gone) return;
         switch (packet.type) {
             case SocketType::Disconnect:
                 socket->nsp().remove(*socket, "client namespace disconnect");
@@ -152,6 +168,7 @@ class SocketClient : public SessionListener, public std::enable_shared_from_this
     std::shared_ptr<EngineSession> session_;
     std::optional<SocketPacket> partial_;
     std::vector<std::string> attachments_;
+    std::size_t attachment_bytes_ = 0;
 
     std::mutex mutex_;
     bool closed_ = false;
@@ -201,6 +218,17 @@ void Socket::receive_ack(std::uint64_t id, Json args) {
     ack(std::move(args));
 }
 
+void Socket::disconnect() {
+    if (!nsp_.connected(*this)) return;
+    send({.type = SocketType::Disconnect, .nsp = nsp_.name(), .id = {}, .data = {}, .attachments = 0});
+    nsp_.remove(*this, "server namespace disconnect");
+}
+
+void Socket::hold(std::shared_ptr<void> resource) {
+    std::lock_guard lock(nsp_.mutex_);
+    if (state_ != State::Gone) held_.push_back(std::move(resource));
+}
+
 void Socket::join(const std::string& room) { nsp_.join(*this, room); }
 void Socket::leave(const std::string& room) { nsp_.leave(*this, room); }
 bool Socket::in_room(const std::string& room) const { return nsp_.in_room(*this, room); }
@@ -230,6 +258,7 @@ void Namespace::add(const std::shared_ptr<Socket>& socket) {
 
 void Namespace::remove(Socket& socket, std::string_view reason) {
     std::shared_ptr<Socket> keep;
+    std::vector<std::shared_ptr<void>> held;
     {
         std::lock_guard lock(mutex_);
         auto it = sockets_.find(socket.id());
@@ -238,8 +267,14 @@ void Namespace::remove(Socket& socket, std::string_view reason) {
         sockets_.erase(it);
         socket.state_ = Socket::State::Gone;
         for (const auto& room : std::vector<std::string>(socket.rooms_)) leave_locked(socket, room);
+        held.swap(socket.held_);
     }
     for (const auto& handler : on_disconnect_) handler(socket, reason);
+}
+
+bool Namespace::connected(const Socket& socket) {
+    std::shared_lock lock(mutex_);
+    return socket.state_ == Socket::State::Connected;
 }
 
 void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id) {
@@ -260,9 +295,12 @@ void Namespace::dispatch(Socket& socket, Json data, std::optional<std::uint64_t>
     }
     data.erase(data.begin());
     try {
-        it->second(socket, std::move(data), std::move(ack));
+        it->second(socket, std::move(data), ack);
     } catch (const std::exception& failure) {
         spdlog::warn("event {} on {} failed: {}", event, name_, failure.what());
+        // The client waits for an answer; it gets an error rather than its time-out (an answered
+        // acknowledgement is not answered twice).
+        if (ack) ack(Json::array({{{"error", kEventFailed}}}));
     }
 }
 

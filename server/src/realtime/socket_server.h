@@ -49,6 +49,11 @@ class Socket : public std::enable_shared_from_this<Socket> {
     void join(const std::string& room);
     void leave(const std::string& room);
     bool in_room(const std::string& room) const;
+    // Ends this socket from the server's side: the client hears a disconnect of the namespace (and does not
+    // come back on its own), the server its disconnect handlers.
+    void disconnect();
+    // Keeps `resource` while the socket is connected or being admitted; it is let go when the socket leaves.
+    void hold(std::shared_ptr<void> resource);
 
     // --- for the connection
     void send(const SocketPacket& packet);
@@ -67,6 +72,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
     // Guarded by the namespace.
     State state_ = State::Admitting;
     std::vector<std::string> rooms_;  // a few: its person's and their conversations'
+    std::vector<std::shared_ptr<void>> held_;
 
     std::mutex acks_mutex_;
     std::uint64_t next_ack_id_ = 0;
@@ -109,6 +115,7 @@ class Namespace {
     boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
     void add(const std::shared_ptr<Socket>& socket);
     void remove(Socket& socket, std::string_view reason);
+    bool connected(const Socket& socket);
     void dispatch(Socket& socket, Json data, std::optional<std::uint64_t> ack_id);
     // What the broker brings, from this node or another.
     void deliver(Envelope envelope);
@@ -117,6 +124,7 @@ class Namespace {
     bool in_room(const Socket& socket, const std::string& room);
 
   private:
+    friend class Socket;
     void join_locked(Socket& socket, const std::string& room);
     void leave_locked(Socket& socket, const std::string& room);
     // The sockets in `room`; a socket's own id names a room that holds just that socket.
@@ -144,6 +152,8 @@ class Namespace {
 struct SocketOptions {
     // A connection that joins no namespace within this time is closed.
     std::chrono::milliseconds connect_timeout{45000};
+    // The attachments of one binary packet, added up; a connection sending more is closed.
+    std::size_t max_binary_bytes = 4 * 1024 * 1024;
 };
 
 class SocketServer : public EngineApplication {
@@ -156,6 +166,7 @@ class SocketServer : public EngineApplication {
     // Creates the namespace on first use; call before serving.
     Namespace& of(const std::string& name);
     Namespace* find(const std::string& name);
+    const SocketOptions& options() const { return options_; }
 
     std::shared_ptr<SessionListener> on_open(const std::shared_ptr<EngineSession>& session) override;
 

@@ -81,13 +81,13 @@ const std::vector<DemoConversation>& demo_conversations() {
     return conversations;
 }
 
-std::int64_t id_of(storage::AccountStore& accounts, std::string_view email) {
+std::int64_t id_of(accounts::AccountStore& accounts, std::string_view email) {
     auto id = accounts.find_user_id(email);
     if (!id) throw std::logic_error("demo conversation member missing: " + std::string(email));
     return *id;
 }
 
-std::vector<std::int64_t> member_ids(storage::AccountStore& accounts, const DemoConversation& conversation) {
+std::vector<std::int64_t> member_ids(accounts::AccountStore& accounts, const DemoConversation& conversation) {
     std::vector<std::int64_t> ids;
     if (conversation.member_emails.empty()) {
         for (const auto& person : demo_people()) ids.push_back(id_of(accounts, person.email));
@@ -99,7 +99,7 @@ std::vector<std::int64_t> member_ids(storage::AccountStore& accounts, const Demo
 }  // namespace
 
 std::size_t seed_demo_conversations(conversations::ConversationStore& conversations,
-                                    storage::AccountStore& accounts) {
+                                    accounts::AccountStore& accounts) {
     if (conversations.has_conversations()) return 0;
     for (const auto& conversation : demo_conversations()) {
         conversations.create_conversation({

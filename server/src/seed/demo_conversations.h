@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "conversations/conversation_store.h"
-#include "storage/storage.h"
+#include "modules/accounts/account_store.h"
+#include "modules/conversations/conversation_store.h"
 
 namespace korvel::seed {
 
@@ -11,6 +11,6 @@ namespace korvel::seed {
 // and a group) to a database that has none yet; run after the demo people exist. Returns how many were added.
 // Blocks (storage).
 std::size_t seed_demo_conversations(conversations::ConversationStore& conversations,
-                                    storage::AccountStore& accounts);
+                                    accounts::AccountStore& accounts);
 
 }  // namespace korvel::seed

@@ -1,6 +1,6 @@
 #include "seed/demo_people.h"
 
-#include "accounts/permissions.h"
+#include "modules/accounts/permissions.h"
 
 namespace korvel::seed {
 namespace {

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "accounts/passwords.h"
+#include "modules/accounts/passwords.h"
 #include "seed/demo_people.h"
 
 namespace korvel::seed {
 
-std::size_t seed_demo(storage::AccountStore& accounts, std::string_view password) {
+std::size_t seed_demo(accounts::AccountStore& accounts, std::string_view password) {
     if (password.empty()) throw std::invalid_argument("the demo organisation needs a password");
     // Every demo account has the same password by design, so one hash serves them all (and keeps start-up
     // short).
@@ -28,7 +28,7 @@ std::size_t seed_demo(storage::AccountStore& accounts, std::string_view password
             if (it == ids.end()) throw std::logic_error("demo manager listed after a report");
             manager = it->second;
         }
-        ids[person.email] = accounts.create_user(storage::NewUser{
+        ids[person.email] = accounts.create_user(accounts::NewUser{
             .email = std::string(person.email),
             .first_name = std::string(person.first_name),
             .last_name = std::string(person.last_name),

@@ -39,8 +39,8 @@ class ServiceTest : public ::testing::Test {
         return http_request(server_->base_url(), method, target, body, headers);
     }
 
-    static HttpResult login(const std::string& username, const std::string& password,
-                            const Headers& headers = {}) {
+    static HttpResult login(const std::string& username, const std::string& password, Headers headers = {}) {
+        headers.emplace("Content-Type", "application/json");
         return send("POST", "/api/membership/auth/login",
                     nlohmann::json{{"username", username}, {"password", password}}.dump(), headers);
     }
@@ -208,6 +208,16 @@ TEST_F(ServiceTest, ServesTheWebUiWithItsCachingRules) {
     EXPECT_TRUE(head.body.empty());
 }
 
+TEST_F(ServiceTest, AScreenAddressIsAnsweredWithThePageAndAMissingFileIsNot) {
+    for (const char* screen : {"/conversas/42", "/configuracoes", "/formandos/7/parcelas"}) {
+        auto page = send("GET", screen);
+        EXPECT_EQ(page.status, 200) << screen;
+        EXPECT_EQ(page.body, "<!doctype html><title>Korvel</title>") << screen;
+    }
+    EXPECT_NE(send("GET", "/assets/missing-1a2b.js").status, 200);
+    EXPECT_EQ(send("GET", "/api/korvel/no-such-screen").status, 401);
+}
+
 TEST_F(ServiceTest, PathsOutOfTheWebRootAreRefused) {
     for (const char* target :
          {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/..%2f..%2fsecret.txt", "/%2e%2e%2fsecret.txt",
@@ -216,6 +226,20 @@ TEST_F(ServiceTest, PathsOutOfTheWebRootAreRefused) {
         EXPECT_NE(result.status, 200) << target;
         EXPECT_EQ(result.body.find("do not serve me"), std::string::npos) << target;
     }
+}
+
+TEST_F(ServiceTest, JsonBodiesMustSayTheyAreJson) {
+    const auto body = nlohmann::json{{"username", kBruno}, {"password", password_}}.dump();
+    for (const auto& headers : std::vector<Headers>{
+             {}, {{"Content-Type", "text/plain"}}, {{"Content-Type", "application/x-www-form-urlencoded"}}}) {
+        auto result = send("POST", "/api/membership/auth/login", body, headers);
+        EXPECT_EQ(result.status, 415) << result.body;
+        EXPECT_EQ(error_of(result), "O corpo da requisição deve ser JSON (application/json).");
+    }
+    EXPECT_EQ(send("POST", "/api/membership/auth/login", body,
+                   {{"Content-Type", "Application/JSON; charset=utf-8"}})
+                  .status,
+              200);
 }
 
 TEST_F(ServiceTest, KeepsTheConnectionAliveAcrossRequests) {

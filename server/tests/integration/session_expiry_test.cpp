@@ -16,7 +16,8 @@ TEST(SessionExpiry, ATokenStopsWorkingWhenItsSessionEnds) {
                           "demo", "--demo-password", password, "--session-ttl", "1"});
     auto login = http_request(
         server.base_url(), "POST", "/api/membership/auth/login",
-        nlohmann::json{{"username", "bruno.costa@demo.korvel.test"}, {"password", password}}.dump());
+        nlohmann::json{{"username", "bruno.costa@demo.korvel.test"}, {"password", password}}.dump(),
+        {{"Content-Type", "application/json"}});
     ASSERT_EQ(login.status, 200);
     EXPECT_EQ(login.json().at("data").at("expires_in"), 1);
     const Headers auth{

@@ -26,7 +26,8 @@ TEST(Startup, ReseedingAnExistingDatabaseKeepsItsAccounts) {
     ServerProcess again(args);
     auto login =
         http_request(again.base_url(), "POST", "/api/membership/auth/login",
-                     nlohmann::json{{"username", "admin@demo.korvel.test"}, {"password", password}}.dump());
+                     nlohmann::json{{"username", "admin@demo.korvel.test"}, {"password", password}}.dump(),
+                     {{"Content-Type", "application/json"}});
     EXPECT_EQ(login.status, 200);
 }
 

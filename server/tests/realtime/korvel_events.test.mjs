@@ -179,8 +179,8 @@ describe('call relays', () => {
     channelId: conversation,
     toUserIds: to,
     type: 'video',
-    codigo: 'sala-k3v9-x2',
-    base: 'http://127.0.0.1:8080/meet',
+    codigo: 'k3v9-x2ab-7qpz-m4n8',
+    base: `${server.url}/meet`,
   });
   const cases = [
     {
@@ -193,8 +193,8 @@ describe('call relays', () => {
       expected: (c) => ({
         channelId: c,
         type: 'video',
-        codigo: 'sala-k3v9-x2',
-        base: 'http://127.0.0.1:8080/meet',
+        codigo: 'k3v9-x2ab-7qpz-m4n8',
+        base: `${server.url}/meet`,
         fromUserId: ids.bruno,
         fromName: 'Bruno Costa',
       }),
@@ -257,9 +257,23 @@ describe('call relays', () => {
       juliana.emit('korvel:call:accept', { channelId: theirs, toUserId: ids.camila });
       bruno.emit('korvel:call:ring', { ...ring(theirs, [ids.juliana]), type: 'hologram' });
       bruno.emit('korvel:call:cancel', 'not an object');
+      // A ring may only point at this service's own meeting rooms.
+      const port = new URL(server.url).port;
+      for (const base of [
+        'http://evil.example/meet',
+        `http://10.9.8.7:${port}/meet`,
+        `${server.url}/elsewhere`,
+        `https://127.0.0.1:${port}/meet`,
+      ]) {
+        bruno.emit('korvel:call:ring', { ...ring(theirs, [ids.juliana]), base });
+      }
+      bruno.emit('korvel:call:ring', { ...ring(theirs, [ids.juliana]), codigo: 'sala-k3v9-x2' });
       // A proper ring sent after the refused ones is the only thing that arrives.
-      bruno.emit('korvel:call:ring', { ...ring(theirs, [ids.juliana]), codigo: 'depois' });
-      assert.equal((await eventually(juliana, 'korvel:call:ring')).codigo, 'depois');
+      bruno.emit('korvel:call:ring', {
+        ...ring(theirs, [ids.juliana]),
+        codigo: 'depo-isab-cdef-1234',
+      });
+      assert.equal((await eventually(juliana, 'korvel:call:ring')).codigo, 'depo-isab-cdef-1234');
       await pause(QUIET_MS);
       assert.equal(received(juliana, 'korvel:call:ring').length, 1);
       assert.deepEqual(

@@ -275,4 +275,43 @@ describe('meeting signaling', () => {
     await bGetsNothing;
     for (const socket of [a, b, late, elsewhere]) socket.disconnect();
   });
+
+  it('keeps a socket in one room: of two joins sent at once, the later one wins', async () => {
+    const other = (await meetRoom(bruno, { key: 'agenda-402', title: 'Outra sala' })).body.codigo;
+    const mover = await connect(base);
+    const [first, second] = await Promise.all([
+      joinRoom(mover, codigo, 'Mover'),
+      joinRoom(mover, other, 'Mover'),
+    ]);
+    // The first is answered either way: superseded, or taken and then left for the second.
+    assert.ok(first.error || first.iceServers, JSON.stringify(first));
+    assert.ok(second.iceServers, 'the second join takes effect');
+
+    // Newcomers see it in the second room only, and only that room hears its flags.
+    const inFirst = await connect(base);
+    const inSecond = await connect(base);
+    assert.deepEqual((await joinRoom(inFirst, codigo, 'Um')).peers, []);
+    assert.deepEqual((await joinRoom(inSecond, other, 'Dois')).peers, [
+      { socketId: mover.id, nome: 'Mover' },
+    ]);
+    const firstHearsNothing = nothingArrives(inFirst, 'media-state');
+    const secondHears = once(inSecond, 'media-state');
+    mover.emit('media-state', { audio: true, video: false, screenSharing: false });
+    assert.equal((await secondHears)[0].socketId, mover.id);
+    await firstHearsNothing;
+    for (const socket of [mover, inFirst, inSecond]) socket.disconnect();
+  });
+
+  it('leaves no trace of a socket that disconnects while its join is on the way', async () => {
+    const room = (await meetRoom(bruno, { key: 'agenda-403', title: 'Sala' })).body.codigo;
+    for (let i = 0; i < 5; i += 1) {
+      const quitter = await connect(base);
+      quitter.emit('join', { codigo: room, nome: `Saiu ${i}` });
+      quitter.disconnect();
+    }
+    await new Promise((resolve) => setTimeout(resolve, QUIET_MS));
+    const newcomer = await connect(base);
+    assert.deepEqual((await joinRoom(newcomer, room, 'Novo')).peers, []);
+    newcomer.disconnect();
+  });
 });

@@ -10,13 +10,15 @@ if (!BIN) throw new Error('KORVEL_SERVER_BIN must name the korvel-server binary'
 export const DEMO_PASSWORD = 'realtime-test-password';
 
 // `database` lets several servers share one database file; by default each gets a fresh one.
-export async function startServer(extraArgs = [], { database } = {}) {
+// `env` adds to the environment the server runs in.
+export async function startServer(extraArgs = [], { database, env } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'korvel-realtime-'));
   const child = spawn(
     BIN,
     ['--listen', '127.0.0.1:0', '--database', database ?? join(folder, 'korvel.db'), ...extraArgs],
     {
       stdio: ['ignore', 'pipe', 'inherit'],
+      env: { ...process.env, ...env },
     },
   );
   const url = await new Promise((resolve, reject) => {
@@ -30,6 +32,7 @@ export async function startServer(extraArgs = [], { database } = {}) {
   });
   return {
     url,
+    pid: child.pid,
     async stop() {
       const exited = new Promise((resolve) => child.on('exit', resolve));
       child.kill('SIGTERM');

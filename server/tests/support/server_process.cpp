@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "accounts/session_tokens.h"
+#include "modules/accounts/session_tokens.h"
 
 extern char** environ;
 
@@ -27,7 +28,8 @@ struct Spawned {
     int stderr_fd;
 };
 
-Spawned spawn_server(const std::vector<std::string>& args, bool capture_stderr) {
+Spawned spawn_server(const std::vector<std::string>& args, bool capture_stderr,
+                     const std::string& stderr_file = {}) {
     std::array<int, 2> out{};
     std::array<int, 2> err{};
     if (pipe2(out.data(), O_CLOEXEC) != 0 || pipe2(err.data(), O_CLOEXEC) != 0)
@@ -36,6 +38,10 @@ Spawned spawn_server(const std::vector<std::string>& args, bool capture_stderr) 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     if (capture_stderr) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!stderr_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
 
     std::vector<std::string> argv_text{KORVEL_SERVER_BIN};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -79,8 +85,8 @@ int wait_exit_code(pid_t pid) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
-    auto spawned = spawn_server(args, false);
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& stderr_file) {
+    auto spawned = spawn_server(args, false, stderr_file);
     close(spawned.stderr_fd);
     pid_ = spawned.pid;
     stdout_fd_ = spawned.stdout_fd;
@@ -99,6 +105,11 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
 }
 
 ServerProcess::~ServerProcess() { stop(); }
+
+void ServerProcess::limit_open_files(unsigned count) {
+    const rlimit limit{count, count};
+    if (prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) != 0) throw std::runtime_error("prlimit");
+}
 
 int ServerProcess::stop() {
     if (pid_ <= 0) return -1;

@@ -10,12 +10,16 @@ namespace korvel::testing {
 // output.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // `stderr_file`, when given, receives what the server logs; otherwise the log goes to the test's own.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& stderr_file = {});
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess();
 
     const std::string& base_url() const { return base_url_; }
+    pid_t pid() const { return pid_; }
+    // Lowers the number of files the running server may have open.
+    void limit_open_files(unsigned count);
     // SIGTERM, then the exit code (-1 when it did not exit normally).
     int stop();
 

@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "conversations/sqlite_conversation_store.h"
-#include "presence/connection_counter.h"
-#include "presence/sqlite_presence_store.h"
+#include "modules/accounts/sqlite_account_store.h"
+#include "modules/conversations/sqlite_conversation_store.h"
+#include "modules/presence/connection_counter.h"
+#include "modules/presence/sqlite_presence_store.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_people.h"
 #include "seed/demo_seed.h"
-#include "storage/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace korvel {
@@ -33,7 +33,7 @@ class ConversationStoreTest : public ::testing::Test {
     }
 
     korvel::testing::TempDir dir_;
-    storage::SqliteStorage accounts_{dir_.path() / "k.db"};
+    accounts::SqliteAccountStore accounts_{dir_.path() / "k.db"};
     conversations::SqliteConversationStore conversations_{dir_.path() / "k.db"};
     presence::SqlitePresenceStore presence_{dir_.path() / "k.db"};
 };

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "accounts/passwords.h"
-#include "accounts/permissions.h"
+#include "modules/accounts/passwords.h"
+#include "modules/accounts/permissions.h"
+#include "modules/accounts/sqlite_account_store.h"
 #include "seed/demo_people.h"
-#include "storage/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace korvel::seed {
@@ -16,7 +16,7 @@ namespace {
 class DemoSeedTest : public ::testing::Test {
   protected:
     korvel::testing::TempDir dir_;
-    storage::SqliteStorage storage_{dir_.path() / "k.db"};
+    accounts::SqliteAccountStore storage_{dir_.path() / "k.db"};
 };
 
 TEST_F(DemoSeedTest, SeedingTwiceAddsEveryoneOnce) {
@@ -69,7 +69,7 @@ TEST(DemoPeople, EnoughPeopleWithDistinctWellFormedAddresses) {
 
 TEST(DemoSeed, RefusesAnEmptyPassword) {
     korvel::testing::TempDir dir;
-    storage::SqliteStorage storage(dir.path() / "k.db");
+    accounts::SqliteAccountStore storage(dir.path() / "k.db");
     EXPECT_THROW(seed_demo(storage, ""), std::invalid_argument);
     EXPECT_FALSE(storage.find_user_id("admin@demo.korvel.test"));
 }

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http/accept_backoff.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
+#include "http/json_body.h"
 #include "http/message.h"
+#include "http/request_framing.h"
 #include "http/router.h"
 
 namespace korvel::http {
@@ -21,19 +24,24 @@ TEST(ErrorResponse, IsJsonWithOnlyAnErrorMember) {
 }
 
 TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
-    Request request{.method = "GET", .target = "/api/x?a=1?b", .headers = {{"X-One", "1"}}, .body = {}};
+    Request request{.method = "GET",
+                    .target = "/api/x?a=1?b",
+                    .headers = {{"X-One", "1"}},
+                    .body = {},
+                    .peer = {},
+                    .local = {}};
     EXPECT_EQ(request.path(), "/api/x");
     EXPECT_EQ(request.query(), "a=1?b");
     EXPECT_EQ(request.header("x-one"), "1");
-    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}};
+    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}, .peer = {}, .local = {}};
     EXPECT_EQ(bare.query(), "");
 }
 
 TEST(Router, MatchesMethodAndPatternWithCaptures) {
     Router router;
-    router.add("GET", "/api/korvel/me", Access::Session, unused_handler);
-    router.add("GET", "/api/korvel/channels/{channelId}/messages", Access::Session, unused_handler);
-    router.add("POST", "/api/membership/auth/login", Access::Public, unused_handler);
+    router.add({"GET", "/api/korvel/me", Access::signed_in(), unused_handler});
+    router.add({"GET", "/api/korvel/channels/{channelId}/messages", Access::signed_in(), unused_handler});
+    router.add({"POST", "/api/membership/auth/login", Access::anyone(), unused_handler});
 
     auto messages = router.match("GET", "/api/korvel/channels/c-12/messages");
     ASSERT_NE(messages.route, nullptr);
@@ -41,7 +49,7 @@ TEST(Router, MatchesMethodAndPatternWithCaptures) {
 
     auto login = router.match("POST", "/api/membership/auth/login");
     ASSERT_NE(login.route, nullptr);
-    EXPECT_EQ(login.route->access, Access::Public);
+    EXPECT_EQ(login.route->access.kind, Access::Kind::Public);
 
     auto wrong_method = router.match("POST", "/api/korvel/me");
     EXPECT_EQ(wrong_method.route, nullptr);
@@ -56,8 +64,12 @@ TEST(Router, MatchesMethodAndPatternWithCaptures) {
 
 Request from_origin(std::string method, std::string origin, HeaderList extra = {}) {
     extra.emplace_back("Origin", std::move(origin));
-    return Request{
-        .method = std::move(method), .target = "/api/korvel/me", .headers = std::move(extra), .body = {}};
+    return Request{.method = std::move(method),
+                   .target = "/api/korvel/me",
+                   .headers = std::move(extra),
+                   .body = {},
+                   .peer = {},
+                   .local = {}};
 }
 
 TEST(Cors, AdmittedOriginsAreEchoedOnAnyAnswer) {
@@ -91,9 +103,105 @@ TEST(Cors, PreflightAnswersAdmittedOriginsAndRefusesOthers) {
     auto refused = cors.preflight(from_origin("OPTIONS", "http://evil.test"));
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(nlohmann::json::parse(refused.body).at("error"), texts::kOriginNotAllowed);
-    auto anonymous = cors.preflight(Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}});
+    auto anonymous = cors.preflight(
+        Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}, .peer = {}, .local = {}});
     EXPECT_EQ(anonymous.status, 403);
 }
 
 }  // namespace
+TEST(BodyReader, TheFirstMissingOrMistypedMemberIsTheProblem) {
+    struct Case {
+        nlohmann::json body;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases = {
+        {{{"name", "Ana"}, {"title", "x"}}, std::nullopt},
+        {{{"name", "Ana"}, {"title", nullptr}}, std::nullopt},
+        {{{"name", "Ana"}}, std::nullopt},
+        {{{"title", "x"}}, "Campo ausente ou inválido: name."},
+        {{{"name", ""}}, "Campo ausente ou inválido: name."},
+        {{{"name", 7}}, "Campo ausente ou inválido: name."},
+        {{{"name", "Ana"}, {"title", 7}}, "Campo ausente ou inválido: title."},
+        {nlohmann::json::array({"name"}), "Campo ausente ou inválido: name."},
+        {nullptr, "Campo ausente ou inválido: name."},
+    };
+    for (const auto& [body, problem] : cases) {
+        BodyReader reader(body);
+        (void)reader.text("name");
+        (void)reader.optional_text("title");
+        EXPECT_EQ(reader.problem(), problem) << body.dump();
+    }
+    const nlohmann::json mistyped = {{"name", 1}};
+    BodyReader own(mistyped);
+    (void)own.text("name", "Informe o nome.");
+    own.fail("later problems do not replace the first");
+    EXPECT_EQ(own.problem(), "Informe o nome.");
+}
+
+TEST(Cors, SocketOriginsAreTheAdmittedOnesTheServicesOwnOrNone) {
+    const CorsPolicy cors({"http://localhost:1422"});
+    struct Case {
+        std::optional<std::string_view> origin;
+        std::optional<std::string_view> host;
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "127.0.0.1:8080", true},              // not a browser
+        {"app://ui", "127.0.0.1:8080", true},                // the desktop host
+        {"http://localhost:1422", "127.0.0.1:8080", true},   // configured
+        {"http://127.0.0.1:8080", "127.0.0.1:8080", true},   // the service's own pages
+        {"https://korvel.example", "korvel.example", true},  // its own pages behind TLS
+        {"http://evil.example", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8081", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8080.evil", "127.0.0.1:8080", false},
+        {"null", "127.0.0.1:8080", false},
+        {"http://127.0.0.1:8080", std::nullopt, false},
+    };
+    for (const auto& [origin, host, admitted] : cases) {
+        EXPECT_EQ(cors.admits(origin, host), admitted)
+            << origin.value_or("(none)") << " at " << host.value_or("(none)");
+    }
+}
+
+TEST(RequestFraming, OnlyABodyEndingInChunkedOrWithoutTransferEncodingIsFramed) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{}, false},
+        {{"chunked"}, false},
+        {{"gzip, chunked"}, false},
+        {{"gzip", "Chunked"}, false},
+        {{"gzip"}, true},
+        {{"chunked, gzip"}, true},
+        {{"chunked", "gzip"}, true},
+        {{""}, true},
+    };
+    for (const auto& [codings, unframed] : cases) {
+        RequestParser::value_type header;
+        for (const auto& coding : codings)
+            header.insert(boost::beast::http::field::transfer_encoding, coding);
+        EXPECT_EQ(has_unframed_body(header), unframed) << ::testing::PrintToString(codings);
+    }
+}
+
+TEST(AcceptBackoff, WaitsLongerWhileFailuresGoOnAndReportsOncePerInterval) {
+    using namespace std::chrono_literals;
+    AcceptBackoff backoff;
+    const auto start = AcceptBackoff::Clock::now();
+    std::vector<std::chrono::milliseconds> delays;
+    std::size_t reports = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto wait = backoff.failed(start + i * 100ms);
+        delays.push_back(wait.delay);
+        if (wait.report) ++reports;
+    }
+    EXPECT_EQ(delays.front(), 10ms);
+    EXPECT_EQ(delays[1], 20ms);
+    EXPECT_EQ(delays.back(), 1000ms);
+    EXPECT_EQ(reports, 1u);
+    const auto later = backoff.failed(start + 11s);
+    EXPECT_TRUE(later.report);
+    EXPECT_EQ(later.failures, 10u) << "the nine unreported failures and this one";
+    backoff.succeeded();
+    EXPECT_EQ(backoff.failed(start + 12s).delay, 10ms);
+}
+
 }  // namespace korvel::http

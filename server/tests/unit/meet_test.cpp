@@ -2,13 +2,14 @@
 
 #include <set>
 
-#include "meet/ice_servers.h"
-#include "meet/meet_room_store.h"
-#include "meet/room_codes.h"
-#include "storage/sqlite_storage.h"
+#include "modules/accounts/sqlite_account_store.h"
+#include "modules/meetings/ice_servers.h"
+#include "modules/meetings/meet_room_store.h"
+#include "modules/meetings/meeting_address.h"
+#include "modules/meetings/room_codes.h"
 #include "support/temp_dir.h"
 
-namespace korvel::meet {
+namespace korvel::meetings {
 namespace {
 
 TEST(RoomCodes, FreshCodesHaveTheCodeShapeAndDoNotRepeat) {
@@ -60,7 +61,7 @@ TEST(IceServers, ListTheConfiguredServersWithACredentialValidForTheLifetime) {
 TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     korvel::testing::TempDir dir;
     const auto file = dir.path() / "k.db";
-    storage::SqliteStorage storage(file);
+    accounts::SqliteAccountStore storage(file);
     const auto user = storage.create_user({.email = "a@x.test",
                                            .first_name = "A",
                                            .last_name = "B",
@@ -86,5 +87,31 @@ TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     EXPECT_FALSE(rooms.room_exists(new_room_code()));
 }
 
+TEST(MeetingAddress, IsThePublicAddressWhenSet) {
+    const MeetingAddress address("https://korvel.example.org", "0.0.0.0", 8080);
+    EXPECT_EQ(address.for_request({"10.0.0.5", 8080}), "https://korvel.example.org/meet");
+    EXPECT_TRUE(address.is_own("https://korvel.example.org/meet"));
+    EXPECT_FALSE(address.is_own("http://10.0.0.5:8080/meet"));
+}
+
+TEST(MeetingAddress, OtherwiseTheAddressTheRequestReachedAndNothingForeign) {
+    const MeetingAddress address(std::nullopt, "127.0.0.1", 8080);
+    EXPECT_EQ(address.for_request({"127.0.0.1", 8080}), "http://127.0.0.1:8080/meet");
+    EXPECT_EQ(address.for_request({"::1", 8080}), "http://[::1]:8080/meet");
+    for (const auto* own : {"http://127.0.0.1:8080/meet"}) EXPECT_TRUE(address.is_own(own)) << own;
+    for (const auto* foreign :
+         {"http://127.0.0.2:8080/meet", "http://127.0.0.1:8081/meet", "https://127.0.0.1:8080/meet",
+          "http://127.0.0.1:8080/meet/x", "http://evil.example:8080/meet", "http://127.0.0.1:80800/meet",
+          "http://127.0.0.1:/meet", "http://127.0.0.1:8080", "", "http://127.0.0.1:8080@evil.example/meet"}) {
+        EXPECT_FALSE(address.is_own(foreign)) << foreign;
+    }
+}
+
+TEST(MeetingAddress, ListeningEverywhereAdmitsOnlyThisMachinesAddresses) {
+    const MeetingAddress address(std::nullopt, "0.0.0.0", 8080);
+    EXPECT_TRUE(address.is_own("http://127.0.0.1:8080/meet"));
+    EXPECT_FALSE(address.is_own("http://192.0.2.1:8080/meet")) << "a documentation address is nobody's";
+}
+
 }  // namespace
-}  // namespace korvel::meet
+}  // namespace korvel::meetings

@@ -1,10 +1,10 @@
-#include "accounts/session_tokens.h"
+#include "modules/accounts/session_tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "accounts/sessions.h"
+#include "modules/accounts/sessions.h"
 
 namespace korvel::accounts {
 namespace {

@@ -64,6 +64,23 @@ TEST_F(NamespaceTest, AServerEventIsAcknowledgedOnceByItsId) {
     EXPECT_EQ(answers, std::vector<Json>{Json::array({"ok"})});
 }
 
+TEST_F(NamespaceTest, AnEventHandlerThatThrowsAnswersItsAcknowledgementWithAnError) {
+    nsp_.on("fails", [](Socket&, Json, Ack) { throw std::runtime_error("broken"); });
+    nsp_.on("answers then fails", [](Socket&, Json, Ack ack) {
+        ack(Json::array({"done"}));
+        throw std::runtime_error("broken after answering");
+    });
+    auto socket = connect();
+    nsp_.add(socket);
+    nsp_.dispatch(*socket, Json::array({"fails"}), 3);
+    nsp_.dispatch(*socket, Json::array({"fails"}), std::nullopt);
+    nsp_.dispatch(*socket, Json::array({"answers then fails"}), 4);
+    EXPECT_EQ(sent_to(*socket), "40{\"sid\":\"" + socket->id() +
+                                    "\"}\x1e"
+                                    "433[{\"error\":\"Erro interno do servidor.\"}]\x1e"
+                                    "434[\"done\"]");
+}
+
 TEST_F(NamespaceTest, RoomsJoinedWhileAdmittedTakeEffectAtConnectAndNotAfterLeaving) {
     auto early = connect();
     early->join("conv:1");

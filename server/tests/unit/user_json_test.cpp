@@ -1,12 +1,12 @@
-#include "api/user_json.h"
+#include "modules/accounts/user_json.h"
 
 #include <gtest/gtest.h>
 
-namespace korvel::api {
+namespace korvel::accounts {
 namespace {
 
-storage::UserProfile bruno() {
-    storage::UserProfile user;
+accounts::UserProfile bruno() {
+    accounts::UserProfile user;
     user.id = 42;
     user.email = "bruno.costa@demo.korvel.test";
     user.first_name = "Bruno";
@@ -55,4 +55,4 @@ TEST(UserJson, InitialsTakeWholeCharacters) {
 }
 
 }  // namespace
-}  // namespace korvel::api
+}  // namespace korvel::accounts

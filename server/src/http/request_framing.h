@@ -1,0 +1,31 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <cstddef>
+
+namespace korvel::http {
+
+using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+struct ParserLimits {
+    std::size_t header_bytes;
+    std::size_t body_bytes;
+};
+
+// A parser that refuses headers and bodies past the limits.
+void apply_limits(RequestParser& parser, const ParserLimits& limits);
+
+// How many unparsed bytes a connection may hold: a header, a chunk header or a trailer, each at most the
+// header limit. The parser applies no limit to trailers, so this bound is what keeps a trailer from growing
+// without end (a single field of 64 KiB makes the field store throw).
+std::size_t read_buffer_limit(const ParserLimits& limits);
+
+// A Transfer-Encoding whose last coding is not "chunked" leaves the body's length unknown; such a request
+// must be refused and its connection closed, or its body would be read as the next request.
+bool has_unframed_body(const RequestParser::value_type& header);
+
+}  // namespace korvel::http

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The storage seen by the rest of the service. SQLite implements it now; another database can implement the
+// same interfaces with the same schema and migrations.
+namespace korvel::accounts {
+
+struct UserProfile {
+    std::int64_t id = 0;
+    std::string email;
+    std::string first_name;
+    std::string last_name;
+    std::string job_title;
+    std::string department;
+    std::string phone;
+    std::string company;
+    std::optional<std::int64_t> manager_id;
+    std::optional<std::string> avatar;
+    std::string presence;
+    std::string status_text;
+    std::vector<std::string> roles;
+    std::vector<std::string> permissions;
+};
+
+struct NewUser {
+    std::string email;  // already normalised (trimmed, lower case)
+    std::string first_name;
+    std::string last_name;
+    std::string job_title;
+    std::string department;
+    std::string phone;
+    std::string company;
+    std::optional<std::int64_t> manager_id;
+    std::string password_hash;
+    std::vector<std::string> roles;
+    std::vector<std::string> permissions;
+};
+
+struct Credentials {
+    std::int64_t user_id = 0;
+    std::string password_hash;
+};
+
+struct SessionRecord {
+    std::string token_hash;
+    std::int64_t user_id = 0;
+    std::int64_t created_at = 0;
+    std::int64_t expires_at = 0;
+    std::int64_t last_seen_at = 0;
+};
+
+class AccountStore {
+  public:
+    virtual ~AccountStore() = default;
+    virtual std::optional<Credentials> find_credentials(std::string_view email) = 0;
+    virtual std::optional<std::int64_t> find_user_id(std::string_view email) = 0;
+    virtual std::optional<UserProfile> find_user(std::int64_t id) = 0;
+    // Creates the user with its roles and permissions at once; returns the new id.
+    virtual std::int64_t create_user(const NewUser& user) = 0;
+};
+
+class SessionStore {
+  public:
+    virtual ~SessionStore() = default;
+    virtual void create_session(const SessionRecord& session) = 0;
+    // The session with this token hash, when it exists and expires after now_ms.
+    virtual std::optional<SessionRecord> find_live_session(std::string_view token_hash,
+                                                           std::int64_t now_ms) = 0;
+    virtual void touch_session(std::string_view token_hash, std::int64_t now_ms) = 0;
+    virtual void delete_expired_sessions(std::int64_t now_ms) = 0;
+};
+
+class Storage : public AccountStore, public SessionStore {};
+
+}  // namespace korvel::accounts

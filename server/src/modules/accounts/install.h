@@ -1,0 +1,11 @@
+#pragma once
+
+#include "modules/module_context.h"
+
+namespace korvel::accounts {
+
+// Accounts and sessions: password sign-in with its limits, the signed-in user, and the session check of the
+// realtime channel. Offers the account store and the sessions.
+void install(ModuleContext& context);
+
+}  // namespace korvel::accounts

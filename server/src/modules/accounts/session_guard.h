@@ -1,0 +1,41 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "modules/accounts/sessions.h"
+#include "realtime/socket_server.h"
+#include "util/blocking_pool.h"
+
+namespace korvel::accounts {
+
+// Admits to a namespace only sockets whose connect payload carries the token of a live session
+// (`auth.token`). Each admitted socket joins its user's personal room and counts against its person's limit
+// of open sockets; when its session ends, the server disconnects it. Keep alive while the server runs.
+class SessionGuard {
+  public:
+    SessionGuard(realtime::Namespace& nsp, SessionService& sessions, BlockingPool& pool,
+                 boost::asio::any_io_executor executor, std::size_t max_sockets_per_person);
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+
+  private:
+    class Ledger;
+    boost::asio::awaitable<std::optional<realtime::Json>> admit(realtime::Socket& socket);
+    void sweep();
+
+    SessionService& sessions_;
+    BlockingPool& pool_;
+    const std::size_t max_sockets_per_person_;
+    // Shared with the sockets, which may outlive this guard at shutdown.
+    std::shared_ptr<Ledger> ledger_;
+    boost::asio::steady_timer sweep_timer_;
+};
+
+}  // namespace korvel::accounts

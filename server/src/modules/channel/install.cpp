@@ -1,0 +1,13 @@
+#include "modules/channel/install.h"
+
+#include "modules/channel/korvel_events.h"
+
+namespace korvel::channel {
+
+void install(ModuleContext& context) {
+    auto events = std::make_shared<KorvelEvents>(context.channel());
+    context.events = events.get();
+    context.keep.push_back(std::move(events));
+}
+
+}  // namespace korvel::channel

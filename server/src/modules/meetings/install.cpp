@@ -1,0 +1,45 @@
+#include "modules/meetings/install.h"
+
+#include "modules/meetings/call_relays.h"
+#include "modules/meetings/meet_room_routes.h"
+#include "modules/meetings/meet_room_store.h"
+#include "modules/meetings/meet_signaling.h"
+#include "modules/meetings/meeting_address.h"
+#include "modules/meetings/room_codes.h"
+
+namespace korvel::meetings {
+namespace {
+
+IceSettings ice_settings(const config::Settings& settings) {
+    return {settings.stun_urls, settings.turn_urls, settings.turn_secret, settings.turn_ttl};
+}
+
+struct Meetings {
+    explicit Meetings(ModuleContext& context)
+        : rooms(context.settings.database),
+          address(context.settings.public_url, context.settings.listen.host, context.port),
+          signaling(context.sockets.of("/meet"), rooms, context.pool, ice_settings(context.settings),
+                    context.executor),
+          calls(
+              context.channel(), *context.events, *context.conversations, *context.accounts,
+              [this](std::string_view code, std::string_view base) {
+                  return looks_like_room_code(code) && address.is_own(base);
+              },
+              context.pool, context.executor) {}
+
+    MeetRoomStore rooms;
+    const MeetingAddress address;
+    MeetSignaling signaling;
+    CallRelays calls;
+};
+
+}  // namespace
+
+void install(ModuleContext& context) {
+    auto meetings = std::make_shared<Meetings>(context);
+    add_meet_room_routes(context.router, meetings->rooms,
+                         {meetings->address, members_of(*context.conversations)});
+    context.keep.push_back(std::move(meetings));
+}
+
+}  // namespace korvel::meetings

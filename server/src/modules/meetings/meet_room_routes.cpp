@@ -1,0 +1,91 @@
+#include "modules/meetings/meet_room_routes.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+
+#include "http/json_body.h"
+#include "modules/meetings/meet_texts.h"
+
+namespace korvel::meetings {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::size_t kMaxKeyLength = 200;
+constexpr std::size_t kMaxTitleLength = 500;
+constexpr std::string_view kCallPrefix = "call-";
+// Agenda events and activity meetings: any signed-in person may open their room for now, since the service
+// keeps no attendee lists yet.
+constexpr std::array<std::string_view, 2> kOpenPrefixes = {"agenda-", "meeting-"};
+
+bool is_key_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+bool has_id_after(std::string_view key, std::string_view prefix) {
+    return key.size() > prefix.size() && key.starts_with(prefix);
+}
+
+bool is_valid_key(std::string_view key) {
+    if (key.size() > kMaxKeyLength || !std::all_of(key.begin(), key.end(), is_key_character)) return false;
+    return has_id_after(key, kCallPrefix) ||
+           std::any_of(kOpenPrefixes.begin(), kOpenPrefixes.end(),
+                       [key](auto prefix) { return has_id_after(key, prefix); });
+}
+
+struct RoomRequest {
+    std::string key;
+    std::string title;
+
+    static RoomRequest read(http::BodyReader& body) {
+        RoomRequest request{body.text("key", texts::kInvalidRoomKey),
+                            body.optional_text("title").value_or("")};
+        if (!body.problem() && !is_valid_key(request.key)) body.fail(std::string(texts::kInvalidRoomKey));
+        if (request.title.size() > kMaxTitleLength) request.title.resize(kMaxTitleLength);
+        return request;
+    }
+};
+
+asio::awaitable<http::Response> meet_room(http::RequestContext& context, const RoomRequest& request,
+                                          MeetRoomStore& rooms, const MeetRoomRouteOptions& options) {
+    const auto user_id = context.user->id;
+    if (request.key.starts_with(kCallPrefix)) {
+        const std::string_view conversation = std::string_view(request.key).substr(kCallPrefix.size());
+        auto check = [&options, conversation, user_id] { return options.is_member(conversation, user_id); };
+        if (!co_await context.blocking(check))
+            co_return http::error_response(403, texts::kNotConversationMember);
+    }
+
+    auto issue = [&rooms, &request, user_id] {
+        return rooms.room_for_key(request.key, request.title, user_id);
+    };
+    const auto code = co_await context.blocking(issue);
+    co_return http::json_response(
+        200, {{"codigo", code}, {"base", options.address.for_request(context.request.local)}});
+}
+
+}  // namespace
+
+ConversationMembership members_of(conversations::ConversationStore& store) {
+    return [&store](std::string_view conversation_id, std::int64_t user_id) {
+        std::int64_t id = 0;
+        const auto* end = conversation_id.data() + conversation_id.size();
+        auto [stop, error] = std::from_chars(conversation_id.data(), end, id);
+        if (error != std::errc() || stop != end) return false;
+        return store.are_members(id, {user_id});
+    };
+}
+
+void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, MeetRoomRouteOptions options) {
+    auto shared = std::make_shared<const MeetRoomRouteOptions>(std::move(options));
+    router.add({"POST", "/api/korvel/meet/room", http::Access::signed_in(),
+                http::with_body<RoomRequest>(
+                    [&rooms, shared](http::RequestContext& context, const RoomRequest& request) {
+                        return meet_room(context, request, rooms, *shared);
+                    })});
+}
+
+}  // namespace korvel::meetings

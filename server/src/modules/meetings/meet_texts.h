@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+// What a user may read when a meeting room is refused.
+namespace korvel::meetings::texts {
+
+inline constexpr std::string_view kInvalidRoomKey = "Chave de sala inválida.";
+inline constexpr std::string_view kNotConversationMember = "Você não participa desta conversa.";
+inline constexpr std::string_view kUnknownRoom = "Sala de reunião não encontrada.";
+inline constexpr std::string_view kInvalidJoin = "Pedido de entrada inválido.";
+inline constexpr std::string_view kJoinSuperseded = "Entrada substituída por outra mais recente.";
+
+}  // namespace korvel::meetings::texts

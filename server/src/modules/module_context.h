@@ -1,0 +1,50 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "config/settings.h"
+#include "http/router.h"
+#include "realtime/socket_server.h"
+#include "util/blocking_pool.h"
+
+namespace korvel {
+namespace accounts {
+class Storage;
+class SessionService;
+}  // namespace accounts
+namespace channel {
+class KorvelEvents;
+}  // namespace channel
+namespace conversations {
+class ConversationStore;
+}  // namespace conversations
+
+// What a domain module gets when it is installed: the service's infrastructure to register its routes,
+// realtime handlers and stores with, and what the modules installed before it offer. Modules are installed in
+// the order of their dependencies; each keeps its state in `keep`, which lives as long as the server.
+struct ModuleContext {
+    const config::Settings& settings;
+    http::Router& router;
+    realtime::SocketServer& sockets;
+    BlockingPool& pool;
+    boost::asio::any_io_executor executor;
+    std::uint16_t port;  // the port the service is bound to
+
+    // Offered by the modules installed so far.
+    accounts::Storage* accounts = nullptr;
+    accounts::SessionService* sessions = nullptr;
+    channel::KorvelEvents* events = nullptr;
+    conversations::ConversationStore* conversations = nullptr;
+
+    std::vector<std::shared_ptr<void>> keep{};
+
+    // The signed-in realtime channel.
+    realtime::Namespace& channel() { return sockets.of("/"); }
+};
+
+}  // namespace korvel

@@ -1,0 +1,24 @@
+#include "modules/presence/connection_counter.h"
+
+namespace korvel::presence {
+
+bool ConnectionCounter::opened(std::int64_t user_id) {
+    std::lock_guard lock(mutex_);
+    return ++open_[user_id] == 1;
+}
+
+bool ConnectionCounter::closed(std::int64_t user_id) {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(user_id);
+    if (it == open_.end()) return false;
+    if (--it->second > 0) return false;
+    open_.erase(it);
+    return true;
+}
+
+bool ConnectionCounter::is_online(std::int64_t user_id) {
+    std::lock_guard lock(mutex_);
+    return open_.contains(user_id);
+}
+
+}  // namespace korvel::presence

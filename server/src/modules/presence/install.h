@@ -1,0 +1,10 @@
+#pragma once
+
+#include "modules/module_context.h"
+
+namespace korvel::presence {
+
+// Presence: a person online from their first socket to their last, announced to everyone. Needs the channel.
+void install(ModuleContext& context);
+
+}  // namespace korvel::presence

@@ -1,0 +1,74 @@
+#include "modules/presence/presence_broadcast.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <vector>
+
+namespace korvel::presence {
+
+namespace asio = boost::asio;
+
+PresenceBroadcast::PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store,
+                                     channel::KorvelEvents& events, BlockingPool& pool,
+                                     asio::any_io_executor executor)
+    : store_(store), events_(events), pool_(pool), executor_(std::move(executor)) {
+    nsp.on_connection([this](realtime::Socket& socket) { opened(*socket.user_id()); });
+    nsp.on_disconnect([this](realtime::Socket& socket, std::string_view) {
+        if (const auto user_id = socket.user_id()) closed(*user_id);
+    });
+}
+
+void PresenceBroadcast::opened(std::int64_t user_id) {
+    if (connections_.opened(user_id)) mark(user_id);
+}
+
+void PresenceBroadcast::closed(std::int64_t user_id) {
+    if (connections_.closed(user_id)) mark(user_id);
+}
+
+void PresenceBroadcast::mark(std::int64_t user_id) {
+    {
+        std::lock_guard lock(mutex_);
+        changed_.insert(user_id);
+        if (std::exchange(writing_, true)) return;
+    }
+    asio::co_spawn(executor_, write_batches(), asio::detached);
+}
+
+asio::awaitable<void> PresenceBroadcast::write_batches() {
+    for (;;) {
+        std::vector<Connectedness> batch;
+        {
+            std::lock_guard lock(mutex_);
+            if (changed_.empty()) {
+                writing_ = false;
+                co_return;
+            }
+            batch.reserve(changed_.size());
+            for (const auto id : changed_) batch.emplace_back(id, false);
+            changed_.clear();
+        }
+        auto write = [this, &batch] {
+            for (auto& [id, connected] : batch) connected = connections_.is_online(id);
+            return store_.show(batch);
+        };
+        try {
+            const auto changes = co_await pool_.run(write);
+            for (const auto& change : changes) {
+                events_.to_everyone("korvel:presence", {{"userId", std::to_string(change.user_id)},
+                                                        {"status", change.shown.status},
+                                                        {"statusText", change.shown.status_text}});
+                // Each announcement reaches every socket; let the connections' own work run in between.
+                co_await asio::post(executor_, asio::use_awaitable);
+            }
+        } catch (const std::exception& failure) {
+            spdlog::error("showing the presence of {} people failed: {}", batch.size(), failure.what());
+        }
+    }
+}
+
+}  // namespace korvel::presence

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
+#include "modules/channel/korvel_events.h"
+#include "modules/presence/connection_counter.h"
+#include "modules/presence/presence_store.h"
+#include "util/blocking_pool.h"
+
+namespace korvel::presence {
+
+// Shows a person online from their first connection on and offline after their last, and tells everyone
+// ("korvel:presence"). The changes are written in batches on the blocking pool, one batch at a time, each
+// taking every person whose connections changed while the previous one was written: a reconnecting crowd
+// costs a few transactions instead of one per person, and a person who comes and goes within one batch is
+// not announced at all. Each batch reads the connection counts when it is written, so the last write always
+// matches the current count.
+class PresenceBroadcast {
+  public:
+    // Follows the sockets of `nsp` (signed in) from its construction on.
+    PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store, channel::KorvelEvents& events,
+                      BlockingPool& pool, boost::asio::any_io_executor executor);
+    PresenceBroadcast(const PresenceBroadcast&) = delete;
+    PresenceBroadcast& operator=(const PresenceBroadcast&) = delete;
+
+  private:
+    void opened(std::int64_t user_id);
+    void closed(std::int64_t user_id);
+    void mark(std::int64_t user_id);
+    boost::asio::awaitable<void> write_batches();
+
+    PresenceStore& store_;
+    channel::KorvelEvents& events_;
+    BlockingPool& pool_;
+    boost::asio::any_io_executor executor_;
+    ConnectionCounter connections_;
+
+    std::mutex mutex_;
+    std::unordered_set<std::int64_t> changed_;
+    bool writing_ = false;
+};
+
+}  // namespace korvel::presence

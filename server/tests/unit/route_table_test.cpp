@@ -1,0 +1,114 @@
+// Every route of the assembled service, checked for who may call it: without a session (or with a forged one)
+// only public routes answer anything but 401, and a permission route answers 403 to whoever lacks it.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <chrono>
+#include <string>
+
+#include "app/pipeline.h"
+#include "app/server_app.h"
+#include "modules/accounts/account_store.h"
+#include "modules/accounts/sessions.h"
+#include "support/temp_dir.h"
+
+namespace korvel {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kHeldPermission = "Screen:Suporte:View";
+
+// The service's modules on a fresh database, with requests handled in this process.
+class RouteTable : public ::testing::Test {
+  protected:
+    RouteTable() {
+        settings_.database = dir_.path() / "k.db";
+        app::install_modules(modules_);
+        // A route of the permission kind, so the rule is exercised whatever the modules declare.
+        router_.add({"GET", "/api/test/held", http::Access::holding(std::string(kHeldPermission)),
+                     [](http::RequestContext&) -> asio::awaitable<http::Response> {
+                         co_return http::json_response(200, {{"ok", true}});
+                     }});
+        pipeline_.emplace(router_, cors_, std::nullopt, *modules_.sessions, *modules_.accounts, pool_,
+                          1024 * 1024);
+    }
+
+    std::string token_of(std::vector<std::string> permissions) {
+        const auto id = modules_.accounts->create_user({.email = "p" + std::to_string(++people_) + "@x.test",
+                                                        .first_name = "Pessoa",
+                                                        .last_name = "Teste",
+                                                        .job_title = {},
+                                                        .department = {},
+                                                        .phone = {},
+                                                        .company = {},
+                                                        .manager_id = {},
+                                                        .password_hash = "x",
+                                                        .roles = {},
+                                                        .permissions = std::move(permissions)});
+        return modules_.sessions->issue(id).token;
+    }
+
+    http::Response send(const http::Route& route, const std::string& token) {
+        http::Request request;
+        request.method = route.method;
+        for (const auto& segment : route.segments)
+            request.target += "/" + (segment.starts_with('{') ? "1" : segment);
+        if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+        auto answer = asio::co_spawn(io_, pipeline_->handle(request), asio::use_future);
+        io_.restart();
+        while (answer.wait_for(0s) != std::future_status::ready) io_.run_for(10ms);
+        return answer.get();
+    }
+
+    testing::TempDir dir_;
+    config::Settings settings_;
+    BlockingPool pool_{2};
+    asio::io_context io_;
+    http::Router router_;
+    realtime::SocketServer sockets_;
+    ModuleContext modules_{.settings = settings_,
+                           .router = router_,
+                           .sockets = sockets_,
+                           .pool = pool_,
+                           .executor = io_.get_executor(),
+                           .port = 8080};
+    const http::CorsPolicy cors_{{}};
+    std::optional<app::RequestPipeline> pipeline_;
+    int people_ = 0;
+};
+
+TEST_F(RouteTable, OnlyPublicRoutesAnswerWithoutALiveSession) {
+    ASSERT_GT(router_.routes().size(), 2u);
+    for (const auto& route : router_.routes()) {
+        if (route.access.kind == http::Access::Kind::Public) continue;
+        for (const std::string token : {"", "forged-token-that-opens-nothing"}) {
+            EXPECT_EQ(send(route, token).status, 401)
+                << route.method << " " << route.pattern << " token " << (token.empty() ? "none" : token);
+        }
+    }
+}
+
+TEST_F(RouteTable, PermissionRoutesAnswer403WithoutThePermission) {
+    const auto without = token_of({});
+    const auto with = token_of({std::string(kHeldPermission)});
+    int checked = 0;
+    for (const auto& route : router_.routes()) {
+        if (route.access.kind != http::Access::Kind::Permission) continue;
+        const auto refused = send(route, without);
+        EXPECT_EQ(refused.status, 403) << route.method << " " << route.pattern;
+        EXPECT_EQ(nlohmann::json::parse(refused.body)["error"],
+                  "Você não tem permissão para acessar este recurso.");
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
+    const auto& held =
+        *std::ranges::find_if(router_.routes(), [](const auto& r) { return r.pattern == "/api/test/held"; });
+    EXPECT_EQ(send(held, with).status, 200);
+}
+
+}  // namespace
+}  // namespace korvel
