@@ -11,7 +11,7 @@ CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
-        fuzz-http bench-realtime
+        fuzz-http bench-realtime bench-host
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -33,19 +33,29 @@ server-test:
 ui-web:
 	cd ui && VITE_API_BASE= npx vite build --outDir dist --emptyOutDir
 
-# $(1): build dir suffix, $(2): service address baked in
+# $(1): build dir suffix, $(2): service address baked in, $(3): more CMake settings
 define build_host
 	cd ui && VITE_API_BASE=$(2) npx vite build --outDir $(BUILD)/ui-$(1) --emptyOutDir
 	cmake -S host -B $(BUILD)/$(1) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-	  -DKORVEL_UI_DIST=$(BUILD)/ui-$(1) -DKORVEL_API_BASE=$(2)
+	  -DKORVEL_UI_DIST=$(BUILD)/ui-$(1) -DKORVEL_API_BASE=$(2) $(3)
 	cmake --build $(BUILD)/$(1)
 endef
 
 host:
 	$(call build_host,host,$(API_BASE))
 
-host-e2e-build:
-	$(call build_host,host-e2e,http://127.0.0.1:$(E2E_HOST_PORT))
+# The end-to-end build updates from the service it is tested against, and trusts a throw-away release key
+# whose secret half its tests sign their releases with.
+E2E_UPDATE_KEY := $(BUILD)/e2e-update-key
+$(E2E_UPDATE_KEY)/public.txt:
+	mkdir -p $(E2E_UPDATE_KEY)
+	minisign -G -W -f -p $(E2E_UPDATE_KEY)/public.key -s $(E2E_UPDATE_KEY)/secret.key >/dev/null
+	base64 -w0 $(E2E_UPDATE_KEY)/public.key > $@
+
+host-e2e-build: $(E2E_UPDATE_KEY)/public.txt
+	$(call build_host,host-e2e,http://127.0.0.1:$(E2E_HOST_PORT),\
+	  -DKORVEL_UPDATE_URL=http://127.0.0.1:$(E2E_HOST_PORT)/korvel-updates/latest.json \
+	  -DKORVEL_UPDATE_KEY_FILE=$(E2E_UPDATE_KEY)/public.txt)
 
 # Unit tests of the host's commands, with sanitizers; the web view is not built here.
 host-test:
@@ -107,6 +117,10 @@ fuzz: fuzz-realtime fuzz-http
 bench-realtime: server
 	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
 
+# Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
+bench-host: host-e2e-build server
+	bench/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server/korvel-server $(E2E_HOST_PORT)
+
 test-ui:
 	cd ui && npx vitest run
 
@@ -116,4 +130,5 @@ test-e2e: server-test ui-web
 
 test-host: host-test host-e2e-build server-test
 	cd $(BUILD)/host-test && ctest --output-on-failure
-	tests/e2e/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server-test/korvel-server $(E2E_HOST_PORT)
+	KORVEL_E2E_UPDATE_KEY=$(E2E_UPDATE_KEY)/secret.key \
+	  tests/e2e/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server-test/korvel-server $(E2E_HOST_PORT)

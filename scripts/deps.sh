@@ -11,9 +11,13 @@ APT_PACKAGES=(
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
   # desktop host
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
-  libbrotli-dev brotli
+  libbrotli-dev brotli libx11-dev libxss-dev
+  # signs releases, and the update tests' own
+  minisign
   # browsers and a headless desktop for the end-to-end tests
   chromium xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
+  # input injection (idle time) and the fake desktop services on the session bus
+  xdotool python3-dbus python3-gi
   # UI tooling
   nodejs npm
   # the realtime benchmark writes its population into a service database

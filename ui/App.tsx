@@ -2,7 +2,13 @@ import { useEffect } from 'react';
 import { MeetingToast } from './attention/MeetingToast';
 import { applyAppearance } from './desktop/appearance';
 import { hideSplash } from './desktop/splash';
-import { IS_FORMANDO_ACTION_WINDOW, IS_TOAST_WINDOW } from './desktop/windowKind';
+import { UpdateBanner } from './desktop/UpdateBanner';
+import {
+  IS_CALL_WINDOW,
+  IS_FORMANDO_ACTION_WINDOW,
+  IS_TOAST_WINDOW,
+  POPOUT_CHANNEL,
+} from './desktop/windowKind';
 import { FormandoActionWindow } from './modules/formandos/FormandoActionWindow';
 import { SignInScreen } from './service/SignInScreen';
 import { useSession } from './service/useSession';
@@ -29,9 +35,12 @@ function SessionRoot() {
   }
   if (stage === 'login' || !user) return <SignInScreen onSignedIn={signIn} />;
   return (
-    <AppProvider key={user.id} me={user} config={config} onSignOut={() => void signOut()}>
-      <Shell />
-    </AppProvider>
+    <>
+      <AppProvider key={user.id} me={user} config={config} onSignOut={() => void signOut()}>
+        <Shell />
+      </AppProvider>
+      {!IS_CALL_WINDOW && !POPOUT_CHANNEL && <UpdateBanner />}
+    </>
   );
 }
 

@@ -52,8 +52,19 @@ class CommandTest : public ::testing::Test {
     }
 
     static constexpr const char* kServerUrl = "http://service.test:8080";
+    static constexpr const char* kExecutable = "/opt/Korvel 100%/korvel";
+
+    // The session the commands see: idle time as set here, quit requests counted.
+    commands::HostCommands::Session session() {
+        return {.executable = kExecutable,
+                .idleMilliseconds = [this] { return idleMilliseconds; },
+                .quit = [this] { ++quitRequests; }};
+    }
+
+    std::optional<std::uint64_t> idleMilliseconds;
+    int quitRequests = 0;
     FakeVault vault;
-    commands::HostCommands commands{vault, kServerUrl};
+    commands::HostCommands commands{vault, kServerUrl, session()};
 
   private:
     std::filesystem::path root_;

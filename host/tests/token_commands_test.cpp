@@ -77,7 +77,7 @@ class UnreachableVault : public TokenCommands, public ::testing::WithParamInterf
   protected:
     // The deadline is short here; the program uses seconds.
     commands::TimedVault timed{vault, std::chrono::milliseconds(30)};
-    commands::HostCommands timedCommands{timed, kServerUrl};
+    commands::HostCommands timedCommands{timed, kServerUrl, session()};
 };
 
 // An unavailable vault and one that never answers look the same to the page.
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Vault, UnreachableVault,
 
 TEST_F(TokenCommands, LateVaultAnswerAfterTheDeadlineIsDropped) {
     commands::TimedVault timed{vault, std::chrono::milliseconds(10)};
-    commands::HostCommands timedCommands{timed, kServerUrl};
+    commands::HostCommands timedCommands{timed, kServerUrl, session()};
     vault.mode = Mode::Held;
     int replies = 0;
     timedCommands.run("load_token", "{}", [&](auto) { ++replies; });

@@ -1,5 +1,6 @@
 import { DEFAULT_CONFIG, type AppConfig } from './config';
 import { desktopHost } from './host';
+import { callHost, type ArgFreeCommand } from './hostCommands';
 import { readLocal, removeLocal, writeLocal } from './localStore';
 
 export const CONFIG_STORAGE_KEY = 'korvel.config';
@@ -26,14 +27,13 @@ function readStoredConfig(): AppConfig {
 
 /** Runs a host command and maps any failure, or an answer of the wrong type, to `fallback`. */
 async function askHost<T>(
-  command: string,
+  command: ArgFreeCommand,
   accept: (value: unknown) => value is T,
   fallback: T,
 ): Promise<T> {
-  const host = desktopHost();
-  if (!host) return fallback;
+  if (!desktopHost()) return fallback;
   try {
-    const value = await host.call(command);
+    const value = await callHost(command);
     return accept(value) ? value : fallback;
   } catch {
     return fallback;
@@ -50,21 +50,19 @@ export async function getConfig(): Promise<AppConfig> {
 }
 
 export async function setConfig(config: AppConfig): Promise<void> {
-  const host = desktopHost();
-  if (!host) {
+  if (!desktopHost()) {
     writeLocal(CONFIG_STORAGE_KEY, JSON.stringify(config));
     return;
   }
-  await host.call('set_config', { config });
+  await callHost('set_config', { config });
 }
 
 export async function saveToken(token: string): Promise<void> {
-  const host = desktopHost();
-  if (!host) {
+  if (!desktopHost()) {
     writeLocal(TOKEN_STORAGE_KEY, token);
     return;
   }
-  await host.call('save_token', { token });
+  await callHost('save_token', { token });
 }
 
 /** The stored session token; an empty text counts as none. */
@@ -76,19 +74,17 @@ export async function loadToken(): Promise<string | null> {
 }
 
 export async function clearToken(): Promise<void> {
-  const host = desktopHost();
-  if (!host) {
+  if (!desktopHost()) {
     removeLocal(TOKEN_STORAGE_KEY);
     return;
   }
-  await host.call('clear_token');
+  await callHost('clear_token');
 }
 
 /** Registers or unregisters start at login and answers what the system now reports. */
 export async function setAutostart(enabled: boolean): Promise<boolean> {
-  const host = desktopHost();
-  if (!host) return enabled;
-  await host.call('set_autostart', { enabled });
+  if (!desktopHost()) return enabled;
+  await callHost('set_autostart', { enabled });
   return askHost('is_autostart', isBoolean, enabled);
 }
 

@@ -1,4 +1,5 @@
 import { desktopHost } from './host';
+import { callHost } from './hostCommands';
 
 export const FORMANDO_CHANGED_EVENT = 'korvel://formando-changed';
 
@@ -6,24 +7,27 @@ export interface FormandoChanged {
   id: string | number;
 }
 
-/** Tells every window that a graduate changed; "emit_event" broadcasts a host event to all pages. */
+/** Tells every window that a graduate changed. */
 export async function emitFormandoChanged(id: string | number): Promise<void> {
-  const host = desktopHost();
-  if (!host) return;
+  if (!desktopHost()) return;
   try {
-    await host.call('emit_event', { event: FORMANDO_CHANGED_EVENT, payload: { id } });
+    await callHost('emit_event', { event: FORMANDO_CHANGED_EVENT, payload: { id } });
   } catch (error) {
     console.error('[fmaction] falha ao emitir mudança', error);
   }
 }
 
+/** Subscribes to graduate changes from any window; answers the function that unsubscribes. */
 export function listenFormandoChanged(handler: (change: FormandoChanged) => void): () => void {
   const host = desktopHost();
   if (!host) return () => undefined;
-  try {
-    return host.on(FORMANDO_CHANGED_EVENT, (payload) => handler(payload as FormandoChanged));
-  } catch (error) {
-    console.error('[fmaction] falha ao escutar mudanças', error);
-    return () => undefined;
-  }
+  const stop = host
+    .on(FORMANDO_CHANGED_EVENT, (payload) => handler(payload as FormandoChanged))
+    .catch((error: unknown) => {
+      console.error('[fmaction] falha ao escutar mudanças', error);
+      return () => Promise.resolve();
+    });
+  return () => {
+    void stop.then((unlisten) => unlisten());
+  };
 }

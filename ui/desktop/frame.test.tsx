@@ -11,21 +11,25 @@ describe('TitleBar', () => {
     ['Maximizar', 'toggle_maximize'],
     ['Fechar', 'close'],
   ])('"%s" asks the host to %s', (label, action) => {
-    const host = installFakeHost();
+    const host = installFakeHost({ window_action: () => null });
     render(<TitleBar />);
     fireEvent.click(screen.getByRole('button', { name: label }));
-    expect(host.windowAction).toHaveBeenCalledWith(action);
+    expect(host.call).toHaveBeenCalledWith('window_action', { action });
   });
 
   it('drags and maximizes from the strip but not from its controls', () => {
-    const host = installFakeHost();
+    const host = installFakeHost({ window_action: () => null });
     const onSearch = vi.fn();
     render(<TitleBar onSearch={onSearch} />);
     fireEvent.mouseDown(screen.getByRole('banner'), { button: 0, detail: 1 });
     fireEvent.doubleClick(screen.getByRole('banner'));
     fireEvent.mouseDown(screen.getByTitle('Buscar (⌘K)'), { button: 0, detail: 1 });
     fireEvent.click(screen.getByTitle('Buscar (⌘K)'));
-    expect(vi.mocked(host.windowAction).mock.calls).toEqual([['start_drag'], ['toggle_maximize']]);
+    const actions = host.call.mock.calls.filter(([command]) => command === 'window_action');
+    expect(actions).toEqual([
+      ['window_action', { action: 'start_drag' }],
+      ['window_action', { action: 'toggle_maximize' }],
+    ]);
     expect(onSearch).toHaveBeenCalledTimes(1);
   });
 

@@ -1,11 +1,8 @@
-export type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_drag';
-
 /** What the desktop host injects into every page before the UI code runs. */
 export interface KorvelHost {
-  call(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  windowLabel(): Promise<string>;
-  windowAction(action: WindowAction): Promise<void>;
-  on(event: string, handler: (payload: unknown) => void): () => void;
+  call(command: string, args?: object): Promise<unknown>;
+  /** Listens to a cross-window host event; answers the function that stops listening. */
+  on(event: string, handler: (payload: unknown) => void): Promise<() => Promise<void>>;
 }
 
 declare global {

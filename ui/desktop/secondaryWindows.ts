@@ -1,4 +1,5 @@
 import { desktopHost } from './host';
+import { callHost } from './hostCommands';
 import { sanitizeLabel } from './windowControl';
 
 interface WindowSpec {
@@ -15,17 +16,20 @@ interface WindowSpec {
 }
 
 /**
- * In the host, "open_window" focuses the window already holding the label or creates it, so a
- * conversation, call or graduate action is never open twice.
+ * In the host a window already holding the label is focused instead, so a conversation, call or
+ * graduate action is never open twice.
  */
 async function openWindow(spec: WindowSpec): Promise<void> {
-  const host = desktopHost();
-  if (!host) {
+  if (!desktopHost()) {
     window.open(`/${spec.page}`, spec.browserTarget, `width=${spec.width},height=${spec.height}`);
     return;
   }
   try {
-    await host.call('open_window', {
+    if (await callHost('window_exists', { label: spec.label })) {
+      await callHost('window_action', { action: 'focus', label: spec.label });
+      return;
+    }
+    await callHost('open_window', {
       label: spec.label,
       url: spec.page,
       title: spec.title,

@@ -1,4 +1,5 @@
-import { desktopHost, type WindowAction } from './host';
+import { desktopHost } from './host';
+import { callHost } from './hostCommands';
 
 const MAIN_WINDOW_LABEL = 'main';
 const LABEL_MAX_LENGTH = 60;
@@ -12,10 +13,10 @@ let currentLabel: string | null = null;
 
 // Asked once when the code loads; until the answer arrives the window counts as the main one.
 void (async () => {
-  const host = desktopHost();
-  if (!host) return;
+  if (!desktopHost()) return;
   try {
-    currentLabel = await host.windowLabel();
+    const label = await callHost('window_label');
+    if (typeof label === 'string') currentLabel = label;
   } catch {
     // An unknown label keeps the window treated as the main one.
   }
@@ -25,9 +26,12 @@ export function isMainWindow(): boolean {
   return !desktopHost() || currentLabel === null || currentLabel === MAIN_WINDOW_LABEL;
 }
 
+type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_drag';
+
 async function act(action: WindowAction): Promise<void> {
+  if (!desktopHost()) return;
   try {
-    await desktopHost()?.windowAction(action);
+    await callHost('window_action', { action });
   } catch {
     // Window buttons have nothing useful to tell the user when the host refuses.
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { installFakeHost } from '../testing/fakeHost';
+import { failWith, installFakeHost } from '../testing/fakeHost';
 import {
   callWindowSpec,
   formandoActionWindowSpec,
@@ -94,7 +94,7 @@ describe('opening secondary windows', () => {
   });
 
   it('asks the host by label and only logs when it cannot open windows', async () => {
-    const host = installFakeHost({});
+    const host = installFakeHost({ window_exists: () => false });
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await openFormandoActionWindow('cobranca', { id: 4 });
     expect(host.call).toHaveBeenCalledWith(
@@ -102,6 +102,25 @@ describe('opening secondary windows', () => {
       expect.objectContaining({ label: 'fmaction-cobranca-4', title: 'Criar cobrança' }),
     );
     expect(log).toHaveBeenCalledWith('[fmaction] erro ao abrir janela', expect.any(Error));
+  });
+
+  it('focuses the window already open under the label instead of opening a second', async () => {
+    const open = new Set<string>();
+    const host = installFakeHost({
+      window_exists: (args) => open.has(String(args?.label)),
+      open_window: (args) => void open.add(String(args?.label)),
+      window_action: () => null,
+    });
+    await openChannelWindow('42', 'Geral');
+    await openChannelWindow('42', 'Geral');
+    const commands = host.call.mock.calls
+      .map(([command]) => command)
+      .filter((command) => command !== 'window_label');
+    expect(commands).toEqual(['window_exists', 'open_window', 'window_exists', 'window_action']);
+    expect(host.call).toHaveBeenLastCalledWith('window_action', {
+      action: 'focus',
+      label: 'conv-42',
+    });
   });
 });
 
@@ -120,15 +139,15 @@ describe('isMainWindow', () => {
     ['conv-42', false],
   ])('follows the host label %s once it is known', async (label, expected) => {
     const host = installFakeHost({}, label);
+    const labelReads = () => host.call.mock.calls.filter(([command]) => command === 'window_label');
     const { isMainWindow } = await freshWindowControl();
-    await vi.waitFor(() => expect(host.windowLabel).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(labelReads()).toHaveLength(1));
     await vi.waitFor(() => expect(isMainWindow()).toBe(expected));
-    expect(host.windowLabel).toHaveBeenCalledTimes(1);
+    expect(labelReads()).toHaveLength(1);
   });
 
   it('stays true when the label cannot be read', async () => {
-    const host = installFakeHost({});
-    vi.mocked(host.windowLabel).mockRejectedValue(new Error('sem janela'));
+    installFakeHost({ window_label: failWith('sem janela') });
     const { isMainWindow } = await freshWindowControl();
     await Promise.resolve();
     expect(isMainWindow()).toBe(true);

@@ -6,6 +6,7 @@
 #include "commands/config_file.h"
 #include "commands/data_directory.h"
 #include "commands/json_text.h"
+#include "platform/start_at_login.h"
 
 namespace korvel::commands {
 namespace {
@@ -31,18 +32,31 @@ Result<nlohmann::ordered_json> forgetLegacyToken(nlohmann::ordered_json answer) 
 
 }  // namespace
 
-HostCommands::HostCommands(TokenVault& vault, std::string defaultServerUrl)
-    : vault_(vault), defaults_(defaultConfig(std::move(defaultServerUrl))) {}
+const std::array<std::pair<std::string_view, HostCommands::Handler>, 9> HostCommands::kCommands{{
+    {"get_config", &HostCommands::getConfig},
+    {"set_config", &HostCommands::setConfig},
+    {"save_token", &HostCommands::saveToken},
+    {"load_token", &HostCommands::loadToken},
+    {"clear_token", &HostCommands::clearToken},
+    {"is_autostart", &HostCommands::isAutostart},
+    {"set_autostart", &HostCommands::setAutostart},
+    {"system_idle_seconds", &HostCommands::systemIdleSeconds},
+    {"quit_app", &HostCommands::quitApp},
+}};
+
+HostCommands::HostCommands(TokenVault& vault, std::string defaultServerUrl, Session session)
+    : vault_(vault), defaults_(defaultConfig(std::move(defaultServerUrl))), session_(std::move(session)) {}
+
+std::span<const std::string_view> HostCommands::names() {
+    static const auto names = [] {
+        std::array<std::string_view, kCommands.size()> all{};
+        for (std::size_t i = 0; i < kCommands.size(); ++i) all[i] = kCommands[i].first;
+        return all;
+    }();
+    return names;
+}
 
 void HostCommands::run(std::string_view command, std::string_view argsJson, Reply reply) {
-    using Handler = void (HostCommands::*)(const nlohmann::json&, Reply);
-    static constexpr std::array<std::pair<std::string_view, Handler>, 5> kCommands{{
-        {"get_config", &HostCommands::getConfig},
-        {"set_config", &HostCommands::setConfig},
-        {"save_token", &HostCommands::saveToken},
-        {"load_token", &HostCommands::loadToken},
-        {"clear_token", &HostCommands::clearToken},
-    }};
     for (const auto& [name, handler] : kCommands) {
         if (name != command) continue;
         auto args = argsJson.empty() ? Result<nlohmann::json>(nlohmann::json::object()) : parseJson(argsJson);
@@ -96,6 +110,33 @@ void HostCommands::loadToken(const nlohmann::json&, Reply reply) {
 
 void HostCommands::clearToken(const nlohmann::json&, Reply reply) {
     vault_.remove([reply] { reply(forgetLegacyToken(nullptr)); });
+}
+
+void HostCommands::isAutostart(const nlohmann::json&, Reply reply) {
+    const auto registered = platform::isStartAtLogin();
+    if (!registered.ok())
+        return reply(Failure{"falha ao consultar o início automático: " + registered.error()});
+    reply(nlohmann::ordered_json(registered.value()));
+}
+
+void HostCommands::setAutostart(const nlohmann::json& args, Reply reply) {
+    const auto member = args.find("enabled");
+    if (member == args.end()) return reply(invalidArgument("enabled ausente"));
+    if (!member->is_boolean()) return reply(invalidArgument("enabled deve ser booleano"));
+    const auto changed = platform::setStartAtLogin(member->get<bool>(), session_.executable);
+    if (!changed.ok()) return reply(Failure{"falha ao alterar o início automático: " + changed.error()});
+    reply(nlohmann::ordered_json(nullptr));
+}
+
+void HostCommands::systemIdleSeconds(const nlohmann::json&, Reply reply) {
+    const auto idle = session_.idleMilliseconds();
+    if (!idle) return reply(Failure{"GetLastInputInfo failed"});
+    reply(nlohmann::ordered_json(*idle / 1000));
+}
+
+void HostCommands::quitApp(const nlohmann::json&, Reply reply) {
+    reply(nlohmann::ordered_json(nullptr));
+    session_.quit();
 }
 
 }  // namespace korvel::commands

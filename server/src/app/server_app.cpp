@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/pipeline.h"
+#include "app/update_publication.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
@@ -221,6 +222,7 @@ int run_server(const config::Settings& settings) {
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
         });
+        if (settings.updates_dir) publish_updates(pipeline, *settings.updates_dir, pool);
 
         serve_until_stopped(
             io, settings, server,

@@ -26,6 +26,9 @@ std::optional<std::string> check_settings(const Settings& settings, const std::s
     if (settings.web_root && !std::filesystem::is_directory(*settings.web_root)) {
         return "--web-root: not a directory: " + settings.web_root->string();
     }
+    if (settings.updates_dir && !std::filesystem::is_directory(*settings.updates_dir)) {
+        return "--updates-dir: not a directory: " + settings.updates_dir->string();
+    }
     for (const auto& origin : settings.allowed_origins) {
         if (origin.empty() || origin == "*" || origin.find("://") == std::string::npos) {
             return "--allow-origin: not an origin (scheme://host[:port]): " + origin;
@@ -82,6 +85,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::string listen = "127.0.0.1:8080";
     std::string database;
     std::string web_root;
+    std::string updates_dir;
     std::string seed;
     std::int64_t ttl_seconds = settings.session_ttl.count();
     std::string redis;
@@ -98,6 +102,9 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
         ->envname("KORVEL_DATABASE");
     app.add_option("--web-root", web_root, "Folder of the built web UI, served at /")
         ->envname("KORVEL_WEB_ROOT");
+    app.add_option("--updates-dir", updates_dir,
+                   "Folder of desktop releases (latest.json and artifacts), served at /korvel-updates/")
+        ->envname("KORVEL_UPDATES_DIR");
     app.add_option("--allow-origin", settings.allowed_origins,
                    "Web origin admitted by CORS (repeatable; the environment takes a comma-separated list); "
                    "app://ui is always admitted")
@@ -170,6 +177,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     settings.listen = *address;
     settings.database = database.empty() ? default_database_path() : std::filesystem::path(database);
     if (!web_root.empty()) settings.web_root = web_root;
+    if (!updates_dir.empty()) settings.updates_dir = updates_dir;
     if (!redis.empty()) {
         settings.redis = parse_listen_address(redis);
         if (!settings.redis) return SettingsExit{kBadSettings, "--redis: expected HOST:PORT, got " + redis};

@@ -20,6 +20,8 @@ struct Settings {
     ListenAddress listen{"127.0.0.1", 8080};
     std::filesystem::path database;
     std::optional<std::filesystem::path> web_root;
+    // Releases of the desktop program, published under /korvel-updates/.
+    std::optional<std::filesystem::path> updates_dir;
     std::vector<std::string> allowed_origins;
     bool seed_demo = false;
     std::string demo_password;

@@ -2,90 +2,13 @@
 // session that survives a restart through the keyring and never through local storage.
 // Started by run.sh, which provides the desktop, the keyring and the service.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
-import { createServer } from 'node:net';
+import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import puppeteer from 'puppeteer-core';
+import { launchHost, requiredEnv, stopHost, UI_TIMEOUT_MS } from './harness.mjs';
 
 const BRUNO = { email: 'bruno.costa@demo.korvel.test', name: 'Bruno Costa' };
-const START_TIMEOUT_MS = 30_000;
-const STOP_TIMEOUT_MS = 10_000;
-const UI_TIMEOUT_MS = 20_000;
-
-function requiredEnv(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is set by run.sh`);
-  return value;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** A running host process and the puppeteer page of its main window. */
-async function launchHost() {
-  const debugPort = await freePort();
-  const child = spawn(requiredEnv('KORVEL_BIN'), [], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1',
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
-    },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk.toString()));
-  const exited = new Promise((resolve) =>
-    child.once('exit', (code, signal) => resolve({ code, signal })),
-  );
-
-  const deadline = Date.now() + START_TIMEOUT_MS;
-  let browser;
-  while (!browser) {
-    if (child.exitCode !== null) throw new Error(`host exited with ${child.exitCode}\n${stderr}`);
-    if (Date.now() > deadline) {
-      child.kill('SIGKILL');
-      throw new Error(`host did not open remote debugging in time\n${stderr}`);
-    }
-    try {
-      browser = await puppeteer.connect({
-        browserURL: `http://127.0.0.1:${debugPort}`,
-        defaultViewport: null,
-      });
-    } catch {
-      await sleep(200);
-    }
-  }
-  const target = await browser.waitForTarget((t) => t.url().startsWith('app://ui/'), {
-    timeout: UI_TIMEOUT_MS,
-  });
-  const page = await target.page();
-  return { child, browser, page, exited, stderr: () => stderr };
-}
-
-/** Stops the host by its PID and answers how it ended. */
-async function stopHost(host) {
-  if (!host) return undefined;
-  host.browser.disconnect();
-  if (host.child.exitCode === null && host.child.signalCode === null) {
-    process.kill(host.child.pid, 'SIGTERM');
-  }
-  const timer = setTimeout(() => process.kill(host.child.pid, 'SIGKILL'), STOP_TIMEOUT_MS);
-  const ended = await host.exited;
-  clearTimeout(timer);
-  return ended;
-}
-
 async function tokenInKeyring() {
   try {
     const { stdout } = await promisify(execFile)('secret-tool', [
@@ -130,7 +53,7 @@ describe('desktop host', () => {
       origin: location.origin,
       title: document.title,
       hostFrozen: Object.isFrozen(window.__KORVEL_HOST__),
-      label: await window.__KORVEL_HOST__.windowLabel(),
+      label: await window.__KORVEL_HOST__.call('window_label'),
     }));
     assert.deepEqual(facts, {
       origin: 'app://ui',
@@ -138,6 +61,31 @@ describe('desktop host', () => {
       hostFrozen: true,
       label: 'main',
     });
+  });
+
+  test('the host offers every command of the catalogue marked offered, and no planned one', async () => {
+    const { commands } = JSON.parse(
+      readFileSync(new URL('../../../host/commands.json', import.meta.url), 'utf8'),
+    );
+    // An argument list instead of an object is refused before any command runs, so nothing happens.
+    const answers = await host.page.evaluate(
+      (names) =>
+        Promise.all(
+          names.map((name) =>
+            window.__KORVEL_HOST__.call(name, []).then(
+              () => `${name}: ran`,
+              (error) => `${name}: ${error.message}`,
+            ),
+          ),
+        ),
+      Object.keys(commands),
+    );
+    for (const answer of answers) {
+      const name = answer.slice(0, answer.indexOf(':'));
+      const expected =
+        commands[name].status === 'offered' ? /: argumento inválido/ : /: comando desconhecido: /;
+      assert.match(answer, expected);
+    }
   });
 
   test('the policy lets the hashed inline script and nonced style run, and nothing else inline', async () => {

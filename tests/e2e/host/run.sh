@@ -3,6 +3,7 @@
 # (Xvfb + openbox, a private session bus, an unlocked throw-away keyring), driven over remote debugging.
 #
 # Usage: tests/e2e/host/run.sh <korvel binary> <korvel-server binary> <service port> [node test options...]
+# With KORVEL_E2E_RUN set to a node script, that script runs on the same desktop instead of the tests.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -26,9 +27,18 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
   pids+=($!)
   openbox >"$KORVEL_E2E_WORK/openbox.log" 2>&1 &
   pids+=($!)
+  # The tray host; /usr/bin/python3 is the one with the D-Bus bindings.
+  /usr/bin/python3 "$here/fake_desktop.py" serve "$KORVEL_E2E_WORK/desktop.log" >"$KORVEL_E2E_WORK/desktop.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    grep -q '"event": "ready"' "$KORVEL_E2E_WORK/desktop.log" 2>/dev/null && break
+    sleep 0.1
+  done
 
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+  mkdir -p "$KORVEL_E2E_WORK/updates"
   "$server" --listen "127.0.0.1:$port" --database "$KORVEL_E2E_WORK/service.db" --seed demo \
+    --updates-dir "$KORVEL_E2E_WORK/updates" \
     --demo-password "$password" >"$KORVEL_E2E_WORK/service.out" 2>"$KORVEL_E2E_WORK/service.err" &
   pids+=($!)
   for _ in $(seq 1 200); do
@@ -45,8 +55,12 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
     sleep 0.1
   done
 
-  KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password" KORVEL_E2E_WORK="$KORVEL_E2E_WORK" \
+  export KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password"
+  if [ -n "${KORVEL_E2E_RUN:-}" ]; then
+    node "$KORVEL_E2E_RUN" "${@:4}"
+  else
     node --test --test-concurrency=1 "${@:4}" "$here"/*.test.mjs
+  fi
   exit $?
 fi
 

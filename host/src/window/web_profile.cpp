@@ -1,10 +1,10 @@
-#include "windows/web_profile.h"
+#include "window/web_profile.h"
 
 #include <QWebEngineScriptCollection>
 
-#include "windows/bridge_script.h"
+#include "window/bridge_script.h"
 
-namespace korvel::windows {
+namespace korvel::window {
 
 QWebEngineProfile* createProfile(const std::filesystem::path& dataDir, QWebEngineUrlSchemeHandler* appScheme,
                                  QObject* parent) {
@@ -18,4 +18,4 @@ QWebEngineProfile* createProfile(const std::filesystem::path& dataDir, QWebEngin
     return profile;
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

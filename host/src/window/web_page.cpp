@@ -1,8 +1,10 @@
-#include "windows/web_page.h"
+#include "window/web_page.h"
 
+#include <QMessageBox>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
-namespace korvel::windows {
+namespace korvel::window {
 namespace {
 
 bool isGrantable(QWebEnginePage::Feature feature) {
@@ -24,6 +26,8 @@ bool isGrantable(QWebEnginePage::Feature feature) {
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
 }
 
@@ -33,9 +37,18 @@ bool WebPage::isPackagedUi(const QUrl& url) {
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return isPackagedUi(url); }
 
+void WebPage::javaScriptAlert(const QUrl&, const QString& message) {
+    QMessageBox::information(QWebEngineView::forPage(this), QStringLiteral("Korvel"), message);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    return QMessageBox::question(QWebEngineView::forPage(this), QStringLiteral("Korvel"), message,
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
 void WebPage::answerPermission(const QUrl& origin, Feature feature) {
     const bool grant = isPackagedUi(origin) && isGrantable(feature);
     setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

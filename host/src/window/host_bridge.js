@@ -21,10 +21,8 @@ const ready = new Promise((resolve) => {
         else request.reject(new Error(payload));
       });
       bridge.hostEvent.connect((event, payload) => {
-        const handlers = listeners.get(event);
-        if (!handlers) return;
         const value = JSON.parse(payload);
-        for (const handler of [...handlers]) {
+        for (const handler of [...(listeners.get(event) ?? [])]) {
           try {
             handler(value);
           } catch (error) {
@@ -38,37 +36,31 @@ const ready = new Promise((resolve) => {
   connect();
 });
 
-const invoke = (bridge, method, ...args) => new Promise((resolve) => bridge[method](...args, resolve));
+const call = (command, args) =>
+  ready.then(
+    (bridge) =>
+      new Promise((resolve, reject) => {
+        const id = nextRequest++;
+        pending.set(id, { resolve, reject });
+        bridge.call(id, String(command), JSON.stringify(args === undefined ? {} : args));
+      }),
+  );
 
-const host = Object.freeze({
-  call(command, args) {
-    return ready.then(
-      (bridge) =>
-        new Promise((resolve, reject) => {
-          const id = nextRequest++;
-          pending.set(id, { resolve, reject });
-          bridge.call(id, String(command), JSON.stringify(args === undefined ? {} : args));
-        }),
-    );
-  },
-  windowLabel() {
-    return ready.then((bridge) => invoke(bridge, "windowLabel"));
-  },
-  windowAction(action) {
-    return ready
-      .then((bridge) => invoke(bridge, "windowAction", String(action)))
-      .then((error) => {
-        if (error) throw new Error(error);
-      });
-  },
-  on(event, handler) {
-    const name = String(event);
-    if (!listeners.has(name)) listeners.set(name, new Set());
-    listeners.get(name).add(handler);
-    return () => {
-      listeners.get(name)?.delete(handler);
-    };
-  },
-});
+// The host sends an event only to windows that asked for it; the first handler of a name asks, the last
+// one to go tells the host to stop.
+const on = async (event, handler) => {
+  const name = String(event);
+  const handlers = listeners.get(name) ?? new Set();
+  if (handlers.size === 0) await call("listen_event", { event: name });
+  handlers.add(handler);
+  listeners.set(name, handlers);
+  return async () => {
+    if (!handlers.delete(handler) || handlers.size > 0) return;
+    listeners.delete(name);
+    await call("unlisten_event", { event: name });
+  };
+};
+
+const host = Object.freeze({ call, on });
 
 Object.defineProperty(window, "__KORVEL_HOST__", { value: host, writable: false, configurable: false });

@@ -1,8 +1,8 @@
-#include "windows/bridge_script.h"
+#include "window/bridge_script.h"
 
 #include <QFile>
 
-namespace korvel::windows {
+namespace korvel::window {
 namespace {
 
 QString resourceText(const QString& path) {
@@ -27,4 +27,4 @@ QWebEngineScript bridgeScript() {
     return script;
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window

@@ -1,4 +1,4 @@
-#include "windows/window_drag.h"
+#include "window/window_drag.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWindow>
 
-namespace korvel::windows {
+namespace korvel::window {
 namespace {
 
 // Follows the pointer until any mouse button is released; it watches the whole application because the
@@ -44,4 +44,4 @@ void startWindowDrag(QWidget* window) {
     new ManualDrag(window);
 }
 
-}  // namespace korvel::windows
+}  // namespace korvel::window
