@@ -147,18 +147,18 @@ describe('updates', () => {
 });
 
 const field = (text) => `::-p-xpath(//label[.//text()[normalize-space()='${text}']]//input)`;
+// The rail's own button exists only once someone is signed in.
+const SIGNED_IN = 'nav[aria-label="Módulos"] .rail-me';
 
 /** Signs in as a demo user unless the stored session already did. */
 async function signedIn(page) {
   const shown = await Promise.race([
-    page
-      .waitForSelector('[data-testid="signed-in-user"]', { timeout: UI_TIMEOUT_MS })
-      .then(() => 'in'),
+    page.waitForSelector(SIGNED_IN, { timeout: UI_TIMEOUT_MS }).then(() => 'in'),
     page.waitForSelector(field('E-mail'), { timeout: UI_TIMEOUT_MS }).then(() => 'out'),
   ]);
   if (shown === 'in') return;
   await page.locator(field('E-mail')).fill('bruno.costa@demo.korvel.test');
   await page.locator(field('Senha')).fill(requiredEnv('KORVEL_DEMO_PASSWORD'));
   await page.locator('::-p-aria(Entrar)').click();
-  await page.waitForSelector('[data-testid="signed-in-user"]', { timeout: UI_TIMEOUT_MS });
+  await page.waitForSelector(SIGNED_IN, { timeout: UI_TIMEOUT_MS });
 }
