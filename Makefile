@@ -75,7 +75,9 @@ test-server: server-test
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
 
 # The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
-# I/O threads and blocking pools at once.
+# I/O threads and blocking pools at once. The memory-bound tests are left out: the sanitizer's shadow memory
+# makes the process's size say nothing about what it holds.
+TSAN_REALTIME_TESTS := $(filter-out %/limits.test.mjs,$(wildcard server/tests/realtime/*.test.mjs))
 server-tsan:
 	cmake -S server -B $(BUILD)/server-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
 	  -DKORVEL_SANITIZERS=thread -DBUILD_TESTING=ON
@@ -85,7 +87,7 @@ test-server-tsan: server-tsan
 	cd $(BUILD)/server-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
 	TSAN_OPTIONS="halt_on_error=1" KORVEL_SERVER_BIN=$(BUILD)/server-tsan/korvel-server \
-	  node --test server/tests/realtime/
+	  node --test $(TSAN_REALTIME_TESTS)
 
 # The public Engine.IO / Socket.IO protocol test suites against the conformance mode; they are
 # downloaded once into the build folder and take the fixed port 3000 while they run.
