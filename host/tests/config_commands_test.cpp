@@ -107,6 +107,23 @@ TEST_F(ConfigCommands, UnreadableAndUnwritableFileGiveTheirPrefixes) {
     EXPECT_TRUE(write.error().starts_with("falha ao gravar config: ")) << write.error();
 }
 
+TEST_F(ConfigCommands, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind) {
+    ASSERT_TRUE(run("set_config", R"({"config":{"theme":"light"}})").ok());
+    const auto before = readFile(dataDir() / "config.json");
+    // The file the new settings are written to first cannot be made: the write fails before touching the old.
+    std::filesystem::create_directories(dataDir() / "config.json.tmp" / "in-the-way");
+
+    const auto write = run("set_config", R"({"config":{"theme":"dark"}})");
+    ASSERT_FALSE(write.ok());
+    EXPECT_TRUE(write.error().starts_with("falha ao gravar config: ")) << write.error();
+    EXPECT_EQ(readFile(dataDir() / "config.json"), before);
+
+    std::filesystem::remove_all(dataDir() / "config.json.tmp");
+    ASSERT_TRUE(run("set_config", R"({"config":{"theme":"dark"}})").ok());
+    EXPECT_NE(readFile(dataDir() / "config.json").find(R"("theme": "dark")"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "config.json.tmp"));
+}
+
 TEST_F(ConfigCommands, DataFolderCreatedWithMissingParents) {
     const auto nested = configHome() / "a" / "b";
     setenv("XDG_CONFIG_HOME", nested.c_str(), 1);

@@ -2,6 +2,8 @@
 
 #include "commands/json_text.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -25,12 +27,24 @@ Result<std::string> readWhole(const std::filesystem::path& file) {
     return text;
 }
 
+// Written beside the file, flushed to disk, then renamed over it: a crash or a full disk midway leaves the
+// old file whole, never half of the new one.
 Done writeWhole(const std::filesystem::path& file, const std::string& text) {
-    FileHandle out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    auto temporary = file;
+    temporary += ".tmp";
+    const auto fail = [&temporary](int error) -> Done {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return Failure{systemReason(error)};
+    };
+    FileHandle out(std::fopen(temporary.c_str(), "wb"), &std::fclose);
     if (!out) return Failure{systemReason(errno)};
-    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size())
-        return Failure{systemReason(errno)};
-    if (std::fclose(out.release()) != 0) return Failure{systemReason(errno)};
+    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) return fail(errno);
+    if (std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0) return fail(errno);
+    if (std::fclose(out.release()) != 0) return fail(errno);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, file, renamed);
+    if (renamed) return fail(renamed.value());
     return done();
 }
 
