@@ -87,7 +87,7 @@ asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request
     }
 
     nlohmann::json body;
-    if (!request.body.empty()) {
+    if (match.route->body_kind == http::BodyKind::json && !request.body.empty()) {
         if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
         body = nlohmann::json::parse(request.body, nullptr, false);
         if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
@@ -102,13 +102,14 @@ asio::awaitable<std::optional<Response>> RequestPipeline::serve_static(const htt
         co_return std::nullopt;
     }
     const std::string path(request.path());
-    auto read = [this, &path]() -> std::optional<Response> {
-        if (auto file = static_files_->resolve(path)) return http::StaticFiles::load(*file, path);
+    const auto range = request.header("Range");
+    auto read = [this, &path, &range]() -> std::optional<Response> {
+        if (auto file = static_files_->resolve(path)) return http::StaticFiles::load(*file, path, range);
         // Screens have addresses of their own: a path that names no file is the page that shows them.
         if (names_a_file(path)) return std::nullopt;
         auto page = static_files_->resolve(std::string(kPage));
         if (!page) return std::nullopt;
-        return http::StaticFiles::load(*page, std::string(kPage));
+        return http::StaticFiles::load(*page, std::string(kPage), range);
     };
     co_return co_await pool_.run(read);
 }
@@ -133,10 +134,12 @@ asio::awaitable<bool> RequestPipeline::holds(const http::SessionUser& user, cons
     co_return co_await pool_.run(check);
 }
 
-std::size_t RequestPipeline::body_limit(std::string_view method, std::string_view target) const {
+http::BodyPlan RequestPipeline::body_plan(std::string_view method, std::string_view target) const {
     const auto path = target.substr(0, target.find('?'));
     const auto match = router_.match(method, path);
-    return match.route && match.route->body_limit ? *match.route->body_limit : default_body_limit_;
+    if (!match.route) return {default_body_limit_, false};
+    return {match.route->body_limit.value_or(default_body_limit_),
+            match.route->body_kind == http::BodyKind::spooled};
 }
 
 }  // namespace korvel::app

@@ -29,8 +29,8 @@ class RequestPipeline {
     boost::asio::awaitable<http::Response> handle(const http::Request& request);
     // Requests under `prefix` go to `handler`, with no session check (it has its own).
     void mount(std::string prefix, http::RequestHandler handler);
-    // The body a request to this target may have: its route's limit, or the default.
-    std::size_t body_limit(std::string_view method, std::string_view target) const;
+    // How the body of a request to this target is read: its route's limit and kind, or the defaults.
+    http::BodyPlan body_plan(std::string_view method, std::string_view target) const;
 
   private:
     boost::asio::awaitable<http::Response> dispatch(const http::Request& request);

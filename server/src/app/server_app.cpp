@@ -31,6 +31,7 @@
 #include "realtime/endpoints.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_seed.h"
+#include "storage/open_database.h"
 
 namespace korvel::app {
 namespace {
@@ -42,6 +43,8 @@ constexpr int kStartFailed = 1;
 constexpr int kBadSettings = 2;
 // Storage and file reads.
 constexpr std::size_t kBlockingThreads = 4;
+// Enough for every blocking thread and the password checks' own threads at once.
+constexpr std::size_t kDatabaseConnections = 8;
 
 void use_stderr_logger() {
     auto logger = spdlog::stderr_color_mt("korvel");
@@ -70,6 +73,15 @@ bool prepare_database_folder(const std::filesystem::path& database) {
         return false;
     }
     return true;
+}
+
+// Uploads are written beside the database (so that keeping one is a rename on the same file system); what
+// an earlier run left there was never finished.
+std::filesystem::path prepare_spool_folder(const std::filesystem::path& database) {
+    const auto folder = database.parent_path() / "spool";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 // Whatever escapes a handler ends only the operation it came from; the thread logs it and serves on.
@@ -192,6 +204,10 @@ int run_server(const config::Settings& settings) {
     if (!prepare_database_folder(settings.database)) return kBadSettings;
 
     try {
+        // Opened first so that it outlives everything that uses it.
+        const auto database = storage::open_database(settings.database, kDatabaseConnections);
+        const auto spool_folder = prepare_spool_folder(settings.database);
+        storage::FolderBlobStore blobs(settings.database.parent_path() / "blobs");
         BlockingPool pool(kBlockingThreads);
         asio::io_context io(static_cast<int>(settings.io_threads));
         http::HttpServer server(io, endpoint_of(settings.listen));
@@ -201,6 +217,8 @@ int run_server(const config::Settings& settings) {
         ModuleContext modules{.settings = settings,
                               .router = router,
                               .sockets = sockets,
+                              .database = *database,
+                              .blobs = blobs,
                               .pool = pool,
                               .executor = io.get_executor(),
                               .port = server.local_endpoint().port()};
@@ -216,9 +234,10 @@ int run_server(const config::Settings& settings) {
         if (settings.web_root) web_root.emplace(*settings.web_root);
         RequestPipeline pipeline(router, cors, std::move(web_root), *modules.sessions, *modules.accounts,
                                  pool, http::ServerLimits{}.body_bytes);
-        server.set_body_limit([&pipeline](std::string_view method, std::string_view target) {
-            return pipeline.body_limit(method, target);
+        server.set_body_plan([&pipeline](std::string_view method, std::string_view target) {
+            return pipeline.body_plan(method, target);
         });
+        server.set_spool_folder(spool_folder);
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
         });

@@ -22,10 +22,11 @@ inline void publish_updates(RequestPipeline& pipeline, const std::filesystem::pa
                            co_return http::error_response(405, http::texts::kMethodNotAllowed);
                        }
                        const std::string path(request.path().substr(kUpdatesPrefix.size()));
-                       auto read = [&files, &path]() -> std::optional<http::Response> {
+                       const auto range = request.header("Range");
+                       auto read = [&files, &path, &range]() -> std::optional<http::Response> {
                            auto file = files->resolve(path);
                            if (!file) return std::nullopt;
-                           return http::StaticFiles::load(*file, path);
+                           return http::StaticFiles::load(*file, path, range);
                        };
                        auto answer = co_await pool.run(read);
                        if (!answer) co_return http::error_response(404, http::texts::kNotFound);

@@ -14,6 +14,11 @@ std::optional<std::string_view> find_header(const HeaderList& headers, std::stri
     return std::string_view(it->second);
 }
 
+SpooledBody::~SpooledBody() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+}
+
 std::string_view Request::path() const {
     std::string_view view(target);
     return view.substr(0, view.find('?'));

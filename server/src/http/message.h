@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -27,11 +29,29 @@ struct ConnectionEnds {
     Endpoint local;
 };
 
+// A request body written to a file as it arrived (uploads too large to hold in memory). The file is removed
+// when the last holder lets go, unless a handler moved it away first.
+class SpooledBody {
+  public:
+    SpooledBody(std::filesystem::path file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+    SpooledBody(const SpooledBody&) = delete;
+    SpooledBody& operator=(const SpooledBody&) = delete;
+    ~SpooledBody();
+
+    const std::filesystem::path& file() const { return file_; }
+    std::uint64_t size() const { return size_; }
+
+  private:
+    std::filesystem::path file_;
+    std::uint64_t size_;
+};
+
 struct Request {
     std::string method;  // as received, e.g. "GET"
     std::string target;  // raw request target, e.g. "/api/korvel/me?x=1"
     HeaderList headers;
-    std::string body;
+    std::string body;  // empty when the body was spooled
+    std::shared_ptr<const SpooledBody> spooled;
     Endpoint peer;
     Endpoint local;
 
@@ -40,10 +60,18 @@ struct Request {
     std::optional<std::string_view> header(std::string_view name) const { return find_header(headers, name); }
 };
 
+// Part of a file, sent as a response body in pieces as the client reads them.
+struct FileSlice {
+    std::filesystem::path file;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
 struct Response {
     int status = 200;
     HeaderList headers;
     std::string body;
+    std::optional<FileSlice> file;  // instead of `body`
 
     // Replaces any header of the same name.
     void set_header(std::string_view name, std::string value);

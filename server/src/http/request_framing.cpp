@@ -2,6 +2,7 @@
 
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/rfc7230.hpp>
+#include <limits>
 
 #include "util/text.h"
 
@@ -9,9 +10,17 @@ namespace korvel::http {
 
 namespace bhttp = boost::beast::http;
 
-void apply_limits(RequestParser& parser, const ParserLimits& limits) {
+void apply_header_limit(RequestParser& parser, const ParserLimits& limits) {
     parser.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
-    parser.body_limit(limits.body_bytes);
+    // (An empty limit would compare below every length.)
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+}
+
+bool admit_body(RequestParser& parser, std::size_t limit) {
+    const auto declared = parser.content_length();
+    if (declared && *declared > limit) return false;
+    parser.body_limit(limit);
+    return true;
 }
 
 std::size_t read_buffer_limit(const ParserLimits& limits) { return limits.header_bytes; }

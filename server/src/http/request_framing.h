@@ -16,8 +16,14 @@ struct ParserLimits {
     std::size_t body_bytes;
 };
 
-// A parser that refuses headers and bodies past the limits.
-void apply_limits(RequestParser& parser, const ParserLimits& limits);
+// A parser that refuses headers past the limit. Its body limit is set once the header tells the route
+// (`admit_body`): the parser would otherwise weigh a declared length against its default while reading the
+// header.
+void apply_header_limit(RequestParser& parser, const ParserLimits& limits);
+
+// Sets the body limit of a parser whose header is read; false when the declared length is already past it
+// (a chunked body is checked as it arrives).
+bool admit_body(RequestParser& parser, std::size_t limit);
 
 // How many unparsed bytes a connection may hold: a header, a chunk header or a trailer, each at most the
 // header limit. The parser applies no limit to trailers, so this bound is what keeps a trailer from growing

@@ -44,7 +44,8 @@ void Router::add(Spec spec) {
         throw std::invalid_argument("a permission route must name its permission");
     auto segments = split_path(spec.pattern);
     routes_.push_back(Route{std::move(spec.method), std::move(spec.pattern), std::move(segments),
-                            std::move(spec.access), std::move(spec.handler), spec.body_limit});
+                            std::move(spec.access), std::move(spec.handler), spec.body_limit,
+                            spec.body_kind});
 }
 
 RouteMatch Router::match(std::string_view method, std::string_view path) const {

@@ -31,6 +31,10 @@ struct Access {
     }
 };
 
+// How a route takes its body: parsed as JSON, or written to a file as it arrives (uploads; the handler finds
+// it in `request.spooled`).
+enum class BodyKind { json, spooled };
+
 struct SessionUser {
     std::int64_t id;
 };
@@ -61,6 +65,7 @@ struct Route {
     Handler handler;
     // Bytes the request body may have; none: the server's default.
     std::optional<std::size_t> body_limit;
+    BodyKind body_kind = BodyKind::json;
 };
 
 struct RouteMatch {
@@ -78,6 +83,7 @@ class Router {
         Access access;
         Handler handler;
         std::optional<std::size_t> body_limit = std::nullopt;
+        BodyKind body_kind = BodyKind::json;
     };
 
     void add(Spec spec);

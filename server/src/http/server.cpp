@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <array>
@@ -16,6 +17,8 @@
 #include "http/accept_backoff.h"
 #include "http/error_texts.h"
 #include "http/request_framing.h"
+#include "util/sodium.h"
+#include "util/text.h"
 
 namespace korvel::http {
 namespace {
@@ -28,11 +31,14 @@ using asio::use_awaitable;
 using BeastRequest = bhttp::request<bhttp::string_body>;
 using BeastResponse = bhttp::response<bhttp::string_body>;
 
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
 Endpoint endpoint_of(const asio::ip::tcp::endpoint& endpoint) {
     return {endpoint.address().to_string(), endpoint.port()};
 }
 
-Request to_request(BeastRequest& message, const ConnectionEnds& ends) {
+// The request line and headers; the body is filled in once read.
+Request head_of(const bhttp::request_header<>& message, const ConnectionEnds& ends) {
     Request request;
     request.peer = ends.peer;
     request.local = ends.local;
@@ -41,8 +47,53 @@ Request to_request(BeastRequest& message, const ConnectionEnds& ends) {
     for (const auto& field : message) {
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
-    request.body = std::move(message.body());
     return request;
+}
+
+bool expects_continue(const bhttp::request_header<>& message) {
+    const auto expect = message[bhttp::field::expect];
+    return message.version() >= 11 && text::iequals(text::trim(expect), "100-continue");
+}
+
+// A name no other spooled body has, so that nothing can guess or reuse it.
+std::string spool_name() {
+    accounts::ensure_sodium();
+    std::array<unsigned char, 16> random;
+    randombytes_buf(random.data(), random.size());
+    std::string name = "upload-";
+    for (const auto byte : random) {
+        constexpr std::string_view kHex = "0123456789abcdef";
+        name.push_back(kHex[byte >> 4]);
+        name.push_back(kHex[byte & 15]);
+    }
+    return name;
+}
+
+// Reads the body into a new file of the spool folder. The file is removed again unless the whole body
+// arrived within the limit.
+asio::awaitable<std::shared_ptr<const SpooledBody>> read_spooled(beast::tcp_stream& stream,
+                                                                 beast::flat_buffer& buffer,
+                                                                 RequestParser& parser, std::size_t limit,
+                                                                 const std::filesystem::path& folder,
+                                                                 beast::error_code& error) {
+    const auto file = folder / spool_name();
+    bhttp::request_parser<bhttp::file_body> spooler(std::move(parser));
+    spooler.body_limit(limit);
+    spooler.get().body().open(file.c_str(), beast::file_mode::write_new, error);
+    if (error) {
+        spdlog::error("cannot spool a request body to {}: {}", file.string(), error.message());
+        error = boost::system::errc::make_error_code(boost::system::errc::io_error);
+        co_return nullptr;
+    }
+    co_await bhttp::async_read(stream, buffer, spooler, asio::redirect_error(use_awaitable, error));
+    spooler.get().body().close();
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(file, size_error);
+    if (error || size_error) {
+        std::filesystem::remove(file, size_error);
+        co_return nullptr;
+    }
+    co_return std::make_shared<const SpooledBody>(file, size);
 }
 
 BeastResponse to_beast(Response&& response, unsigned version, bool keep_alive) {
@@ -58,6 +109,8 @@ BeastResponse to_beast(Response&& response, unsigned version, bool keep_alive) {
 // The answer to a request that could not be read whole; the connection is closed after it.
 std::optional<Response> answer_to_read_error(const beast::error_code& error) {
     if (error == bhttp::error::body_limit) return error_response(413, texts::kBodyTooLarge);
+    // Ours: the body had nowhere to go.
+    if (error == boost::system::errc::io_error) return error_response(500, texts::kInternalError);
     if (error == bhttp::error::header_limit || error == bhttp::error::buffer_overflow) {
         return error_response(431, texts::kHeadersTooLarge);
     }
@@ -124,20 +177,38 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
     try {
         for (;;) {
             RequestParser parser;
-            apply_limits(parser, parser_limits);
+            apply_header_limit(parser, parser_limits);
             stream.expires_after(limits_.read_timeout);
             co_await bhttp::async_read_header(stream, buffer, parser,
                                               asio::redirect_error(use_awaitable, error));
+            // Whatever part of the header arrived still tells where the request came from (CORS).
+            Request request = head_of(parser.get(), ends);
+            const bool keep_alive = !error && parser.get().keep_alive();
+            const unsigned version = error ? 11 : parser.get().version();
+            bool spooled = false;
             if (!error && has_unframed_body(parser.get())) {
                 error = bhttp::error::bad_transfer_encoding;
             } else if (!error) {
-                if (body_limit_)
-                    parser.body_limit(body_limit_(parser.get().method_string(), parser.get().target()));
-                co_await bhttp::async_read(stream, buffer, parser,
-                                           asio::redirect_error(use_awaitable, error));
+                const auto plan = body_plan_ ? body_plan_(parser.get().method_string(), parser.get().target())
+                                             : BodyPlan{limits_.body_bytes, false};
+                spooled = plan.spool;
+                if (!admit_body(parser, plan.limit)) {
+                    error = bhttp::error::body_limit;
+                } else if (expects_continue(parser.get())) {
+                    co_await asio::async_write(stream, asio::buffer(kContinue),
+                                               asio::redirect_error(use_awaitable, error));
+                }
+                if (error) {
+                } else if (spooled) {
+                    request.spooled =
+                        co_await read_spooled(stream, buffer, parser, plan.limit, spool_folder_, error);
+                } else {
+                    co_await bhttp::async_read(stream, buffer, parser,
+                                               asio::redirect_error(use_awaitable, error));
+                }
             }
 
-            if (!error && upgrade_ && beast::websocket::is_upgrade(parser.get())) {
+            if (!error && !spooled && upgrade_ && beast::websocket::is_upgrade(parser.get())) {
                 // The upgraded connection lives on its own, so this request's buffers go now.
                 stream.expires_never();
                 auto executor = stream.get_executor();
@@ -145,36 +216,33 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
                 co_return;
             }
             Response response;
-            Request request;
-            bool keep_alive = false;
-            unsigned version = 11;
             if (error) {
                 auto answer = answer_to_read_error(error);
                 if (!answer) break;
                 refused_midway = true;
-                // Whatever part of the header arrived still tells where the request came from (CORS).
-                request = to_request(parser.get(), ends);
                 response = std::move(*answer);
             } else {
-                auto& message = parser.get();
-                keep_alive = message.keep_alive();
-                version = message.version();
-                request = to_request(message, ends);
+                if (!spooled) request.body = std::move(parser.get().body());
                 response = co_await handler_(request);
             }
             decorate_(request, response);
 
             const bool head_only = request.method == "HEAD";
-            BeastResponse message = to_beast(std::move(response), version, keep_alive);
             stream.expires_after(limits_.write_timeout);
-            if (head_only) {
-                bhttp::response_serializer<bhttp::string_body> serializer(message);
-                co_await bhttp::async_write_header(stream, serializer,
-                                                   asio::redirect_error(use_awaitable, error));
+            if (response.file) {
+                co_await write_file(stream, std::move(response), version, keep_alive && !refused_midway,
+                                    head_only, error);
             } else {
-                co_await bhttp::async_write(stream, message, asio::redirect_error(use_awaitable, error));
+                BeastResponse message = to_beast(std::move(response), version, keep_alive && !refused_midway);
+                if (head_only) {
+                    bhttp::response_serializer<bhttp::string_body> serializer(message);
+                    co_await bhttp::async_write_header(stream, serializer,
+                                                       asio::redirect_error(use_awaitable, error));
+                } else {
+                    co_await bhttp::async_write(stream, message, asio::redirect_error(use_awaitable, error));
+                }
             }
-            if (error || !keep_alive) break;
+            if (error || !keep_alive || refused_midway) break;
         }
     } catch (const std::exception& failure) {
         spdlog::error("connection failed: {}", failure.what());
@@ -183,6 +251,52 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
     // The client may still be sending the request that was refused: reading it off (for a bounded time and
     // amount) before closing keeps the kernel from resetting the connection and losing the answer.
     if (refused_midway) co_await drain(stream);
+}
+
+// Writes the header, then the file's slice in pieces: a download of any size holds one piece in memory, and
+// a slow reader gets the write timeout per piece, not for the whole file. (The pieces are read from the file
+// on the I/O thread: reads of the page cache, like any file server's.)
+asio::awaitable<void> HttpServer::write_file(beast::tcp_stream& stream, Response&& response, unsigned version,
+                                             bool keep_alive, bool head_only, beast::error_code& error) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const FileSlice slice = std::move(*response.file);
+    beast::file file;
+    file.open(slice.file.c_str(), beast::file_mode::scan, error);
+    if (!error) file.seek(slice.offset, error);
+    if (error) {
+        // Gone between the handler's look and now.
+        spdlog::warn("cannot send {}: {}", slice.file.string(), error.message());
+        error = {};
+        BeastResponse missing = to_beast(error_response(404, texts::kNotFound), version, keep_alive);
+        co_await bhttp::async_write(stream, missing, asio::redirect_error(use_awaitable, error));
+        co_return;
+    }
+
+    bhttp::response<bhttp::buffer_body> message{static_cast<bhttp::status>(response.status), version};
+    message.set(bhttp::field::server, "korvel-server");
+    for (auto& [name, value] : response.headers) message.set(name, std::move(value));
+    message.keep_alive(keep_alive);
+    message.content_length(slice.length);
+    message.body().data = nullptr;
+    message.body().more = !head_only && slice.length > 0;
+    bhttp::response_serializer<bhttp::buffer_body> serializer(message);
+    co_await bhttp::async_write_header(stream, serializer, asio::redirect_error(use_awaitable, error));
+    if (error || head_only) co_return;
+
+    std::vector<char> piece(std::min<std::uint64_t>(kPiece, slice.length));
+    for (std::uint64_t left = slice.length; left > 0 && !error;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), left));
+        const auto got = file.read(piece.data(), wanted, error);
+        if (!error && got == 0) error = bhttp::error::partial_message;  // the file shrank: end the connection
+        if (error) co_return;
+        left -= got;
+        message.body().data = piece.data();
+        message.body().size = got;
+        message.body().more = left > 0;
+        stream.expires_after(limits_.write_timeout);
+        co_await bhttp::async_write(stream, serializer, asio::redirect_error(use_awaitable, error));
+        if (error == bhttp::error::need_buffer) error = {};
+    }
 }
 
 asio::awaitable<void> HttpServer::drain(beast::tcp_stream& stream) {

@@ -10,6 +10,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -22,8 +23,14 @@ using RequestHandler = std::function<boost::asio::awaitable<Response>(const Requ
 // request).
 using ResponseDecorator = std::function<void(const Request&, Response&)>;
 
-// The body a request may have, from its method and target (routes may allow more or less than the default).
-using BodyLimit = std::function<std::size_t(std::string_view method, std::string_view target)>;
+// How a request's body is read: into memory, or (uploads) into a file in the spool folder; at most `limit`
+// bytes either way.
+struct BodyPlan {
+    std::size_t limit = 0;
+    bool spool = false;
+};
+// The plan for a request, from its method and target (routes may allow more or less than the default).
+using BodyPlanner = std::function<BodyPlan(std::string_view method, std::string_view target)>;
 
 // Takes over a connection whose request asked to switch to WebSocket; the stream is its own from then on.
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(
@@ -47,7 +54,9 @@ class HttpServer {
 
     boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
     void set_upgrade_handler(UpgradeHandler upgrade) { upgrade_ = std::move(upgrade); }
-    void set_body_limit(BodyLimit limit) { body_limit_ = std::move(limit); }
+    void set_body_plan(BodyPlanner plan) { body_plan_ = std::move(plan); }
+    // Where spooled bodies are written; the system's temporary folder unless set.
+    void set_spool_folder(std::filesystem::path folder) { spool_folder_ = std::move(folder); }
     void start(RequestHandler handler, ResponseDecorator decorate);
     void stop();
 
@@ -55,13 +64,17 @@ class HttpServer {
     boost::asio::awaitable<void> accept_loop();
     boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
     boost::asio::awaitable<void> drain(boost::beast::tcp_stream& stream);
+    boost::asio::awaitable<void> write_file(boost::beast::tcp_stream& stream, Response&& response,
+                                            unsigned version, bool keep_alive, bool head_only,
+                                            boost::beast::error_code& error);
 
     boost::asio::io_context& io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     RequestHandler handler_;
     ResponseDecorator decorate_;
     UpgradeHandler upgrade_;
-    BodyLimit body_limit_;
+    BodyPlanner body_plan_;
+    std::filesystem::path spool_folder_ = std::filesystem::temp_directory_path();
     ServerLimits limits_;
 };
 

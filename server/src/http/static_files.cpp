@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <utility>
 
+#include "http/file_response.h"
 #include "util/text.h"
 
 namespace korvel::http {
@@ -77,12 +75,9 @@ std::optional<fs::path> StaticFiles::resolve(std::string_view request_path) cons
     return real;
 }
 
-Response StaticFiles::load(const fs::path& file, std::string_view request_path) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + file.string());
-    Response response;
-    response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    response.set_header("Content-Type", std::string(content_type(file)));
+Response StaticFiles::load(const fs::path& file, std::string_view request_path,
+                           std::optional<std::string_view> range) {
+    auto response = file_response(file, fs::file_size(file), content_type(file), range);
     // Asset names carry a content hash, so they never change; everything else may change with a new build.
     response.set_header("Cache-Control",
                         is_asset(request_path) ? "public, max-age=31536000, immutable" : "no-cache");

@@ -20,7 +20,9 @@ class StaticFiles {
     std::optional<std::filesystem::path> resolve(std::string_view request_path) const;
 
     // Reads the file (blocking) and builds the answer with its content type and caching rule.
-    static Response load(const std::filesystem::path& file, std::string_view request_path);
+    // The answer for a resolved file (the one byte range asked for, if any), streamed when written.
+    static Response load(const std::filesystem::path& file, std::string_view request_path,
+                         std::optional<std::string_view> range = std::nullopt);
 
     static std::string_view content_type(const std::filesystem::path& file);
 

@@ -10,6 +10,8 @@
 #include "config/settings.h"
 #include "http/router.h"
 #include "realtime/socket_server.h"
+#include "storage/blob_store.h"
+#include "storage/database.h"
 #include "util/blocking_pool.h"
 
 namespace korvel {
@@ -31,6 +33,8 @@ struct ModuleContext {
     const config::Settings& settings;
     http::Router& router;
     realtime::SocketServer& sockets;
+    storage::Database& database;  // schema already up to date
+    storage::BlobStore& blobs;
     BlockingPool& pool;
     boost::asio::any_io_executor executor;
     std::uint16_t port;  // the port the service is bound to

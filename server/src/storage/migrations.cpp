@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "storage/sqlite_db.h"
+#include "storage/database.h"
 #include "util/clock.h"
 
 namespace korvel::storage {
 
-std::size_t apply_migrations(SqliteDb& db, const std::vector<Migration>& migrations) {
-    db.exec(
-        "CREATE TABLE IF NOT EXISTS schema_migrations ("
-        " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
+std::size_t apply_migrations(Database& db, const std::vector<Migration>& migrations) {
+    db.write([](Connection& connection) {
+        connection.exec(
+            "CREATE TABLE IF NOT EXISTS schema_migrations ("
+            " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
+    });
 
     std::vector<const Migration*> ordered;
     for (const auto& migration : migrations) ordered.push_back(&migration);
@@ -19,17 +21,18 @@ std::size_t apply_migrations(SqliteDb& db, const std::vector<Migration>& migrati
 
     std::size_t applied = 0;
     for (const auto* migration : ordered) {
-        SqliteTransaction transaction(db);
-        auto known = db.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
-        if (known.bind(1, std::int64_t{migration->version}).step()) continue;
-        db.exec(migration->sql);
-        db.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)")
-            .bind(1, std::int64_t{migration->version})
-            .bind(2, migration->name)
-            .bind(3, now_ms())
-            .run();
-        transaction.commit();
-        ++applied;
+        const bool fresh = db.write([migration](Connection& connection) {
+            auto known = connection.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
+            if (known.bind(1, std::int64_t{migration->version}).step()) return false;
+            connection.exec(migration->sql);
+            connection.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)")
+                .bind(1, std::int64_t{migration->version})
+                .bind(2, migration->name)
+                .bind(3, now_ms())
+                .run();
+            return true;
+        });
+        if (fresh) ++applied;
     }
     return applied;
 }

@@ -6,7 +6,7 @@
 
 namespace korvel::storage {
 
-class SqliteDb;
+class Database;
 
 struct Migration {
     int version;
@@ -19,6 +19,6 @@ const std::vector<Migration>& embedded_migrations();
 
 // Applies, in version order, each migration not yet recorded in schema_migrations, each in its own
 // transaction together with its record. Returns how many were applied.
-std::size_t apply_migrations(SqliteDb& db, const std::vector<Migration>& migrations);
+std::size_t apply_migrations(Database& db, const std::vector<Migration>& migrations);
 
 }  // namespace korvel::storage

@@ -33,7 +33,7 @@ void parse_connection(std::string_view input, std::size_t piece) {
     };
     for (;;) {
         RequestParser parser;
-        apply_limits(parser, kLimits);
+        apply_header_limit(parser, kLimits);
         bool header_checked = false;
         while (!parser.is_done()) {
             if (buffer.size() == 0 && !arrive()) return;
@@ -46,7 +46,7 @@ void parse_connection(std::string_view input, std::size_t piece) {
             if (error) return;  // the connection answers 400, 413 or 431 and closes
             if (!header_checked && parser.is_header_done()) {
                 header_checked = true;
-                if (has_unframed_body(parser.get())) return;
+                if (has_unframed_body(parser.get()) || !admit_body(parser, kLimits.body_bytes)) return;
             }
         }
         if (!parser.get().keep_alive()) return;

@@ -2,14 +2,14 @@
 
 #include <set>
 
-#include "modules/accounts/sqlite_account_store.h"
-#include "modules/conversations/sqlite_conversation_store.h"
+#include "modules/accounts/sql_account_store.h"
+#include "modules/conversations/sql_conversation_store.h"
 #include "modules/presence/connection_counter.h"
-#include "modules/presence/sqlite_presence_store.h"
+#include "modules/presence/sql_presence_store.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_people.h"
 #include "seed/demo_seed.h"
-#include "support/temp_dir.h"
+#include "support/test_database.h"
 
 namespace korvel {
 namespace {
@@ -32,10 +32,10 @@ class ConversationStoreTest : public ::testing::Test {
                                       .permissions = {}});
     }
 
-    korvel::testing::TempDir dir_;
-    accounts::SqliteAccountStore accounts_{dir_.path() / "k.db"};
-    conversations::SqliteConversationStore conversations_{dir_.path() / "k.db"};
-    presence::SqlitePresenceStore presence_{dir_.path() / "k.db"};
+    korvel::testing::TestDatabase db_;
+    accounts::SqlAccountStore accounts_{*db_};
+    conversations::SqlConversationStore conversations_{*db_};
+    presence::SqlPresenceStore presence_{*db_};
 };
 
 TEST_F(ConversationStoreTest, MembershipIsPerConversation) {
@@ -89,8 +89,9 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
     EXPECT_EQ(shown(presence_.show({{ana, true}})), Shown{});  // nothing new to tell
     EXPECT_EQ(shown(presence_.show({{ana, false}})), (Shown{{ana, "offline"}}));
 
-    storage::SqliteDb db(dir_.path() / "k.db");
-    db.exec("UPDATE users SET chosen_presence = 'dnd', status_text = 'Em reunião'");
+    (*db_).write([](storage::Connection& connection) {
+        connection.exec("UPDATE users SET chosen_presence = 'dnd', status_text = 'Em reunião'");
+    });
     const auto online = presence_.show({{bia, true}, {ana, true}});
     ASSERT_EQ(shown(online), (Shown{{bia, "dnd"}, {ana, "dnd"}}));
     EXPECT_EQ(online[0].shown.status_text, "Em reunião");

@@ -6,17 +6,17 @@
 
 #include "modules/accounts/passwords.h"
 #include "modules/accounts/permissions.h"
-#include "modules/accounts/sqlite_account_store.h"
+#include "modules/accounts/sql_account_store.h"
 #include "seed/demo_people.h"
-#include "support/temp_dir.h"
+#include "support/test_database.h"
 
 namespace korvel::seed {
 namespace {
 
 class DemoSeedTest : public ::testing::Test {
   protected:
-    korvel::testing::TempDir dir_;
-    accounts::SqliteAccountStore storage_{dir_.path() / "k.db"};
+    korvel::testing::TestDatabase db_;
+    accounts::SqlAccountStore storage_{*db_};
 };
 
 TEST_F(DemoSeedTest, SeedingTwiceAddsEveryoneOnce) {
@@ -68,8 +68,8 @@ TEST(DemoPeople, EnoughPeopleWithDistinctWellFormedAddresses) {
 }
 
 TEST(DemoSeed, RefusesAnEmptyPassword) {
-    korvel::testing::TempDir dir;
-    accounts::SqliteAccountStore storage(dir.path() / "k.db");
+    korvel::testing::TestDatabase db;
+    accounts::SqlAccountStore storage(*db);
     EXPECT_THROW(seed_demo(storage, ""), std::invalid_argument);
     EXPECT_FALSE(storage.find_user_id("admin@demo.korvel.test"));
 }

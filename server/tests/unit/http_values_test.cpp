@@ -5,6 +5,7 @@
 #include "http/accept_backoff.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
+#include "http/file_response.h"
 #include "http/json_body.h"
 #include "http/message.h"
 #include "http/request_framing.h"
@@ -28,12 +29,14 @@ TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
                     .target = "/api/x?a=1?b",
                     .headers = {{"X-One", "1"}},
                     .body = {},
+                    .spooled = {},
                     .peer = {},
                     .local = {}};
     EXPECT_EQ(request.path(), "/api/x");
     EXPECT_EQ(request.query(), "a=1?b");
     EXPECT_EQ(request.header("x-one"), "1");
-    const Request bare{.method = "GET", .target = "/a", .headers = {}, .body = {}, .peer = {}, .local = {}};
+    const Request bare{
+        .method = "GET", .target = "/a", .headers = {}, .body = {}, .spooled = {}, .peer = {}, .local = {}};
     EXPECT_EQ(bare.query(), "");
 }
 
@@ -68,6 +71,7 @@ Request from_origin(std::string method, std::string origin, HeaderList extra = {
                    .target = "/api/korvel/me",
                    .headers = std::move(extra),
                    .body = {},
+                   .spooled = {},
                    .peer = {},
                    .local = {}};
 }
@@ -103,8 +107,13 @@ TEST(Cors, PreflightAnswersAdmittedOriginsAndRefusesOthers) {
     auto refused = cors.preflight(from_origin("OPTIONS", "http://evil.test"));
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(nlohmann::json::parse(refused.body).at("error"), texts::kOriginNotAllowed);
-    auto anonymous = cors.preflight(
-        Request{.method = "OPTIONS", .target = "/", .headers = {}, .body = {}, .peer = {}, .local = {}});
+    auto anonymous = cors.preflight(Request{.method = "OPTIONS",
+                                            .target = "/",
+                                            .headers = {},
+                                            .body = {},
+                                            .spooled = {},
+                                            .peer = {},
+                                            .local = {}});
     EXPECT_EQ(anonymous.status, 403);
 }
 
@@ -179,6 +188,42 @@ TEST(RequestFraming, OnlyABodyEndingInChunkedOrWithoutTransferEncodingIsFramed) 
         for (const auto& coding : codings)
             header.insert(boost::beast::http::field::transfer_encoding, coding);
         EXPECT_EQ(has_unframed_body(header), unframed) << ::testing::PrintToString(codings);
+    }
+}
+
+TEST(RequestedRange, OneByteRangeIsServedAndEverythingElseIsTheWholeFileOrRefused) {
+    struct Case {
+        std::optional<std::string_view> header;
+        std::uint64_t size;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> range;  // none: whole file
+        bool unsatisfiable = false;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, 10, std::nullopt},
+        {"bytes=2-4", 10, std::pair{2u, 3u}},
+        {"bytes= 2 - 4 ", 10, std::pair{2u, 3u}},
+        {"bytes=9-", 10, std::pair{9u, 1u}},
+        {"bytes=-3", 10, std::pair{7u, 3u}},
+        {"bytes=-30", 10, std::pair{0u, 10u}},
+        {"bytes=0-99", 10, std::pair{0u, 10u}},
+        {"bytes=10-", 10, std::nullopt, true},
+        {"bytes=-0", 10, std::nullopt, true},
+        {"bytes=0-", 0, std::nullopt, true},
+        {"bytes=4-2", 10, std::nullopt},
+        {"bytes=a-b", 10, std::nullopt},
+        {"bytes=1-2,4-5", 10, std::nullopt},
+        {"bytes=18446744073709551616-", 10, std::nullopt},  // past 64 bits
+        {"lines=1-2", 10, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto answer = requested_range(c.header, c.size);
+        const auto label = std::string(c.header.value_or("(none)")) + " of " + std::to_string(c.size);
+        EXPECT_EQ(std::holds_alternative<Unsatisfiable>(answer), c.unsatisfiable) << label;
+        const auto* range = std::get_if<ByteRange>(&answer);
+        ASSERT_EQ(range != nullptr, c.range.has_value()) << label;
+        if (range) {
+            EXPECT_EQ(std::pair(range->first, range->length), *c.range) << label;
+        }
     }
 }
 

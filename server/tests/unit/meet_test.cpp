@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "modules/accounts/sqlite_account_store.h"
+#include "modules/accounts/sql_account_store.h"
 #include "modules/meetings/ice_servers.h"
 #include "modules/meetings/meet_room_store.h"
 #include "modules/meetings/meeting_address.h"
 #include "modules/meetings/room_codes.h"
-#include "support/temp_dir.h"
+#include "support/test_database.h"
 
 namespace korvel::meetings {
 namespace {
@@ -59,9 +59,8 @@ TEST(IceServers, ListTheConfiguredServersWithACredentialValidForTheLifetime) {
 }
 
 TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
-    korvel::testing::TempDir dir;
-    const auto file = dir.path() / "k.db";
-    accounts::SqliteAccountStore storage(file);
+    korvel::testing::TestDatabase db;
+    accounts::SqlAccountStore storage(*db);
     const auto user = storage.create_user({.email = "a@x.test",
                                            .first_name = "A",
                                            .last_name = "B",
@@ -73,12 +72,12 @@ TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
                                            .password_hash = "h",
                                            .roles = {},
                                            .permissions = {}});
-    MeetRoomStore rooms(file);
+    MeetRoomStore rooms(*db);
 
     const auto first = rooms.room_for_key("agenda-7", "Reunião", user);
     EXPECT_TRUE(looks_like_room_code(first));
     EXPECT_EQ(rooms.room_for_key("agenda-7", "Outro título", user), first);
-    EXPECT_EQ(MeetRoomStore(file).room_for_key("agenda-7", "", user), first) << "survives a new connection";
+    EXPECT_EQ(MeetRoomStore(*db).room_for_key("agenda-7", "", user), first) << "kept in the database";
     const auto other = rooms.room_for_key("meeting-7", "Reunião", user);
     EXPECT_NE(other, first);
 

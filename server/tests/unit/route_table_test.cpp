@@ -12,7 +12,7 @@
 #include "app/server_app.h"
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/sessions.h"
-#include "support/temp_dir.h"
+#include "support/test_database.h"
 
 namespace korvel {
 namespace {
@@ -26,7 +26,6 @@ constexpr std::string_view kHeldPermission = "Screen:Suporte:View";
 class RouteTable : public ::testing::Test {
   protected:
     RouteTable() {
-        settings_.database = dir_.path() / "k.db";
         app::install_modules(modules_);
         // A route of the permission kind, so the rule is exercised whatever the modules declare.
         router_.add({"GET", "/api/test/held", http::Access::holding(std::string(kHeldPermission)),
@@ -64,7 +63,8 @@ class RouteTable : public ::testing::Test {
         return answer.get();
     }
 
-    testing::TempDir dir_;
+    testing::TestDatabase db_;
+    storage::FolderBlobStore blobs_{db_.folder() / "blobs"};
     config::Settings settings_;
     BlockingPool pool_{2};
     asio::io_context io_;
@@ -73,6 +73,8 @@ class RouteTable : public ::testing::Test {
     ModuleContext modules_{.settings = settings_,
                            .router = router_,
                            .sockets = sockets_,
+                           .database = *db_,
+                           .blobs = blobs_,
                            .pool = pool_,
                            .executor = io_.get_executor(),
                            .port = 8080};

@@ -76,7 +76,8 @@ TEST_F(StaticFilesTest, RefusesEverythingThatLeavesTheRootOrIsNotAFile) {
 TEST_F(StaticFilesTest, AssetsAreCachedForeverAndEverythingElseRevalidated) {
     StaticFiles files(root_);
     auto asset = StaticFiles::load(*files.resolve("/assets/app-1a2b.js"), "/assets/app-1a2b.js");
-    EXPECT_EQ(asset.body, "console.log(1)");
+    ASSERT_TRUE(asset.file);
+    EXPECT_EQ(asset.file->length, std::string_view("console.log(1)").size());
     EXPECT_EQ(asset.header("Content-Type"), "text/javascript; charset=utf-8");
     EXPECT_NE(asset.header("Cache-Control")->find("immutable"), std::string::npos);
 

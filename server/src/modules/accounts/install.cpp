@@ -7,7 +7,7 @@
 #include "modules/accounts/session_guard.h"
 #include "modules/accounts/sessions.h"
 #include "modules/accounts/sign_in_throttle.h"
-#include "modules/accounts/sqlite_account_store.h"
+#include "modules/accounts/sql_account_store.h"
 #include "util/bounded_pool.h"
 
 namespace korvel::accounts {
@@ -23,7 +23,7 @@ constexpr BucketRule kSignInsPerAddress{30, std::chrono::seconds(10)};
 
 struct Accounts {
     explicit Accounts(ModuleContext& context)
-        : store(context.settings.database),
+        : store(context.database),
           sessions(store, context.settings.session_ttl),
           login(store, sessions),
           hashing(kHashingThreads, context.settings.max_waiting_sign_ins),
@@ -32,7 +32,7 @@ struct Accounts {
           guard(context.channel(), sessions, context.pool, context.executor,
                 context.settings.max_sockets_per_person) {}
 
-    SqliteAccountStore store;
+    SqlAccountStore store;
     SessionService sessions;
     LoginService login;
     BoundedPool hashing;

@@ -1,18 +1,18 @@
 #include "modules/conversations/install.h"
 
 #include "modules/conversations/conversation_channel.h"
-#include "modules/conversations/sqlite_conversation_store.h"
+#include "modules/conversations/sql_conversation_store.h"
 
 namespace korvel::conversations {
 namespace {
 
 struct Conversations {
     explicit Conversations(ModuleContext& context)
-        : store(context.settings.database),
+        : store(context.database),
           channel(context.channel(), *context.events, store, *context.accounts, context.pool,
                   context.executor) {}
 
-    SqliteConversationStore store;
+    SqlConversationStore store;
     ConversationChannel channel;
 };
 

@@ -16,7 +16,7 @@ IceSettings ice_settings(const config::Settings& settings) {
 
 struct Meetings {
     explicit Meetings(ModuleContext& context)
-        : rooms(context.settings.database),
+        : rooms(context.database),
           address(context.settings.public_url, context.settings.listen.host, context.port),
           signaling(context.sockets.of("/meet"), rooms, context.pool, ice_settings(context.settings),
                     context.executor),

@@ -1,17 +1,17 @@
 #include "modules/presence/install.h"
 
 #include "modules/presence/presence_broadcast.h"
-#include "modules/presence/sqlite_presence_store.h"
+#include "modules/presence/sql_presence_store.h"
 
 namespace korvel::presence {
 namespace {
 
 struct Presence {
     explicit Presence(ModuleContext& context)
-        : store(context.settings.database),
+        : store(context.database),
           broadcast(context.channel(), store, *context.events, context.pool, context.executor) {}
 
-    SqlitePresenceStore store;
+    SqlPresenceStore store;
     PresenceBroadcast broadcast;
 };
 

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <filesystem>
-#include <mutex>
-
 #include "modules/accounts/account_store.h"
-#include "storage/sqlite_db.h"
+#include "storage/database.h"
 
 namespace korvel::accounts {
 
-// One serialised connection: the calls come from the blocking pool's threads.
-class SqliteAccountStore final : public Storage {
+// People and sessions in the service's database.
+class SqlAccountStore final : public Storage {
   public:
-    // Opens (or creates) the database file and brings its schema up to date.
-    explicit SqliteAccountStore(const std::filesystem::path& file);
+    explicit SqlAccountStore(storage::Database& db) : db_(db) {}
 
     std::optional<Credentials> find_credentials(std::string_view email) override;
     std::optional<std::int64_t> find_user_id(std::string_view email) override;
@@ -25,10 +21,7 @@ class SqliteAccountStore final : public Storage {
     void delete_expired_sessions(std::int64_t now_ms) override;
 
   private:
-    std::vector<std::string> texts_of(std::string_view sql, std::int64_t user_id);
-
-    std::mutex mutex_;
-    storage::SqliteDb db_;
+    storage::Database& db_;
 };
 
 }  // namespace korvel::accounts

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <filesystem>
-#include <mutex>
-
 #include "modules/conversations/conversation_store.h"
-#include "storage/sqlite_db.h"
+#include "storage/database.h"
 
 namespace korvel::conversations {
 
-// Its own serialised connection to the service's database (whose schema is already up to date); the calls
-// come from the blocking pool's threads.
-class SqliteConversationStore final : public ConversationStore {
+// Conversations and their members in the service's database.
+class SqlConversationStore final : public ConversationStore {
   public:
-    explicit SqliteConversationStore(const std::filesystem::path& file) : db_(file) {}
+    explicit SqlConversationStore(storage::Database& db) : db_(db) {}
 
     std::int64_t create_conversation(const NewConversation& conversation) override;
     bool has_conversations() override;
@@ -20,8 +16,7 @@ class SqliteConversationStore final : public ConversationStore {
     bool are_members(std::int64_t conversation_id, const std::vector<std::int64_t>& user_ids) override;
 
   private:
-    std::mutex mutex_;
-    storage::SqliteDb db_;
+    storage::Database& db_;
 };
 
 }  // namespace korvel::conversations

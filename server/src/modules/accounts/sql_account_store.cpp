@@ -1,0 +1,140 @@
+#include "modules/accounts/sql_account_store.h"
+
+#include "util/clock.h"
+
+namespace korvel::accounts {
+namespace {
+
+using storage::Connection;
+
+std::vector<std::string> texts_of(Connection& connection, std::string_view sql, std::int64_t user_id) {
+    std::vector<std::string> texts;
+    auto query = connection.prepare(sql);
+    query.bind(1, user_id);
+    while (query.step()) texts.push_back(query.text_at(0));
+    return texts;
+}
+
+}  // namespace
+
+std::optional<Credentials> SqlAccountStore::find_credentials(std::string_view email) {
+    return db_.read([&](Connection& connection) -> std::optional<Credentials> {
+        auto query = connection.prepare("SELECT id, password_hash FROM users WHERE email = ?");
+        if (!query.bind(1, email).step()) return std::nullopt;
+        return Credentials{query.int64_at(0), query.text_at(1)};
+    });
+}
+
+std::optional<std::int64_t> SqlAccountStore::find_user_id(std::string_view email) {
+    return db_.read([&](Connection& connection) -> std::optional<std::int64_t> {
+        auto query = connection.prepare("SELECT id FROM users WHERE email = ?");
+        if (!query.bind(1, email).step()) return std::nullopt;
+        return query.int64_at(0);
+    });
+}
+
+std::optional<UserProfile> SqlAccountStore::find_user(std::int64_t id) {
+    return db_.read([&](Connection& connection) -> std::optional<UserProfile> {
+        auto query = connection.prepare(
+            "SELECT id, email, first_name, last_name, job_title, department, phone, company, manager_id,"
+            " avatar, presence, status_text FROM users WHERE id = ?");
+        if (!query.bind(1, id).step()) return std::nullopt;
+        return UserProfile{
+            .id = query.int64_at(0),
+            .email = query.text_at(1),
+            .first_name = query.text_at(2),
+            .last_name = query.text_at(3),
+            .job_title = query.text_at(4),
+            .department = query.text_at(5),
+            .phone = query.text_at(6),
+            .company = query.text_at(7),
+            .manager_id = query.optional_int64_at(8),
+            .avatar = query.optional_text_at(9),
+            .presence = query.text_at(10),
+            .status_text = query.text_at(11),
+            .roles = texts_of(connection, "SELECT role FROM user_roles WHERE user_id = ? ORDER BY role", id),
+            .permissions =
+                texts_of(connection,
+                         "SELECT permission FROM user_permissions WHERE user_id = ? ORDER BY permission", id),
+        };
+    });
+}
+
+std::int64_t SqlAccountStore::create_user(const NewUser& user) {
+    return db_.write([&](Connection& connection) {
+        auto insert = connection.prepare(
+            "INSERT INTO users (email, first_name, last_name, job_title, department, phone, company, "
+            "manager_id,"
+            " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        insert.bind(1, user.email)
+            .bind(2, user.first_name)
+            .bind(3, user.last_name)
+            .bind(4, user.job_title)
+            .bind(5, user.department)
+            .bind(6, user.phone)
+            .bind(7, user.company)
+            .bind(8, user.manager_id)
+            .bind(9, user.password_hash)
+            .bind(10, now_ms());
+        insert.step();
+        const std::int64_t id = insert.int64_at(0);
+        insert.run();
+        for (const auto& role : user.roles) {
+            connection.prepare("INSERT INTO user_roles (user_id, role) VALUES (?, ?)")
+                .bind(1, id)
+                .bind(2, role)
+                .run();
+        }
+        for (const auto& permission : user.permissions) {
+            connection.prepare("INSERT INTO user_permissions (user_id, permission) VALUES (?, ?)")
+                .bind(1, id)
+                .bind(2, permission)
+                .run();
+        }
+        return id;
+    });
+}
+
+void SqlAccountStore::create_session(const SessionRecord& session) {
+    db_.write([&](Connection& connection) {
+        connection
+            .prepare(
+                "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at)"
+                " VALUES (?, ?, ?, ?, ?)")
+            .bind(1, session.token_hash)
+            .bind(2, session.user_id)
+            .bind(3, session.created_at)
+            .bind(4, session.expires_at)
+            .bind(5, session.last_seen_at)
+            .run();
+    });
+}
+
+std::optional<SessionRecord> SqlAccountStore::find_live_session(std::string_view token_hash,
+                                                                std::int64_t now) {
+    return db_.read([&](Connection& connection) -> std::optional<SessionRecord> {
+        auto query = connection.prepare(
+            "SELECT token_hash, user_id, created_at, expires_at, last_seen_at FROM sessions"
+            " WHERE token_hash = ? AND expires_at > ?");
+        if (!query.bind(1, token_hash).bind(2, now).step()) return std::nullopt;
+        return SessionRecord{query.text_at(0), query.int64_at(1), query.int64_at(2), query.int64_at(3),
+                             query.int64_at(4)};
+    });
+}
+
+void SqlAccountStore::touch_session(std::string_view token_hash, std::int64_t now) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("UPDATE sessions SET last_seen_at = ? WHERE token_hash = ?")
+            .bind(1, now)
+            .bind(2, token_hash)
+            .run();
+    });
+}
+
+void SqlAccountStore::delete_expired_sessions(std::int64_t now) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("DELETE FROM sessions WHERE expires_at <= ?").bind(1, now).run();
+    });
+}
+
+}  // namespace korvel::accounts

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "modules/presence/presence_store.h"
+#include "storage/database.h"
+
+namespace korvel::presence {
+
+// The presence kept with each person in the service's database.
+class SqlPresenceStore final : public PresenceStore {
+  public:
+    explicit SqlPresenceStore(storage::Database& db) : db_(db) {}
+
+    std::vector<PresenceChange> show(const std::vector<Connectedness>& people) override;
+
+  private:
+    storage::Database& db_;
+};
+
+}  // namespace korvel::presence

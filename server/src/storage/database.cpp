@@ -1,0 +1,124 @@
+#include "storage/database.h"
+
+#include <stdexcept>
+
+namespace korvel::storage {
+namespace {
+
+thread_local TransactionScope* innermost_scope = nullptr;
+
+}  // namespace
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    backend_->bind_int64(index, value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view value) {
+    backend_->bind_text(index, value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<std::int64_t>& value) {
+    if (value) return bind(index, *value);
+    backend_->bind_null(index);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<std::string>& value) {
+    if (value) return bind(index, std::string_view(*value));
+    backend_->bind_null(index);
+    return *this;
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+std::optional<std::int64_t> Statement::optional_int64_at(int column) const {
+    if (backend_->is_null(column)) return std::nullopt;
+    return int64_at(column);
+}
+
+std::optional<std::string> Statement::optional_text_at(int column) const {
+    if (backend_->is_null(column)) return std::nullopt;
+    return text_at(column);
+}
+
+TransactionScope::TransactionScope(Database& database, Intent intent) : database_(database), intent_(intent) {
+    for (auto* scope = innermost_scope; scope; scope = scope->outer_) {
+        if (&scope->database_ != &database) continue;
+        if (intent == Intent::write && scope->intent_ == Intent::read) {
+            throw std::logic_error("a write cannot join a read transaction");
+        }
+        intent_ = scope->intent_;
+        connection_ = scope->connection_;
+        break;
+    }
+    if (!connection_) {
+        owned_ = database.acquire();
+        try {
+            owned_->begin(intent);
+        } catch (...) {
+            database.release(std::move(owned_), false);
+            throw;
+        }
+        connection_ = owned_.get();
+    }
+    outer_ = innermost_scope;
+    innermost_scope = this;
+}
+
+TransactionScope::~TransactionScope() {
+    innermost_scope = outer_;
+    if (!owned_) return;
+    bool reusable = true;
+    if (!committed_) {
+        try {
+            owned_->rollback();
+        } catch (...) {
+            reusable = false;
+        }
+    }
+    database_.release(std::move(owned_), reusable);
+}
+
+void TransactionScope::commit() {
+    if (owned_) owned_->commit();
+    committed_ = true;
+}
+
+std::unique_ptr<Connection> Database::acquire() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return !idle_.empty() || open_ < max_connections_; });
+    if (!idle_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        return connection;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return open_connection();
+    } catch (...) {
+        lock.lock();
+        --open_;
+        available_.notify_one();
+        throw;
+    }
+}
+
+void Database::release(std::unique_ptr<Connection> connection, bool reusable) {
+    {
+        std::lock_guard lock(mutex_);
+        if (reusable) {
+            idle_.push_back(std::move(connection));
+        } else {
+            --open_;
+        }
+    }
+    available_.notify_one();
+}
+
+}  // namespace korvel::storage

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+
+#include "storage/database.h"
+
+namespace korvel::storage {
+
+// Opens the service's database and brings its schema up to date, before any repository uses it.
+std::unique_ptr<Database> open_database(const std::filesystem::path& file, std::size_t max_connections);
+
+}  // namespace korvel::storage

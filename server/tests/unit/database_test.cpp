@@ -1,0 +1,245 @@
+#include "storage/database.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "modules/accounts/sql_account_store.h"
+#include "modules/conversations/sql_conversation_store.h"
+#include "storage/sqlite_database.h"
+#include "support/temp_dir.h"
+#include "support/test_database.h"
+
+namespace korvel::storage {
+namespace {
+
+// An engine that only counts what the pool and the scopes ask of it.
+struct EngineLog {
+    std::atomic<int> opened{0}, begun{0}, committed{0}, rolled_back{0}, open_transactions{0}, most_at_once{0};
+    std::atomic<bool> fail_rollback{false};
+};
+
+class CountingConnection final : public Connection {
+  public:
+    explicit CountingConnection(EngineLog& log) : log_(log) { ++log_.opened; }
+    void exec(std::string_view) override {}
+    Statement prepare(std::string_view) override { throw std::logic_error("no statements here"); }
+
+  private:
+    void begin(Intent) override {
+        ++log_.begun;
+        const int now = ++log_.open_transactions;
+        int seen = log_.most_at_once;
+        while (now > seen && !log_.most_at_once.compare_exchange_weak(seen, now)) {
+        }
+    }
+    void commit() override {
+        ++log_.committed;
+        --log_.open_transactions;
+    }
+    void rollback() override {
+        --log_.open_transactions;
+        if (log_.fail_rollback) throw std::runtime_error("connection lost");
+        ++log_.rolled_back;
+    }
+    EngineLog& log_;
+};
+
+class CountingDatabase final : public Database {
+  public:
+    CountingDatabase(EngineLog& log, std::size_t size) : Database(size), log_(log) {}
+
+  protected:
+    std::unique_ptr<Connection> open_connection() override {
+        return std::make_unique<CountingConnection>(log_);
+    }
+
+  private:
+    EngineLog& log_;
+};
+
+TEST(DatabaseScopes, NestedScopesJoinTheOutermostWhichAloneCommits) {
+    EngineLog log;
+    CountingDatabase db(log, 2);
+    Connection* outer = nullptr;
+    Connection* inner = nullptr;
+    const int answer = db.write([&](Connection& connection) {
+        outer = &connection;
+        db.read([&](Connection& nested) { inner = &nested; });
+        return db.write([](Connection&) { return 42; });
+    });
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(outer, inner);
+    EXPECT_EQ(log.begun, 1);
+    EXPECT_EQ(log.committed, 1);
+}
+
+TEST(DatabaseScopes, AThrowRollsBackAndTheConnectionIsReused) {
+    EngineLog log;
+    CountingDatabase db(log, 1);
+    EXPECT_THROW(db.write([](Connection&) { throw std::runtime_error("no"); }), std::runtime_error);
+    EXPECT_EQ(log.rolled_back, 1);
+    EXPECT_EQ(log.committed, 0);
+    db.read([](Connection&) {});
+    EXPECT_EQ(log.opened, 1);
+}
+
+TEST(DatabaseScopes, AConnectionThatFailedToRollBackIsReplaced) {
+    EngineLog log;
+    CountingDatabase db(log, 1);
+    log.fail_rollback = true;
+    EXPECT_THROW(db.write([](Connection&) { throw std::runtime_error("no"); }), std::runtime_error);
+    log.fail_rollback = false;
+    db.read([](Connection&) {});  // would wait for ever if the lost connection still counted
+    EXPECT_EQ(log.opened, 2);
+}
+
+TEST(DatabaseScopes, AWriteCannotJoinARead) {
+    EngineLog log;
+    CountingDatabase db(log, 1);
+    EXPECT_THROW(db.read([&](Connection&) { db.write([](Connection&) {}); }), std::logic_error);
+    EXPECT_EQ(log.rolled_back, 1);
+    db.write([](Connection&) {});  // the scope chain was unwound
+    EXPECT_EQ(log.committed, 1);
+}
+
+TEST(DatabaseScopes, TwoDatabasesOnOneThreadDoNotShareATransaction) {
+    EngineLog first_log, second_log;
+    CountingDatabase first(first_log, 1), second(second_log, 1);
+    first.write([&](Connection& a) { second.write([&](Connection& b) { EXPECT_NE(&a, &b); }); });
+    EXPECT_EQ(first_log.committed, 1);
+    EXPECT_EQ(second_log.committed, 1);
+}
+
+TEST(DatabaseScopes, ThePoolNeverOpensMoreThanItsSize) {
+    EngineLog log;
+    CountingDatabase db(log, 3);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&db] {
+            for (int i = 0; i < 200; ++i) db.write([](Connection&) { std::this_thread::yield(); });
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(log.committed, 8 * 200);
+    EXPECT_LE(log.opened, 3);
+    EXPECT_LE(log.most_at_once, 3);
+}
+
+TEST(SqliteDatabase, EveryConnectionHasForeignKeysAndTheWalJournal) {
+    korvel::testing::TempDir dir;
+    SqliteDatabase db(dir.path() / "k.db", 2);
+    db.read([&](Connection& first) {
+        // A second thread gets the pool's other connection while this one is held.
+        std::thread([&db] {
+            db.read([](Connection& second) {
+                auto foreign_keys = second.prepare("PRAGMA foreign_keys");
+                ASSERT_TRUE(foreign_keys.step());
+                EXPECT_EQ(foreign_keys.int64_at(0), 1);
+            });
+        }).join();
+        auto journal = first.prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(journal.step());
+        EXPECT_EQ(journal.text_at(0), "wal");
+    });
+}
+
+TEST(SqliteDatabase, TheSameQueryNestedInItselfRunsIndependently) {
+    korvel::testing::TempDir dir;
+    SqliteDatabase db(dir.path() / "k.db", 1);
+    db.write([](Connection& connection) {
+        connection.exec("CREATE TABLE n (v INTEGER); INSERT INTO n VALUES (1), (2), (3)");
+    });
+    const auto pairs = db.read([](Connection& connection) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> found;
+        auto outer = connection.prepare("SELECT v FROM n WHERE v >= ? ORDER BY v");
+        outer.bind(1, std::int64_t{2});
+        while (outer.step()) {
+            auto inner = connection.prepare("SELECT v FROM n WHERE v >= ? ORDER BY v");
+            inner.bind(1, outer.int64_at(0));
+            while (inner.step()) found.emplace_back(outer.int64_at(0), inner.int64_at(0));
+        }
+        return found;
+    });
+    using Pairs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    EXPECT_EQ(pairs, (Pairs{{2, 2}, {2, 3}, {3, 3}}));
+    // Kept statements come back without their old parameters or position.
+    const auto again = db.read([](Connection& connection) {
+        auto query = connection.prepare("SELECT v FROM n WHERE v >= ? ORDER BY v");
+        query.bind(1, std::int64_t{3});
+        return query.step() ? query.int64_at(0) : -1;
+    });
+    EXPECT_EQ(again, 3);
+}
+
+TEST(SqliteDatabase, ConcurrentReadModifyWriteTransactionsLoseNoUpdate) {
+    korvel::testing::TempDir dir;
+    SqliteDatabase db(dir.path() / "k.db", 4);
+    db.write([](Connection& connection) {
+        connection.exec("CREATE TABLE counter (n INTEGER); INSERT INTO counter VALUES (0)");
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&db] {
+            for (int i = 0; i < 50; ++i) {
+                db.write([](Connection& connection) {
+                    auto read = connection.prepare("SELECT n FROM counter");
+                    read.step();
+                    const auto n = read.int64_at(0);
+                    connection.prepare("UPDATE counter SET n = ?").bind(1, n + 1).run();
+                });
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    const auto n = db.read([](Connection& connection) {
+        auto query = connection.prepare("SELECT n FROM counter");
+        query.step();
+        return query.int64_at(0);
+    });
+    EXPECT_EQ(n, 200);
+}
+
+// Two repositories' writes in one transaction: all or nothing.
+TEST(SqliteDatabase, ATransactionSpansRepositories) {
+    korvel::testing::TestDatabase db;
+    accounts::SqlAccountStore accounts(*db);
+    conversations::SqlConversationStore conversations(*db);
+    const auto create_both = [&](bool fail_at_end) {
+        (*db).write([&](Connection&) {
+            const auto id = accounts.create_user({.email = "ana@x.test",
+                                                  .first_name = "Ana",
+                                                  .last_name = "Lima",
+                                                  .job_title = {},
+                                                  .department = {},
+                                                  .phone = {},
+                                                  .company = {},
+                                                  .manager_id = {},
+                                                  .password_hash = "h",
+                                                  .roles = {"user"},
+                                                  .permissions = {}});
+            conversations.create_conversation({.type = conversations::ConversationType::Channel,
+                                               .name = "geral",
+                                               .topic = "",
+                                               .is_private = false,
+                                               .created_by = id,
+                                               .member_ids = {id}});
+            if (fail_at_end) throw std::runtime_error("after both");
+        });
+    };
+    EXPECT_THROW(create_both(true), std::runtime_error);
+    EXPECT_FALSE(accounts.find_user_id("ana@x.test"));
+    EXPECT_FALSE(conversations.has_conversations());
+
+    create_both(false);
+    const auto ana = accounts.find_user_id("ana@x.test");
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(accounts.find_user(*ana)->roles, std::vector<std::string>{"user"});
+    EXPECT_EQ(conversations.conversation_ids_of(*ana).size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvel::storage
