@@ -15,6 +15,9 @@
 #include "util/blocking_pool.h"
 
 namespace korvel {
+namespace activity {
+class ActivityFeed;
+}  // namespace activity
 namespace accounts {
 class Storage;
 class SessionService;
@@ -44,6 +47,7 @@ struct ModuleContext {
     accounts::SessionService* sessions = nullptr;
     channel::KorvelEvents* events = nullptr;
     conversations::ConversationStore* conversations = nullptr;
+    activity::ActivityFeed* activity = nullptr;
 
     std::vector<std::shared_ptr<void>> keep{};
 
