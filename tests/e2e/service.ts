@@ -16,6 +16,10 @@ export interface RunningService {
   url: string;
   /** The password of every demo account, fresh for each service. */
   password: string;
+  /** Stops the service (SIGTERM, by its own process id) until `start` is called. */
+  stop: () => Promise<void>;
+  /** Starts it again on the same address with the same database. */
+  start: () => Promise<void>;
 }
 
 interface Options {
@@ -75,23 +79,41 @@ export function serviceForThisFile(options: Options = {}): () => RunningService 
   test.beforeAll(async () => {
     dataDir = await mkdtemp(join(tmpdir(), 'korvel-e2e-'));
     const password = randomBytes(12).toString('base64url');
-    const args = [
-      '--listen',
-      '127.0.0.1:0',
-      '--database',
-      join(dataDir, 'korvel.db'),
-      '--seed',
-      'demo',
-      '--demo-password',
+    const args = (listen: string) => {
+      const list = [
+        '--listen',
+        listen,
+        '--database',
+        join(dataDir, 'korvel.db'),
+        '--seed',
+        'demo',
+        '--demo-password',
+        password,
+        '--web-root',
+        requiredEnv('KORVEL_WEB_ROOT'),
+      ];
+      if (options.sessionTtlSeconds !== undefined) {
+        list.push('--session-ttl', String(options.sessionTtlSeconds));
+      }
+      return list;
+    };
+    const launch = async (listen: string) => {
+      child = spawn(requiredEnv('KORVEL_SERVER_BIN'), args(listen), {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      return waitForAddress(child);
+    };
+    const url = await launch('127.0.0.1:0');
+    running = {
+      url,
       password,
-      '--web-root',
-      requiredEnv('KORVEL_WEB_ROOT'),
-    ];
-    if (options.sessionTtlSeconds !== undefined) {
-      args.push('--session-ttl', String(options.sessionTtlSeconds));
-    }
-    child = spawn(requiredEnv('KORVEL_SERVER_BIN'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    running = { url: await waitForAddress(child), password };
+      stop: async () => {
+        if (child) await stop(child);
+      },
+      start: async () => {
+        await launch(new URL(url).host);
+      },
+    };
   });
 
   test.afterAll(async () => {

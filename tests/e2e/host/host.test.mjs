@@ -3,7 +3,7 @@
 // Started by run.sh, which provides the desktop, the keyring and the service.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { launchHost, requiredEnv, stopHost, UI_TIMEOUT_MS } from './harness.mjs';
@@ -147,6 +147,30 @@ describe('desktop host', () => {
     const stored = await page.evaluate(() => localStorage.getItem('korvel.token'));
     assert.equal(stored, null);
     assert.equal(await page.evaluate(() => window.__KORVEL_HOST__.call('load_token')), token);
+  });
+
+  test('a start-at-login change the desktop refuses shows why and the switch returns', async () => {
+    const { page } = host;
+    // A file where the autostart folder belongs: the entry cannot be written.
+    const folder = `${requiredEnv('XDG_CONFIG_HOME')}/autostart`;
+    rmSync(folder, { recursive: true, force: true });
+    writeFileSync(folder, 'not a folder');
+    try {
+      await page.locator('::-p-aria(Configurações)').click();
+      const toggle = await page.waitForSelector('::-p-aria(Iniciar com o sistema)', {
+        timeout: UI_TIMEOUT_MS,
+      });
+      const checked = () => toggle.evaluate((node) => node.getAttribute('aria-checked'));
+      const before = await checked();
+      await toggle.click();
+      await page.waitForSelector('::-p-text(Não foi possível alterar o início automático.)', {
+        timeout: UI_TIMEOUT_MS,
+      });
+      assert.equal(await checked(), before);
+      await page.keyboard.press('Escape');
+    } finally {
+      rmSync(folder, { force: true });
+    }
   });
 
   test('after a restart the session comes back from the vault and local storage is kept', async () => {
