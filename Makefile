@@ -10,7 +10,7 @@ E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
+        lint test-server test-server-pg server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
         fuzz-http bench-realtime bench-host
 
 run: deps server ui-web host
@@ -73,6 +73,11 @@ format:
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
+
+# The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
+STORE_TESTS := ^(ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions|RouteTable)
+test-server-pg: server-test
+	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)'
 
 # The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
 # I/O threads and blocking pools at once. The memory-bound tests are left out: the sanitizer's shadow memory

@@ -64,23 +64,22 @@ std::string url_host(const std::string& host) {
     return host.find(':') == std::string::npos ? host : "[" + host + "]";
 }
 
-bool prepare_database_folder(const std::filesystem::path& database) {
+bool prepare_data_folder(const std::filesystem::path& folder) {
     std::error_code error;
-    const auto folder = database.parent_path();
     if (folder.empty()) return true;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        std::cerr << "korvel-server: cannot create the database folder " << folder << ": " << error.message()
+        std::cerr << "korvel-server: cannot create the data folder " << folder << ": " << error.message()
                   << '\n';
         return false;
     }
     return true;
 }
 
-// Uploads are written beside the database (so that keeping one is a rename on the same file system); what
-// an earlier run left there was never finished.
-std::filesystem::path prepare_spool_folder(const std::filesystem::path& database) {
-    const auto folder = database.parent_path() / "spool";
+// Uploads are written in the data folder, beside the blobs (so that keeping one is a rename on the same file
+// system); what an earlier run left there was never finished.
+std::filesystem::path prepare_spool_folder(const std::filesystem::path& data) {
+    const auto folder = data / "spool";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -205,13 +204,13 @@ int run_server(const config::Settings& settings) {
             return kStartFailed;
         }
     }
-    if (!prepare_database_folder(settings.database)) return kBadSettings;
+    if (!prepare_data_folder(config::data_folder(settings))) return kBadSettings;
 
     try {
         // Opened first so that it outlives everything that uses it.
         const auto database = storage::open_database(settings.database, kDatabaseConnections);
-        const auto spool_folder = prepare_spool_folder(settings.database);
-        storage::FolderBlobStore blobs(settings.database.parent_path() / "blobs");
+        const auto spool_folder = prepare_spool_folder(config::data_folder(settings));
+        storage::FolderBlobStore blobs(config::data_folder(settings) / "blobs");
         BlockingPool pool(kBlockingThreads);
         asio::io_context io(static_cast<int>(settings.io_threads));
         http::HttpServer server(io, endpoint_of(settings.listen));

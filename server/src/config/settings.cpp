@@ -68,6 +68,16 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text) {
     return ListenAddress{std::move(host), static_cast<std::uint16_t>(port)};
 }
 
+bool database_is_a_server(const Settings& settings) {
+    const auto text = settings.database.string();
+    return text.starts_with("postgresql://") || text.starts_with("postgres://");
+}
+
+std::filesystem::path data_folder(const Settings& settings) {
+    if (settings.data_dir) return *settings.data_dir;
+    return (database_is_a_server(settings) ? default_database_path() : settings.database).parent_path();
+}
+
 std::filesystem::path default_database_path() {
     std::filesystem::path data_home;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -84,6 +94,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     Settings settings;
     std::string listen = "127.0.0.1:8080";
     std::string database;
+    std::string data_dir;
     std::string web_root;
     std::string updates_dir;
     std::string seed;
@@ -98,8 +109,12 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_option("--listen", listen, "Address to listen on, HOST:PORT; port 0 picks a free port")
         ->envname("KORVEL_LISTEN");
     app.add_option("--database", database,
-                   "SQLite database file [default: $XDG_DATA_HOME/korvel-server/korvel.db]")
+                   "SQLite database file, or the postgresql:// address of a PostgreSQL server "
+                   "[default: $XDG_DATA_HOME/korvel-server/korvel.db]")
         ->envname("KORVEL_DATABASE");
+    app.add_option("--data-dir", data_dir,
+                   "Folder for uploads and stored files [default: the database file's folder]")
+        ->envname("KORVEL_DATA_DIR");
     app.add_option("--web-root", web_root, "Folder of the built web UI, served at /")
         ->envname("KORVEL_WEB_ROOT");
     app.add_option("--updates-dir", updates_dir,
@@ -176,6 +191,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
         return SettingsExit{kBadSettings, "--listen: expected HOST:PORT with an IP address, got " + listen};
     settings.listen = *address;
     settings.database = database.empty() ? default_database_path() : std::filesystem::path(database);
+    if (!data_dir.empty()) settings.data_dir = data_dir;
     if (!web_root.empty()) settings.web_root = web_root;
     if (!updates_dir.empty()) settings.updates_dir = updates_dir;
     if (!redis.empty()) {

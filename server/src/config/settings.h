@@ -18,7 +18,10 @@ struct ListenAddress {
 
 struct Settings {
     ListenAddress listen{"127.0.0.1", 8080};
+    // A SQLite file, or a "postgresql://" address of a server shared by several nodes.
     std::filesystem::path database;
+    // Uploads in progress and stored files; none: beside the database file.
+    std::optional<std::filesystem::path> data_dir;
     std::optional<std::filesystem::path> web_root;
     // Releases of the desktop program, published under /korvel-updates/.
     std::optional<std::filesystem::path> updates_dir;
@@ -62,5 +65,10 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text);
 
 // $XDG_DATA_HOME/korvel-server/korvel.db, XDG_DATA_HOME defaulting to ~/.local/share.
 std::filesystem::path default_database_path();
+
+// Whether the database is a server's address rather than a file.
+bool database_is_a_server(const Settings& settings);
+// Where uploads and files go: `data_dir`, else the database file's folder (the default one's for a server).
+std::filesystem::path data_folder(const Settings& settings);
 
 }  // namespace korvel::config
