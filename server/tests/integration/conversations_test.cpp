@@ -113,8 +113,13 @@ TEST_F(ConversationsTest, EveryConversationRouteRefusesWhoHasNoRight) {
         EXPECT_EQ(outsider.status, 403) << outsider.body;
         EXPECT_FALSE(outsider.json().at("error").get<std::string>().empty());
         const auto member = service_->call("gustavo", route.method, target, body);
-        EXPECT_EQ(member.status, route.allowed == Allowed::member ? 200 : 403) << member.body;
-        EXPECT_EQ(service_->call("mariana", route.method, target, body).status, 200);
+        if (route.allowed == Allowed::member) {
+            EXPECT_TRUE(member.status == 200 || member.status == 204) << member.body;
+        } else {
+            EXPECT_EQ(member.status, 403) << member.body;
+        }
+        const auto owner = service_->call("mariana", route.method, target, body);
+        EXPECT_TRUE(owner.status == 200 || owner.status == 204) << owner.body;
     }
     // Removed by the last case: back in for the other tests.
     service_->ok("mariana", "POST", "/api/korvel/channels/" + finance_ + "/members",

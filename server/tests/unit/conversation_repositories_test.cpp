@@ -90,8 +90,8 @@ TEST_F(ConversationStoreRepositoriesTest, DirectConversationsAreFoundByTheirExac
     EXPECT_EQ(conversations_.find_direct(ana_, bia_), pair);
     EXPECT_EQ(conversations_.find_direct(bia_, ana_), pair);
     EXPECT_EQ(conversations_.find_direct(ana_, ana_), notes);
-    EXPECT_EQ(conversations_.find_direct(bia_, bia_), std::nullopt);
-    EXPECT_EQ(conversations_.find_direct(ana_, caio_), std::nullopt);
+    EXPECT_FALSE(conversations_.find_direct(bia_, bia_).has_value());
+    EXPECT_FALSE(conversations_.find_direct(ana_, caio_).has_value());
     EXPECT_EQ(seen_by(bia_, pair).display_name, "Ana Teste");
     EXPECT_EQ(seen_by(ana_, pair).display_name, "Bia Teste");
     EXPECT_EQ(seen_by(ana_, notes).display_name, "Ana Teste");
@@ -110,7 +110,7 @@ TEST_F(ConversationStoreRepositoriesTest, PagesGoBackFromBeforeAndLeaveDeletedOu
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page.front().id, ids[0]);
     EXPECT_TRUE(messages_.list(group_, 3, ids[0]).empty());
-    EXPECT_FALSE(messages_.find(ids[5]));
+    EXPECT_FALSE(messages_.find(ids[5]).has_value());
 }
 
 TEST_F(ConversationStoreRepositoriesTest, OneReactionPerPersonPerMessage) {
@@ -138,18 +138,18 @@ TEST_F(ConversationStoreRepositoriesTest, AnUploadIsClaimedOnceByItsOwnerForItsC
                             .content_type = "text/plain",
                             .max_bytes = 10,
                             .expires_at = 5000});
-    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_)) << "nothing uploaded yet";
-    EXPECT_TRUE(attachments.pending_upload("t1", 4999));
-    EXPECT_FALSE(attachments.pending_upload("t1", 5000)) << "expired";
+    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_).has_value()) << "nothing uploaded yet";
+    EXPECT_TRUE(attachments.pending_upload("t1", 4999).has_value());
+    EXPECT_FALSE(attachments.pending_upload("t1", 5000).has_value()) << "expired";
     EXPECT_TRUE(attachments.fill_upload("k1", "blob", 3));
     EXPECT_FALSE(attachments.fill_upload("k1", "other", 3));
-    EXPECT_FALSE(attachments.pending_upload("t1", 1));
-    EXPECT_FALSE(attachments.claim_upload("k1", bia_, group_));
-    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_ + 1));
+    EXPECT_FALSE(attachments.pending_upload("t1", 1).has_value());
+    EXPECT_FALSE(attachments.claim_upload("k1", bia_, group_).has_value());
+    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_ + 1).has_value());
     auto claimed = attachments.claim_upload("k1", ana_, group_);
-    ASSERT_TRUE(claimed);
+    ASSERT_TRUE(claimed.has_value());
     EXPECT_EQ(claimed->blob_key, "blob");
-    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_));
+    EXPECT_FALSE(attachments.claim_upload("k1", ana_, group_).has_value());
 }
 
 TEST_F(ConversationStoreRepositoriesTest, ADueScheduledMessageIsTakenOnce) {
@@ -207,15 +207,15 @@ TEST(ConversationStoreRecords, SizesKindsAndPictureHeaders) {
     dir.write("b.jpg", jpeg);
     dir.write("c.png", png.substr(0, 20));
     auto size = picture_size(dir.path() / "a.png");
-    ASSERT_TRUE(size);
+    ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->width, 256);
     EXPECT_EQ(size->height, 80);
     size = picture_size(dir.path() / "b.jpg");
-    ASSERT_TRUE(size);
+    ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->width, 640);
     EXPECT_EQ(size->height, 480);
-    EXPECT_FALSE(picture_size(dir.path() / "c.png"));
-    EXPECT_FALSE(picture_size(dir.path() / "missing.png"));
+    EXPECT_FALSE(picture_size(dir.path() / "c.png").has_value());
+    EXPECT_FALSE(picture_size(dir.path() / "missing.png").has_value());
 }
 
 }  // namespace

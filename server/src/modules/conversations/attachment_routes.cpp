@@ -86,7 +86,7 @@ struct SignBody {
         SignBody sign{body.optional_text("filename").value_or("arquivo"),
                       media_type(body.optional_text("contentType").value_or(std::string(kOctetStream))), 0};
         if (sign.file_name.empty()) sign.file_name = "arquivo";
-        if (sign.file_name.size() > kMaxFileNameBytes) sign.file_name.resize(kMaxFileNameBytes);
+        sign.file_name = utf8_prefix(std::move(sign.file_name), kMaxFileNameBytes);
         if (json.is_object() && json.contains("size") && json["size"].is_number_integer())
             sign.size = json["size"].get<std::int64_t>();
         if (sign.size < 0) body.fail(std::string(texts::kUploadTooLarge));

@@ -51,7 +51,7 @@ std::vector<AttachmentDescriptor> read_descriptors(http::BodyReader& body, const
         std::string name =
             item.contains("name") && item["name"].is_string() ? item["name"].get<std::string>() : "";
         if (name.empty()) name = "arquivo";
-        if (name.size() > kMaxFileNameBytes) name.resize(kMaxFileNameBytes);
+        name = utf8_prefix(std::move(name), kMaxFileNameBytes);
         descriptors.push_back({item["key"].get<std::string>(), std::move(name)});
     }
     return descriptors;
@@ -103,8 +103,8 @@ struct ReportBody {
     static ReportBody read(http::BodyReader& body, const Json&) {
         ReportBody report{body.optional_text("reason").value_or(""),
                           body.optional_text("details").value_or("")};
-        if (report.reason.size() > kMaxReasonBytes) report.reason.resize(kMaxReasonBytes);
-        if (report.details.size() > kMaxReasonBytes) report.details.resize(kMaxReasonBytes);
+        report.reason = utf8_prefix(std::move(report.reason), kMaxReasonBytes);
+        report.details = utf8_prefix(std::move(report.details), kMaxReasonBytes);
         return report;
     }
 };

@@ -1,5 +1,6 @@
 #include "modules/conversations/picture_size.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <vector>

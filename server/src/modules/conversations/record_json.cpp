@@ -67,7 +67,7 @@ std::string file_kind(const std::string& content_type, const std::string& name) 
 
 Json channel_json(const ChannelSummary& channel) {
     Json json = {{"id", id_text(channel.info.id)},
-                 {"type", type_name(channel.info.type)},
+                 {"type", std::string(type_name(channel.info.type))},
                  {"name", channel.display_name},
                  {"topic", channel.info.topic},
                  {"memberIds", id_list(channel.member_ids)},

@@ -115,6 +115,14 @@ std::optional<std::int64_t> read_optional_id(http::BodyReader& body, const nlohm
     return id;
 }
 
+std::string utf8_prefix(std::string text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
 http::Response invalid_id() { return http::error_response(400, texts::kInvalidId); }
 
 http::Response ok_response() { return http::json_response(200, nlohmann::json::object()); }

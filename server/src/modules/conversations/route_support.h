@@ -39,6 +39,9 @@ struct FlagBody {
     }
 };
 
+// At most `max_bytes` of UTF-8 text, never cutting a character in two.
+std::string utf8_prefix(std::string text, std::size_t max_bytes);
+
 // 400 for an id that is not one.
 http::Response invalid_id();
 

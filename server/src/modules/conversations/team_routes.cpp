@@ -28,6 +28,14 @@ bool is_color(std::string_view color) {
     return true;
 }
 
+// The first character of UTF-8 text, however many bytes it takes.
+std::string first_character(const std::string& text) {
+    if (text.empty()) return {};
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return utf8_prefix(text, length);
+}
+
 TeamFields read_fields(http::BodyReader& body) {
     TeamFields fields{std::string(text::trim(body.text("name", texts::kNameRequired))),
                       std::string(text::trim(body.optional_text("description").value_or(""))),
@@ -38,7 +46,7 @@ TeamFields read_fields(http::BodyReader& body) {
     if (fields.description.size() > kMaxDescriptionBytes || fields.glyph.size() > kMaxGlyphBytes)
         body.fail(std::string(texts::kMessageTooLong));
     if (!is_color(fields.color)) body.fail(std::string(texts::kInvalidColor));
-    if (fields.glyph.empty()) fields.glyph = fields.name.substr(0, 1);
+    if (fields.glyph.empty()) fields.glyph = first_character(fields.name);
     return fields;
 }
 
