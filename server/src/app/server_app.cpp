@@ -20,11 +20,13 @@
 #include "http/server.h"
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/install.h"
+#include "modules/activity/install.h"
 #include "modules/channel/install.h"
 #include "modules/conversations/conversation_store.h"
 #include "modules/conversations/install.h"
 #include "modules/meetings/install.h"
 #include "modules/module_context.h"
+#include "modules/preferences/install.h"
 #include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
@@ -189,6 +191,8 @@ int run_conformance(const config::Settings& settings) {
 void install_modules(ModuleContext& context) {
     accounts::install(context);
     channel::install(context);
+    activity::install(context);
+    preferences::install(context);
     conversations::install(context);
     presence::install(context);
     meetings::install(context);

@@ -258,5 +258,41 @@ TEST_F(ServiceTest, OversizedBodyIsRefusedWith413) {
     EXPECT_EQ(result.header("access-control-allow-origin"), "app://ui");
 }
 
+TEST_F(ServiceTest, PreferencesFollowTheirOwnerWithEveryMemberKept) {
+    const auto bruno = bearer(token_of(kBruno));
+    auto juliana = bearer(token_of("juliana.souza@demo.korvel.test"));
+    EXPECT_EQ(send("GET", "/api/korvel/preferences", {}, bruno).json(), nlohmann::json::object());
+
+    const nlohmann::json preferences{{"sections", {{{"id", "s-1"}, {"name", "Clientes"}}}},
+                                     {"assignments", {{"12", "s-1"}}},
+                                     {"hiddenModules", {"whiteboard"}},
+                                     {"somethingNewer", {{"kept", true}}}};
+    auto json_bruno = bruno;
+    json_bruno.emplace("Content-Type", "application/json");
+    EXPECT_EQ(send("POST", "/api/korvel/preferences", preferences.dump(), json_bruno).status, 204);
+    EXPECT_EQ(send("GET", "/api/korvel/preferences", {}, bruno).json(), preferences);
+    EXPECT_EQ(send("GET", "/api/korvel/preferences", {}, juliana).json(), nlohmann::json::object())
+        << "each person has their own";
+
+    for (const std::string body : {"[1, 2]", "\"texto\"", "null"}) {
+        const auto refused = send("POST", "/api/korvel/preferences", body, json_bruno);
+        EXPECT_EQ(refused.status, 400) << body;
+    }
+    const auto huge = nlohmann::json{{"hidden", std::vector<std::string>(30000, "conversa-123")}}.dump();
+    EXPECT_EQ(send("POST", "/api/korvel/preferences", huge, json_bruno).status, 413);
+    EXPECT_EQ(send("GET", "/api/korvel/preferences", {}, bruno).json(), preferences)
+        << "refusals changed nothing";
+    EXPECT_EQ(send("GET", "/api/korvel/preferences").status, 401);
+}
+
+TEST_F(ServiceTest, TheActivityFeedIsOwnAndCanBeMarkedRead) {
+    const auto bruno = bearer(token_of(kBruno));
+    const auto feed = send("GET", "/api/korvel/activity", {}, bruno);
+    ASSERT_EQ(feed.status, 200);
+    EXPECT_TRUE(feed.json().is_array());
+    EXPECT_EQ(send("POST", "/api/korvel/activity/read-all", {}, bruno).status, 204);
+    EXPECT_EQ(send("GET", "/api/korvel/activity").status, 401);
+}
+
 }  // namespace
 }  // namespace korvel::testing

@@ -1,0 +1,68 @@
+#include "modules/activity/activity_store.h"
+
+namespace korvel::activity {
+
+using storage::Connection;
+
+Activity ActivityStore::add(const NewActivity& activity, std::int64_t now_ms) {
+    return db_.write([&](Connection& connection) {
+        auto insert = connection.prepare(
+            "INSERT INTO activities (user_id, kind, actor_id, summary, channel_id, ts) VALUES (?, ?, ?, ?, "
+            "?, ?)"
+            " RETURNING id");
+        insert.bind(1, activity.user_id)
+            .bind(2, activity.kind)
+            .bind(3, activity.actor_id)
+            .bind(4, activity.summary)
+            .bind(5, activity.channel_id)
+            .bind(6, now_ms);
+        insert.step();
+        const auto id = insert.int64_at(0);
+        insert.run();
+        connection
+            .prepare(
+                "DELETE FROM activities WHERE user_id = ? AND id NOT IN"
+                " (SELECT id FROM activities WHERE user_id = ? ORDER BY id DESC LIMIT ?)")
+            .bind(1, activity.user_id)
+            .bind(2, activity.user_id)
+            .bind(3, static_cast<std::int64_t>(kKeptPerPerson))
+            .run();
+        return Activity{.id = id,
+                        .kind = activity.kind,
+                        .actor_id = activity.actor_id,
+                        .summary = activity.summary,
+                        .channel_id = activity.channel_id,
+                        .ts = now_ms,
+                        .read = false};
+    });
+}
+
+std::vector<Activity> ActivityStore::feed_of(std::int64_t user_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<Activity> feed;
+        auto query = connection.prepare(
+            "SELECT id, kind, actor_id, summary, channel_id, ts, read FROM activities WHERE user_id = ?"
+            " ORDER BY id DESC");
+        query.bind(1, user_id);
+        while (query.step()) {
+            feed.push_back({.id = query.int64_at(0),
+                            .kind = query.text_at(1),
+                            .actor_id = query.optional_int64_at(2),
+                            .summary = query.text_at(3),
+                            .channel_id = query.optional_int64_at(4),
+                            .ts = query.int64_at(5),
+                            .read = query.int64_at(6) != 0});
+        }
+        return feed;
+    });
+}
+
+void ActivityStore::mark_all_read(std::int64_t user_id) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("UPDATE activities SET read = TRUE WHERE user_id = ? AND read = FALSE")
+            .bind(1, user_id)
+            .run();
+    });
+}
+
+}  // namespace korvel::activity

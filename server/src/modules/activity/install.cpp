@@ -1,0 +1,74 @@
+#include "modules/activity/install.h"
+
+#include "modules/activity/activity_store.h"
+#include "modules/channel/korvel_events.h"
+#include "util/clock.h"
+
+namespace korvel::activity {
+namespace {
+
+namespace asio = boost::asio;
+
+nlohmann::json activity_json(const Activity& activity) {
+    nlohmann::json json{{"id", std::to_string(activity.id)},
+                        {"kind", activity.kind},
+                        {"summary", activity.summary},
+                        {"ts", activity.ts},
+                        {"read", activity.read}};
+    if (activity.actor_id) json["actorId"] = std::to_string(*activity.actor_id);
+    if (activity.channel_id) json["channelId"] = std::to_string(*activity.channel_id);
+    return json;
+}
+
+// Keeps each record and tells the person's sockets about it at once.
+class LiveActivityFeed final : public ActivityFeed {
+  public:
+    LiveActivityFeed(ActivityStore& store, channel::KorvelEvents& events) : store_(store), events_(events) {}
+
+    void record(const NewActivity& activity) override {
+        const auto kept = store_.add(activity, now_ms());
+        events_.to_users({activity.user_id}, "korvel:activity", activity_json(kept));
+    }
+
+  private:
+    ActivityStore& store_;
+    channel::KorvelEvents& events_;
+};
+
+struct ActivityModule {
+    explicit ActivityModule(ModuleContext& context) : store(context.database), feed(store, *context.events) {}
+
+    ActivityStore store;
+    LiveActivityFeed feed;
+};
+
+void add_routes(http::Router& router, ActivityStore& store) {
+    router.add({"GET", "/api/korvel/activity", http::Access::signed_in(),
+                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
+                    auto load = [&store, id = context.user->id] { return store.feed_of(id); };
+                    const auto feed = co_await context.blocking(load);
+                    auto list = nlohmann::json::array();
+                    for (const auto& activity : feed) list.push_back(activity_json(activity));
+                    co_return http::json_response(200, list);
+                }});
+    router.add({"POST", "/api/korvel/activity/read-all", http::Access::signed_in(),
+                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
+                    auto mark = [&store, id = context.user->id] {
+                        store.mark_all_read(id);
+                        return true;
+                    };
+                    co_await context.blocking(mark);
+                    co_return http::empty_response(204);
+                }});
+}
+
+}  // namespace
+
+void install(ModuleContext& context) {
+    auto module = std::make_shared<ActivityModule>(context);
+    add_routes(context.router, module->store);
+    context.activity = &module->feed;
+    context.keep.push_back(std::move(module));
+}
+
+}  // namespace korvel::activity
