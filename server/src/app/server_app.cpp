@@ -32,6 +32,7 @@
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
 #include "seed/demo_conversations.h"
+#include "seed/demo_messages.h"
 #include "seed/demo_seed.h"
 #include "storage/open_database.h"
 
@@ -158,6 +159,8 @@ void seed_demo(ModuleContext& modules) {
     spdlog::info("demo organisation: {} people added", people);
     const auto conversations = seed::seed_demo_conversations(*modules.conversations, *modules.accounts);
     spdlog::info("demo organisation: {} conversations added", conversations);
+    const auto messages = seed::seed_demo_messages(modules.database, modules.blobs);
+    spdlog::info("demo organisation: {} messages added", messages);
 }
 
 int run_conformance(const config::Settings& settings) {

@@ -101,6 +101,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::int64_t ttl_seconds = settings.session_ttl.count();
     std::string redis;
     std::int64_t turn_ttl_seconds = settings.turn_ttl.count();
+    std::int64_t upload_ttl_seconds = settings.upload_ttl.count();
     std::string public_url;
 
     CLI::App app{"korvel-server: the organisation service of Korvel (HTTP/JSON API and the web UI)"};
@@ -175,6 +176,12 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
                    "Sign-in attempts that may wait for a password check; more are answered 503")
         ->envname("KORVEL_MAX_WAITING_SIGN_INS")
         ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
+    app.add_option("--max-attachment-bytes", settings.max_attachment_bytes, "Bytes one attachment may have")
+        ->envname("KORVEL_MAX_ATTACHMENT_BYTES")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{2} * 1024 * 1024 * 1024));
+    app.add_option("--upload-ttl", upload_ttl_seconds, "Seconds a signed upload address stays usable")
+        ->envname("KORVEL_UPLOAD_TTL")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{24} * 3600));
 
     std::ostringstream out;
     std::ostringstream err;
@@ -199,6 +206,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
         if (!settings.redis) return SettingsExit{kBadSettings, "--redis: expected HOST:PORT, got " + redis};
     }
     settings.turn_ttl = std::chrono::seconds(turn_ttl_seconds);
+    settings.upload_ttl = std::chrono::seconds(upload_ttl_seconds);
     while (public_url.ends_with('/')) public_url.pop_back();
     if (!public_url.empty()) settings.public_url = public_url;
     settings.seed_demo = seed == "demo";

@@ -48,6 +48,9 @@ struct Settings {
     std::size_t max_binary_bytes = 4 * 1024 * 1024;
     // Sign-in attempts: password checks run on their own threads, at most this many waiting.
     std::size_t max_waiting_sign_ins = 32;
+    // Attachments: the bytes one file may have, and how long a signed upload address stays usable.
+    std::size_t max_attachment_bytes = 25 * 1024 * 1024;
+    std::chrono::seconds upload_ttl{15 * 60};
 };
 
 // The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for

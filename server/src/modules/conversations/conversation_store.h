@@ -19,8 +19,9 @@ struct NewConversation {
     std::string name;  // empty for direct conversations
     std::string topic;
     bool is_private = false;
-    std::optional<std::int64_t> created_by;
+    std::optional<std::int64_t> created_by;  // becomes its owner, and a member
     std::vector<std::int64_t> member_ids;
+    std::optional<std::int64_t> team_id;
 };
 
 class ConversationStore {

@@ -24,26 +24,30 @@ std::int64_t SqlConversationStore::create_conversation(const NewConversation& co
     const auto now = now_ms();
     return db_.write([&](Connection& connection) {
         auto insert = connection.prepare(
-            "INSERT INTO conversations (type, name, topic, private, created_by, created_at, last_activity)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
+            "INSERT INTO conversations (type, name, topic, private, created_by, created_at, last_activity,"
+            " team_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
         insert.bind(1, type_name(conversation.type))
             .bind(2, conversation.name)
             .bind(3, conversation.topic)
             .bind(4, std::int64_t{conversation.is_private ? 1 : 0})
             .bind(5, conversation.created_by)
             .bind(6, now)
-            .bind(7, now);
+            .bind(7, now)
+            .bind(8, conversation.team_id);
         insert.step();
         const auto id = insert.int64_at(0);
         insert.run();
-        for (const auto user_id :
-             std::set<std::int64_t>(conversation.member_ids.begin(), conversation.member_ids.end())) {
+        std::set<std::int64_t> members(conversation.member_ids.begin(), conversation.member_ids.end());
+        if (conversation.created_by) members.insert(*conversation.created_by);
+        for (const auto user_id : members) {
             connection
                 .prepare(
-                    "INSERT INTO conversation_members (conversation_id, user_id, joined_at) VALUES (?, ?, ?)")
+                    "INSERT INTO conversation_members (conversation_id, user_id, joined_at, role)"
+                    " VALUES (?, ?, ?, ?)")
                 .bind(1, id)
                 .bind(2, user_id)
                 .bind(3, now)
+                .bind(4, user_id == conversation.created_by ? "owner" : "member")
                 .run();
         }
         return id;

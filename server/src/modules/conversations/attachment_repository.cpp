@@ -1,0 +1,138 @@
+#include "modules/conversations/attachment_repository.h"
+
+#include "util/clock.h"
+
+namespace korvel::conversations {
+
+using storage::Connection;
+using storage::Statement;
+
+namespace {
+
+constexpr const char* kAttachmentColumns =
+    "SELECT a.id, a.message_id, a.conversation_id, a.token, a.blob_key, a.name, a.content_type, a.size,"
+    " a.width, a.height, a.created_at FROM attachments a";
+
+AttachmentRecord attachment_of(const Statement& row) {
+    return {row.int64_at(0),          row.int64_at(1),          row.int64_at(2), row.text_at(3),
+            row.text_at(4),           row.text_at(5),           row.text_at(6),  row.int64_at(7),
+            row.optional_int64_at(8), row.optional_int64_at(9), row.int64_at(10)};
+}
+
+}  // namespace
+
+std::vector<AttachmentRecord> attachments_of_message(Connection& connection, std::int64_t message_id) {
+    std::vector<AttachmentRecord> attachments;
+    auto query =
+        connection.prepare(std::string(kAttachmentColumns) + " WHERE a.message_id = ? ORDER BY a.id");
+    query.bind(1, message_id);
+    while (query.step()) attachments.push_back(attachment_of(query));
+    return attachments;
+}
+
+void AttachmentRepository::add_upload(const NewUpload& upload) {
+    db_.write([&](Connection& connection) {
+        connection
+            .prepare(
+                "INSERT INTO uploads (upload_key, token, user_id, conversation_id, file_name, content_type,"
+                " max_bytes, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            .bind(1, upload.key)
+            .bind(2, upload.token)
+            .bind(3, upload.user_id)
+            .bind(4, upload.conversation_id)
+            .bind(5, upload.file_name)
+            .bind(6, upload.content_type)
+            .bind(7, upload.max_bytes)
+            .bind(8, upload.expires_at)
+            .run();
+    });
+}
+
+std::optional<PendingUpload> AttachmentRepository::pending_upload(const std::string& token,
+                                                                  std::int64_t now) {
+    return db_.read([&](Connection& connection) -> std::optional<PendingUpload> {
+        auto query = connection.prepare(
+            "SELECT upload_key, content_type, max_bytes FROM uploads"
+            " WHERE token = ? AND blob_key IS NULL AND expires_at > ?");
+        if (!query.bind(1, token).bind(2, now).step()) return std::nullopt;
+        return PendingUpload{query.text_at(0), query.text_at(1), query.int64_at(2)};
+    });
+}
+
+bool AttachmentRepository::fill_upload(const std::string& key, const std::string& blob_key,
+                                       std::int64_t size) {
+    return db_.write([&](Connection& connection) {
+        auto update = connection.prepare(
+            "UPDATE uploads SET blob_key = ?, size = ? WHERE upload_key = ? AND blob_key IS NULL"
+            " RETURNING upload_key");
+        const bool filled = update.bind(1, blob_key).bind(2, size).bind(3, key).step();
+        update.run();
+        return filled;
+    });
+}
+
+std::optional<FinishedUpload> AttachmentRepository::claim_upload(const std::string& key, std::int64_t user_id,
+                                                                 std::int64_t conversation_id) {
+    return db_.write([&](Connection& connection) -> std::optional<FinishedUpload> {
+        auto claim = connection.prepare(
+            "UPDATE uploads SET used = TRUE WHERE upload_key = ? AND user_id = ? AND conversation_id = ?"
+            " AND blob_key IS NOT NULL AND used = FALSE RETURNING blob_key, content_type, size");
+        if (!claim.bind(1, key).bind(2, user_id).bind(3, conversation_id).step()) return std::nullopt;
+        FinishedUpload upload{claim.text_at(0), claim.text_at(1), claim.int64_at(2)};
+        claim.run();
+        return upload;
+    });
+}
+
+void AttachmentRepository::add_attachment(const NewAttachment& attachment) {
+    db_.write([&](Connection& connection) {
+        connection
+            .prepare(
+                "INSERT INTO attachments (message_id, conversation_id, token, blob_key, name, content_type, "
+                "size,"
+                " width, height, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .bind(1, attachment.message_id)
+            .bind(2, attachment.conversation_id)
+            .bind(3, attachment.token)
+            .bind(4, attachment.blob_key)
+            .bind(5, attachment.name)
+            .bind(6, attachment.content_type)
+            .bind(7, attachment.size)
+            .bind(8, attachment.width)
+            .bind(9, attachment.height)
+            .bind(10, now_ms())
+            .run();
+    });
+}
+
+std::optional<AttachmentRecord> AttachmentRepository::find_by_token(const std::string& token) {
+    return db_.read([&](Connection& connection) -> std::optional<AttachmentRecord> {
+        auto query = connection.prepare(std::string(kAttachmentColumns) +
+                                        " JOIN messages m ON m.id = a.message_id"
+                                        " WHERE a.token = ? AND m.deleted_at IS NULL");
+        if (!query.bind(1, token).step()) return std::nullopt;
+        return attachment_of(query);
+    });
+}
+
+std::vector<AttachmentRecord> AttachmentRepository::files_of(std::int64_t user_id, std::size_t limit,
+                                                             const std::optional<std::string>& name_filter) {
+    return db_.read([&](Connection& connection) {
+        std::string sql = std::string(kAttachmentColumns) +
+                          " JOIN messages m ON m.id = a.message_id"
+                          " JOIN conversation_members cm ON cm.conversation_id = a.conversation_id"
+                          " WHERE cm.user_id = ? AND m.deleted_at IS NULL";
+        if (name_filter) sql += " AND LOWER(a.name) LIKE ? ESCAPE '\\'";
+        sql += " ORDER BY a.id DESC LIMIT ?";
+        auto query = connection.prepare(sql);
+        int index = 1;
+        query.bind(index++, user_id);
+        if (name_filter) query.bind(index++, *name_filter);
+        query.bind(index, static_cast<std::int64_t>(limit));
+        std::vector<AttachmentRecord> files;
+        while (query.step()) files.push_back(attachment_of(query));
+        return files;
+    });
+}
+
+}  // namespace korvel::conversations

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string_view>
+
+// What the conversation routes answer people, in one place.
+namespace korvel::conversations::texts {
+
+inline constexpr std::string_view kConversationNotFound = "Conversa não encontrada.";
+inline constexpr std::string_view kNotAMember = "Você não participa desta conversa.";
+inline constexpr std::string_view kMessageNotFound = "Mensagem não encontrada.";
+inline constexpr std::string_view kNotTheAuthor = "Só quem escreveu a mensagem pode alterá-la.";
+inline constexpr std::string_view kNotTheOwner = "Só o dono pode fazer esta alteração.";
+inline constexpr std::string_view kTeamNotFound = "Equipe não encontrada.";
+inline constexpr std::string_view kNotATeamMember = "Você não participa desta equipe.";
+inline constexpr std::string_view kPrivateTeam = "Esta equipe é privada.";
+inline constexpr std::string_view kUserNotFound = "Pessoa não encontrada.";
+inline constexpr std::string_view kEmptyMessage = "A mensagem está vazia.";
+inline constexpr std::string_view kMessageTooLong = "A mensagem é longa demais.";
+inline constexpr std::string_view kNameRequired = "Informe um nome.";
+inline constexpr std::string_view kTooManyPeople = "Pessoas demais de uma vez.";
+inline constexpr std::string_view kInvalidId = "Identificador inválido.";
+inline constexpr std::string_view kInvalidReply = "A mensagem respondida não está nesta conversa.";
+inline constexpr std::string_view kInvalidEmoji = "Reação inválida.";
+inline constexpr std::string_view kInvalidColor = "Cor inválida.";
+inline constexpr std::string_view kNotAChannel = "Esta conversa não aceita esta alteração.";
+inline constexpr std::string_view kInvalidAttachment = "Anexo inválido ou já usado.";
+inline constexpr std::string_view kTooManyAttachments = "Anexos demais em uma mensagem.";
+inline constexpr std::string_view kInvalidSchedule = "Data de agendamento inválida.";
+inline constexpr std::string_view kScheduledNotFound = "Agendamento não encontrado.";
+inline constexpr std::string_view kScheduledNotPending = "Este agendamento não pode mais ser cancelado.";
+inline constexpr std::string_view kUploadTooLarge = "O arquivo excede o limite permitido.";
+inline constexpr std::string_view kUploadInvalid = "Endereço de envio inválido ou expirado.";
+inline constexpr std::string_view kFileNotFound = "Arquivo não encontrado.";
+inline constexpr std::string_view kQueryTooShort = "Digite ao menos 2 caracteres.";
+
+}  // namespace korvel::conversations::texts

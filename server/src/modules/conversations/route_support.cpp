@@ -1,0 +1,130 @@
+#include "modules/conversations/route_support.h"
+
+#include "modules/channel/payloads.h"
+#include "modules/conversations/conversation_texts.h"
+
+namespace korvel::conversations {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            decoded.push_back(' ');
+        } else if (text[i] == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = hex_value(text[i + 1]);
+            const int low = hex_value(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            decoded.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.push_back(text[i]);
+        }
+    }
+    return decoded;
+}
+
+std::optional<std::int64_t> id_of_json(const nlohmann::json& value) {
+    if (value.is_number_integer()) {
+        const auto id = value.get<std::int64_t>();
+        if (id > 0) return id;
+        return std::nullopt;
+    }
+    return channel::parse_id(value);
+}
+
+}  // namespace
+
+std::string id_text(std::int64_t id) { return std::to_string(id); }
+
+std::optional<std::int64_t> parse_id_text(std::string_view text) {
+    return channel::parse_id(nlohmann::json(std::string(text)));
+}
+
+std::optional<std::int64_t> path_id(const http::RequestContext& context, std::string_view name) {
+    auto found = context.params.find(name);
+    if (found == context.params.end()) return std::nullopt;
+    return parse_id_text(found->second);
+}
+
+std::optional<std::string> query_value(const http::RequestContext& context, std::string_view name) {
+    std::string_view query = context.request.query();
+    while (!query.empty()) {
+        const auto end = query.find('&');
+        const auto pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+        const auto equals = pair.find('=');
+        const auto key = pair.substr(0, equals);
+        if (key != name) continue;
+        if (equals == std::string_view::npos) return std::string{};
+        return percent_decode(pair.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+std::vector<std::int64_t> read_id_list(http::BodyReader& body, const nlohmann::json& json,
+                                       std::string_view name, std::size_t max_count) {
+    std::vector<std::int64_t> ids;
+    if (!json.is_object()) return ids;
+    auto found = json.find(name);
+    if (found == json.end() || found->is_null()) return ids;
+    if (!found->is_array()) {
+        body.fail(std::string(texts::kInvalidId));
+        return {};
+    }
+    if (found->size() > max_count) {
+        body.fail(std::string(texts::kTooManyPeople));
+        return {};
+    }
+    for (const auto& value : *found) {
+        auto id = id_of_json(value);
+        if (!id) {
+            body.fail(std::string(texts::kInvalidId));
+            return {};
+        }
+        ids.push_back(*id);
+    }
+    return ids;
+}
+
+bool read_flag(http::BodyReader& body, const nlohmann::json& json, std::string_view name) {
+    if (json.is_object()) {
+        auto found = json.find(name);
+        if (found != json.end() && found->is_boolean()) return found->get<bool>();
+    }
+    body.fail("Informe " + std::string(name) + " (verdadeiro ou falso).");
+    return false;
+}
+
+std::optional<std::int64_t> read_optional_id(http::BodyReader& body, const nlohmann::json& json,
+                                             std::string_view name) {
+    if (!json.is_object()) return std::nullopt;
+    auto found = json.find(name);
+    if (found == json.end() || found->is_null()) return std::nullopt;
+    auto id = id_of_json(*found);
+    if (!id) body.fail(std::string(texts::kInvalidId));
+    return id;
+}
+
+std::string utf8_prefix(std::string text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
+http::Response invalid_id() { return http::error_response(400, texts::kInvalidId); }
+
+http::Response ok_response() { return http::json_response(200, nlohmann::json::object()); }
+
+}  // namespace korvel::conversations

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/json_body.h"
+#include "http/router.h"
+
+// Small pieces every conversation route uses: ids from the path and the query, ids on the wire.
+namespace korvel::conversations {
+
+// Ids travel as decimal text.
+std::string id_text(std::int64_t id);
+std::optional<std::int64_t> parse_id_text(std::string_view text);
+// The path parameter `name` as an id.
+std::optional<std::int64_t> path_id(const http::RequestContext& context, std::string_view name);
+// The decoded value of `name` in the request's query, when present.
+std::optional<std::string> query_value(const http::RequestContext& context, std::string_view name);
+// A list member of ids (text or numbers); none when missing, a problem recorded when malformed or longer than
+// `max_count`.
+std::vector<std::int64_t> read_id_list(http::BodyReader& body, const nlohmann::json& json,
+                                       std::string_view name, std::size_t max_count);
+// A boolean member; a problem recorded when missing or not a boolean.
+bool read_flag(http::BodyReader& body, const nlohmann::json& json, std::string_view name);
+// An optional id member (text or number).
+std::optional<std::int64_t> read_optional_id(http::BodyReader& body, const nlohmann::json& json,
+                                             std::string_view name);
+
+// A body of one boolean member, named `Name`.
+template <const char* Name>
+struct FlagBody {
+    bool value = false;
+
+    static FlagBody read(http::BodyReader& body, const nlohmann::json& json) {
+        return {read_flag(body, json, Name)};
+    }
+};
+
+// At most `max_bytes` of UTF-8 text, never cutting a character in two.
+std::string utf8_prefix(std::string text, std::size_t max_bytes);
+
+// 400 for an id that is not one.
+http::Response invalid_id();
+
+// 200 with no content the client reads.
+http::Response ok_response();
+
+}  // namespace korvel::conversations

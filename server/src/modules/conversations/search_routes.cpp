@@ -1,0 +1,78 @@
+#include "modules/conversations/search_routes.h"
+
+#include <charconv>
+
+#include "modules/conversations/conversation_texts.h"
+#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/route_support.h"
+#include "util/text.h"
+
+namespace korvel::conversations {
+namespace {
+
+using http::RequestContext;
+using http::Response;
+
+constexpr std::size_t kDefaultHits = 30;
+constexpr std::size_t kMaxHits = 100;
+constexpr std::size_t kMaxQueryBytes = 200;
+constexpr std::size_t kMinQueryBytes = 2;
+constexpr std::size_t kFilesFound = 20;
+
+// The trimmed query; none when it is too short or too long to search for.
+std::optional<std::string> search_text(const RequestContext& context) {
+    auto query = query_value(context, "q");
+    if (!query) return std::nullopt;
+    std::string text(text::trim(*query));
+    if (text.size() < kMinQueryBytes || text.size() > kMaxQueryBytes) return std::nullopt;
+    return text;
+}
+
+std::size_t hit_limit(const RequestContext& context) {
+    auto text = query_value(context, "limit");
+    std::size_t limit = 0;
+    if (!text || std::from_chars(text->data(), text->data() + text->size(), limit).ec != std::errc() ||
+        limit == 0)
+        return kDefaultHits;
+    return std::min(limit, kMaxHits);
+}
+
+// `text` as a LIKE pattern that matches it anywhere, its wildcards taken literally.
+std::string contains_pattern(const std::string& text) {
+    std::string pattern = "%";
+    for (const char c : text::ascii_lower(text)) {
+        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    return pattern + "%";
+}
+
+}  // namespace
+
+void add_search_routes(http::Router& router, ConversationServices& services) {
+    router.add({"GET", "/api/korvel/messages/search", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    auto list = Json::array();
+                    auto text = search_text(context);
+                    if (!text) return http::json_response(200, list);
+                    const auto user_id = context.user->id;
+                    for (const auto& hit : services.search->search(user_id, *text, hit_limit(context)))
+                        list.push_back(hit_json(hit, services.label_for(hit.conversation_id, user_id)));
+                    return http::json_response(200, list);
+                })});
+    router.add({"GET", "/api/korvel/search", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    Json answer = {{"files", Json::array()}, {"tasks", Json::array()}};
+                    auto text = search_text(context);
+                    if (!text) return http::json_response(200, answer);
+                    for (const auto& file : services.attachments.files_of(context.user->id, kFilesFound,
+                                                                          contains_pattern(*text))) {
+                        answer["files"].push_back({{"id", id_text(file.id)},
+                                                   {"name", file.name},
+                                                   {"channelId", id_text(file.conversation_id)}});
+                    }
+                    return http::json_response(200, answer);
+                })});
+}
+
+}  // namespace korvel::conversations

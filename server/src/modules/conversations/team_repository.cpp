@@ -1,0 +1,172 @@
+#include "modules/conversations/team_repository.h"
+
+#include <map>
+#include <set>
+
+#include "util/clock.h"
+
+namespace korvel::conversations {
+
+using storage::Connection;
+
+std::int64_t TeamRepository::create(const TeamFields& fields, bool is_private, std::int64_t owner_id) {
+    const auto now = now_ms();
+    return db_.write([&](Connection& connection) {
+        auto insert = connection.prepare(
+            "INSERT INTO teams (name, description, color, glyph, private, created_by, created_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        insert.bind(1, fields.name)
+            .bind(2, fields.description)
+            .bind(3, fields.color)
+            .bind(4, fields.glyph)
+            .bind(5, std::int64_t{is_private ? 1 : 0})
+            .bind(6, owner_id)
+            .bind(7, now);
+        insert.step();
+        const auto id = insert.int64_at(0);
+        insert.run();
+        add_members(id, {owner_id}, MemberRole::owner);
+        return id;
+    });
+}
+
+std::optional<MemberRole> TeamRepository::role_of(std::int64_t team_id, std::int64_t user_id) {
+    return db_.read([&](Connection& connection) -> std::optional<MemberRole> {
+        auto query = connection.prepare("SELECT role FROM team_members WHERE team_id = ? AND user_id = ?");
+        if (!query.bind(1, team_id).bind(2, user_id).step()) return std::nullopt;
+        return query.text_at(0) == "owner" ? MemberRole::owner : MemberRole::member;
+    });
+}
+
+bool TeamRepository::exists(std::int64_t team_id) {
+    return db_.read([&](Connection& connection) {
+        return connection.prepare("SELECT 1 FROM teams WHERE id = ?").bind(1, team_id).step();
+    });
+}
+
+bool TeamRepository::is_private(std::int64_t team_id) {
+    return db_.read([&](Connection& connection) {
+        auto query = connection.prepare("SELECT private FROM teams WHERE id = ?");
+        return query.bind(1, team_id).step() && query.int64_at(0) != 0;
+    });
+}
+
+std::vector<std::int64_t> TeamRepository::add_members(std::int64_t team_id,
+                                                      const std::vector<std::int64_t>& user_ids,
+                                                      MemberRole role) {
+    const auto now = now_ms();
+    return db_.write([&](Connection& connection) {
+        std::vector<std::int64_t> added;
+        for (const auto user_id : std::set<std::int64_t>(user_ids.begin(), user_ids.end())) {
+            auto insert = connection.prepare(
+                "INSERT INTO team_members (team_id, user_id, role, joined_at)"
+                " SELECT ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM users WHERE id = ?)"
+                " ON CONFLICT (team_id, user_id) DO NOTHING RETURNING user_id");
+            insert.bind(1, team_id)
+                .bind(2, user_id)
+                .bind(3, role == MemberRole::owner ? "owner" : "member")
+                .bind(4, now)
+                .bind(5, user_id);
+            if (insert.step()) added.push_back(insert.int64_at(0));
+            insert.run();
+        }
+        return added;
+    });
+}
+
+std::vector<std::int64_t> TeamRepository::member_ids(std::int64_t team_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<std::int64_t> ids;
+        auto query =
+            connection.prepare("SELECT user_id FROM team_members WHERE team_id = ? ORDER BY user_id");
+        query.bind(1, team_id);
+        while (query.step()) ids.push_back(query.int64_at(0));
+        return ids;
+    });
+}
+
+std::vector<TeamRecord> TeamRepository::teams_of(std::int64_t viewer_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<TeamRecord> teams;
+        std::map<std::int64_t, std::size_t> index;
+        auto query = connection.prepare(
+            "SELECT t.id, t.name, t.description, t.color, t.glyph, t.private FROM teams t"
+            " JOIN team_members tm ON tm.team_id = t.id WHERE tm.user_id = ? ORDER BY t.name, t.id");
+        query.bind(1, viewer_id);
+        while (query.step()) {
+            index[query.int64_at(0)] = teams.size();
+            teams.push_back({query.int64_at(0),
+                             {query.text_at(1), query.text_at(2), query.text_at(3), query.text_at(4)},
+                             query.int64_at(5) != 0,
+                             {},
+                             {}});
+        }
+        // A private channel shows only to its members.
+        auto channels = connection.prepare(
+            "SELECT c.team_id, c.id FROM conversations c JOIN team_members tm ON tm.team_id = c.team_id"
+            " WHERE tm.user_id = ? AND (c.private = FALSE OR EXISTS (SELECT 1 FROM conversation_members m"
+            " WHERE m.conversation_id = c.id AND m.user_id = ?)) ORDER BY c.team_id, c.id");
+        channels.bind(1, viewer_id).bind(2, viewer_id);
+        while (channels.step())
+            teams[index.at(channels.int64_at(0))].channel_ids.push_back(channels.int64_at(1));
+        auto members = connection.prepare(
+            "SELECT tm.team_id, tm.user_id FROM team_members tm WHERE tm.team_id IN"
+            " (SELECT team_id FROM team_members WHERE user_id = ?) ORDER BY tm.team_id, tm.user_id");
+        members.bind(1, viewer_id);
+        while (members.step()) teams[index.at(members.int64_at(0))].member_ids.push_back(members.int64_at(1));
+        return teams;
+    });
+}
+
+std::vector<DiscoverableTeam> TeamRepository::discoverable_for(std::int64_t viewer_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<DiscoverableTeam> teams;
+        auto query = connection.prepare(
+            "SELECT t.id, t.name, t.description, t.color, t.glyph,"
+            " (SELECT COUNT(*) FROM team_members tm WHERE tm.team_id = t.id),"
+            " (SELECT COUNT(*) FROM conversations c WHERE c.team_id = t.id AND c.private = FALSE)"
+            " FROM teams t WHERE t.private = FALSE AND NOT EXISTS"
+            " (SELECT 1 FROM team_members tm WHERE tm.team_id = t.id AND tm.user_id = ?) ORDER BY t.name, "
+            "t.id");
+        query.bind(1, viewer_id);
+        while (query.step()) {
+            teams.push_back({query.int64_at(0),
+                             {query.text_at(1), query.text_at(2), query.text_at(3), query.text_at(4)},
+                             query.int64_at(5),
+                             query.int64_at(6)});
+        }
+        return teams;
+    });
+}
+
+std::vector<std::int64_t> TeamRepository::public_channels(std::int64_t team_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<std::int64_t> ids;
+        auto query = connection.prepare(
+            "SELECT id FROM conversations WHERE team_id = ? AND private = FALSE ORDER BY id");
+        query.bind(1, team_id);
+        while (query.step()) ids.push_back(query.int64_at(0));
+        return ids;
+    });
+}
+
+void TeamRepository::update(std::int64_t team_id, const TeamFields& fields) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("UPDATE teams SET name = ?, description = ?, color = ?, glyph = ? WHERE id = ?")
+            .bind(1, fields.name)
+            .bind(2, fields.description)
+            .bind(3, fields.color)
+            .bind(4, fields.glyph)
+            .bind(5, team_id)
+            .run();
+    });
+}
+
+void TeamRepository::remove(std::int64_t team_id) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("DELETE FROM conversations WHERE team_id = ?").bind(1, team_id).run();
+        connection.prepare("DELETE FROM teams WHERE id = ?").bind(1, team_id).run();
+    });
+}
+
+}  // namespace korvel::conversations

@@ -1,0 +1,234 @@
+#include "modules/conversations/team_routes.h"
+
+#include <algorithm>
+
+#include "modules/conversations/conversation_texts.h"
+#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/route_support.h"
+#include "util/text.h"
+
+namespace korvel::conversations {
+namespace {
+
+using http::RequestContext;
+using http::Response;
+
+constexpr std::size_t kMaxMembersPerRequest = 500;
+constexpr std::size_t kMaxNameBytes = 80;
+constexpr std::size_t kMaxDescriptionBytes = 1000;
+constexpr std::size_t kMaxGlyphBytes = 32;
+constexpr std::string_view kDefaultColor = "#4f46e5";
+constexpr std::string_view kInitialChannel = "geral";
+
+bool is_color(std::string_view color) {
+    if (color.size() != 7 || color[0] != '#') return false;
+    for (const char c : color.substr(1)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+// The first character of UTF-8 text, however many bytes it takes.
+std::string first_character(const std::string& text) {
+    if (text.empty()) return {};
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return utf8_prefix(text, length);
+}
+
+TeamFields read_fields(http::BodyReader& body) {
+    TeamFields fields{std::string(text::trim(body.text("name", texts::kNameRequired))),
+                      std::string(text::trim(body.optional_text("description").value_or(""))),
+                      body.optional_text("color").value_or(std::string(kDefaultColor)),
+                      std::string(text::trim(body.optional_text("glyph").value_or("")))};
+    if (fields.name.empty() || fields.name.size() > kMaxNameBytes)
+        body.fail(std::string(texts::kNameRequired));
+    if (fields.description.size() > kMaxDescriptionBytes || fields.glyph.size() > kMaxGlyphBytes)
+        body.fail(std::string(texts::kMessageTooLong));
+    if (!is_color(fields.color)) body.fail(std::string(texts::kInvalidColor));
+    if (fields.glyph.empty()) fields.glyph = first_character(fields.name);
+    return fields;
+}
+
+bool read_optional_flag(const Json& json, std::string_view name) {
+    if (!json.is_object()) return false;
+    auto found = json.find(name);
+    return found != json.end() && found->is_boolean() && found->get<bool>();
+}
+
+struct NewTeamBody {
+    TeamFields fields;
+    bool is_private = false;
+    std::vector<std::int64_t> member_ids;
+
+    static NewTeamBody read(http::BodyReader& body, const Json& json) {
+        return {read_fields(body), read_optional_flag(json, "private"),
+                read_id_list(body, json, "memberIds", kMaxMembersPerRequest)};
+    }
+};
+
+struct TeamUpdateBody {
+    TeamFields fields;
+
+    static TeamUpdateBody read(http::BodyReader& body, const Json&) { return {read_fields(body)}; }
+};
+
+struct NewChannelBody {
+    std::string name;
+    std::string topic;
+    bool is_private = false;
+    std::vector<std::int64_t> member_ids;
+
+    static NewChannelBody read(http::BodyReader& body, const Json& json) {
+        NewChannelBody channel{std::string(text::trim(body.text("name", texts::kNameRequired))),
+                               std::string(text::trim(body.optional_text("topic").value_or(""))),
+                               read_optional_flag(json, "private"),
+                               read_id_list(body, json, "memberIds", kMaxMembersPerRequest)};
+        if (channel.name.size() > kMaxNameBytes || channel.topic.size() > kMaxDescriptionBytes)
+            body.fail(std::string(texts::kMessageTooLong));
+        return channel;
+    }
+};
+
+// Everyone who may see a change to the team: its members.
+void tell_team(ConversationServices& services, std::int64_t team_id) {
+    services.events.lists_changed(services.teams.member_ids(team_id));
+}
+
+std::int64_t create_channel(ConversationServices& services, std::int64_t team_id, std::int64_t creator_id,
+                            const std::string& name, const std::string& topic, bool is_private,
+                            const std::vector<std::int64_t>& invited) {
+    // A public channel is for the whole team; a private one for those invited (who must be in the team).
+    std::vector<std::int64_t> members;
+    const auto team_members = services.teams.member_ids(team_id);
+    if (is_private) {
+        for (const auto id : invited)
+            if (std::find(team_members.begin(), team_members.end(), id) != team_members.end())
+                members.push_back(id);
+    } else {
+        members = team_members;
+    }
+    const auto id = services.store.create_conversation({.type = ConversationType::Channel,
+                                                        .name = name,
+                                                        .topic = topic,
+                                                        .is_private = is_private,
+                                                        .created_by = creator_id,
+                                                        .member_ids = members,
+                                                        .team_id = team_id});
+    services.events.join(services.members.member_ids(id), id);
+    return id;
+}
+
+Response create_team(ConversationServices& services, std::int64_t user_id, const NewTeamBody& body) {
+    auto [team_id, channel_id] = services.database.write([&](storage::Connection&) {
+        const auto team = services.teams.create(body.fields, body.is_private, user_id);
+        services.teams.add_members(team, body.member_ids, MemberRole::member);
+        return std::pair{
+            team, create_channel(services, team, user_id, std::string(kInitialChannel), "", false, {})};
+    });
+    tell_team(services, team_id);
+    return http::json_response(200, {{"id", id_text(team_id)}, {"channelId", id_text(channel_id)}});
+}
+
+Response join_team(ConversationServices& services, std::int64_t user_id, std::int64_t team_id) {
+    if (!services.teams.exists(team_id)) return http::error_response(404, texts::kTeamNotFound);
+    if (services.teams.is_private(team_id) && !services.teams.role_of(team_id, user_id))
+        return http::error_response(403, texts::kPrivateTeam);
+    const auto channels = services.database.write([&](storage::Connection&) {
+        services.teams.add_members(team_id, {user_id}, MemberRole::member);
+        const auto public_channels = services.teams.public_channels(team_id);
+        for (const auto channel : public_channels)
+            services.members.add(channel, {user_id}, MemberRole::member);
+        return public_channels;
+    });
+    for (const auto channel : channels) services.events.join({user_id}, channel);
+    tell_team(services, team_id);
+    Json answer = {{"id", id_text(team_id)}};
+    if (!channels.empty()) answer["channelId"] = id_text(channels.front());
+    return http::json_response(200, answer);
+}
+
+std::optional<Response> refuse_non_owner(ConversationServices& services, std::int64_t team_id,
+                                         std::int64_t user_id) {
+    const auto role = services.teams.role_of(team_id, user_id);
+    if (!role) return http::error_response(403, texts::kNotATeamMember);
+    if (*role != MemberRole::owner) return http::error_response(403, texts::kNotTheOwner);
+    return std::nullopt;
+}
+
+void add_team_changes(http::Router& router, ConversationServices& services) {
+    router.add(
+        {"POST", "/api/korvel/teams/{id}", http::Access::signed_in(),
+         on_pool_with<TeamUpdateBody>([&services](RequestContext& context, const TeamUpdateBody& body) {
+             const auto id = path_id(context, "id");
+             if (!id) return invalid_id();
+             if (auto refusal = refuse_non_owner(services, *id, context.user->id)) return *refusal;
+             services.teams.update(*id, body.fields);
+             tell_team(services, *id);
+             return ok_response();
+         })});
+    router.add({"POST", "/api/korvel/teams/{id}/delete", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    if (!id) return invalid_id();
+                    if (auto refusal = refuse_non_owner(services, *id, context.user->id)) return *refusal;
+                    const auto members = services.teams.member_ids(*id);
+                    std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> channels;
+                    for (const auto& team : services.teams.teams_of(context.user->id)) {
+                        if (team.id != *id) continue;
+                        for (const auto channel : team.channel_ids)
+                            channels.emplace_back(channel, services.members.member_ids(channel));
+                    }
+                    services.teams.remove(*id);
+                    for (const auto& [channel, channel_members] : channels)
+                        services.events.leave(channel_members, channel);
+                    services.events.lists_changed(members);
+                    return ok_response();
+                })});
+    router.add(
+        {"POST", "/api/korvel/teams/{id}/channels", http::Access::signed_in(),
+         on_pool_with<NewChannelBody>([&services](RequestContext& context, const NewChannelBody& body) {
+             const auto id = path_id(context, "id");
+             if (!id) return invalid_id();
+             const auto user_id = context.user->id;
+             if (!services.teams.role_of(*id, user_id))
+                 return http::error_response(403, texts::kNotATeamMember);
+             const auto channel = create_channel(services, *id, user_id, body.name, body.topic,
+                                                 body.is_private, body.member_ids);
+             services.events.lists_changed(body.is_private ? services.members.member_ids(channel)
+                                                           : services.teams.member_ids(*id));
+             return http::json_response(200, {{"id", id_text(channel)}});
+         })});
+}
+
+}  // namespace
+
+void add_team_routes(http::Router& router, ConversationServices& services) {
+    router.add(
+        {"GET", "/api/korvel/teams", http::Access::signed_in(), on_pool([&services](RequestContext& context) {
+             auto list = Json::array();
+             for (const auto& team : services.teams.teams_of(context.user->id))
+                 list.push_back(team_json(team));
+             return http::json_response(200, list);
+         })});
+    router.add({"POST", "/api/korvel/teams", http::Access::signed_in(),
+                on_pool_with<NewTeamBody>([&services](RequestContext& context, const NewTeamBody& body) {
+                    return create_team(services, context.user->id, body);
+                })});
+    router.add({"GET", "/api/korvel/teams/discover", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    auto list = Json::array();
+                    for (const auto& team : services.teams.discoverable_for(context.user->id))
+                        list.push_back(discoverable_team_json(team));
+                    return http::json_response(200, list);
+                })});
+    router.add({"POST", "/api/korvel/teams/{id}/join", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    if (!id) return invalid_id();
+                    return join_team(services, context.user->id, *id);
+                })});
+    add_team_changes(router, services);
+}
+
+}  // namespace korvel::conversations

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/demo_service.h"
+
+namespace korvel::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kLimit = 4096;
+
+// The path of an address this service handed out.
+std::string path_of(const DemoService& service, const std::string& url) {
+    EXPECT_TRUE(url.starts_with(service.base_url())) << url;
+    return url.substr(service.base_url().size());
+}
+
+struct Signed {
+    std::string key;
+    std::string upload_path;
+};
+
+Signed sign(DemoService& service, const std::string& person, const std::string& conversation,
+            std::size_t size, const std::string& type = "text/plain") {
+    const auto answer =
+        service.ok(person, "POST", "/api/korvel/channels/" + conversation + "/attachments/sign",
+                   {{"filename", "notas.txt"}, {"contentType", type}, {"size", size}});
+    EXPECT_EQ(answer.at("maxBytes"), kLimit);
+    return {answer.at("key"), path_of(service, answer.at("uploadUrl"))};
+}
+
+HttpResult put(DemoService& service, const std::string& path, const std::string& bytes,
+               const std::string& type = "text/plain") {
+    return http_request(service.base_url(), "PUT", path, bytes, {{"Content-Type", type}});
+}
+
+class ConversationUploadsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        service_ = std::make_unique<DemoService>(
+            std::vector<std::string>{"--max-attachment-bytes", std::to_string(kLimit), "--upload-ttl", "2"});
+        atendimento_ = service_->conversation("bruno", "atendimento");
+    }
+    static void TearDownTestSuite() { service_.reset(); }
+
+    static inline std::unique_ptr<DemoService> service_;
+    static inline std::string atendimento_;
+};
+
+TEST_F(ConversationUploadsTest, AnUploadAddressTakesOneFileOnceAndItsKeyMakesOneAttachment) {
+    const std::string bytes = "0123456789abcdefghij";
+    const auto upload = sign(*service_, "bruno", atendimento_, bytes.size());
+    EXPECT_EQ(put(*service_, upload.upload_path, bytes, "application/pdf").status, 400)
+        << "bound to its type";
+    EXPECT_EQ(put(*service_, upload.upload_path, bytes).status, 200);
+    EXPECT_EQ(put(*service_, upload.upload_path, "again").status, 403) << "single use";
+
+    // Only the uploader may use the key, once, in the conversation it was signed for.
+    const json descriptor = {
+        {"key", upload.key}, {"name", "notas.txt"}, {"contentType", "text/plain"}, {"size", 20}};
+    const auto geral = service_->conversation("juliana", "geral");
+    EXPECT_EQ(service_
+                  ->call("juliana", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
+                         {{"text", ""}, {"attachments", {descriptor}}})
+                  .status,
+              400);
+    EXPECT_EQ(service_
+                  ->call("bruno", "POST", "/api/korvel/channels/" + geral + "/messages",
+                         {{"text", ""}, {"attachments", {descriptor}}})
+                  .status,
+              400);
+    const auto message = service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
+                                      {{"text", ""}, {"attachments", {descriptor}}});
+    ASSERT_EQ(message.at("attachments").size(), 1u);
+    const auto attachment = message.at("attachments")[0];
+    EXPECT_EQ(attachment.at("name"), "notas.txt");
+    EXPECT_EQ(attachment.at("ext"), "txt");
+    EXPECT_EQ(attachment.at("kind"), "file");
+    EXPECT_EQ(attachment.at("size"), "20 B");
+    EXPECT_EQ(service_
+                  ->call("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
+                         {{"text", "de novo"}, {"attachments", {descriptor}}})
+                  .status,
+              400)
+        << "a key is used once";
+
+    // The download address needs no session, keeps the type, names the file and serves ranges.
+    const auto download =
+        http_request(service_->base_url(), "GET", path_of(*service_, attachment.at("downloadUrl")), {},
+                     {{"Range", "bytes=10-14"}});
+    EXPECT_EQ(download.status, 206);
+    EXPECT_EQ(download.body, "abcde");
+    EXPECT_EQ(download.header("content-type"), "text/plain");
+    EXPECT_NE(download.header("content-disposition").find("attachment; filename=\"notas.txt\""),
+              std::string::npos);
+    EXPECT_EQ(
+        http_request(service_->base_url(), "GET", "/api/korvel/attachments/" + std::string(64, 'a')).status,
+        404);
+
+    const auto files = service_->ok("juliana", "GET", "/api/korvel/files");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0].at("name"), "notas.txt");
+    EXPECT_EQ(files[0].at("channelId"), atendimento_);
+    const auto found = service_->ok("juliana", "GET", "/api/korvel/search?q=NOTAS");
+    EXPECT_EQ(found.at("files").size(), 1u);
+    EXPECT_TRUE(service_->ok("mariana", "GET", "/api/korvel/search?q=notas").at("files").empty());
+}
+
+TEST_F(ConversationUploadsTest, TooLargeExpiredOrForeignUploadsAreRefused) {
+    // Larger than the limit: no address, only the limit, so the client can say why.
+    const auto refused =
+        service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/attachments/sign",
+                     {{"filename", "grande.bin"}, {"size", kLimit + 1}});
+    EXPECT_FALSE(refused.contains("uploadUrl"));
+    // A size understated when signing is caught on arrival.
+    const auto understated = sign(*service_, "bruno", atendimento_, 10);
+    EXPECT_EQ(put(*service_, understated.upload_path, std::string(kLimit + 1, 'x')).status, 413);
+
+    const auto finance = service_->conversation("mariana", "financeiro");
+    EXPECT_EQ(service_
+                  ->call("bruno", "POST", "/api/korvel/channels/" + finance + "/attachments/sign",
+                         {{"filename", "x"}, {"size", 1}})
+                  .status,
+              403);
+    EXPECT_EQ(put(*service_, "/api/korvel/uploads/" + std::string(64, '0'), "x").status, 403);
+
+    const auto late = sign(*service_, "bruno", atendimento_, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(put(*service_, late.upload_path, "abc").status, 403);
+}
+
+TEST_F(ConversationUploadsTest, APictureKeepsItsSizeAndOpensInPlace) {
+    // A 3×2 PNG: signature, then the IHDR chunk the size is read from.
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0", 29);
+    const auto upload = sign(*service_, "bruno", atendimento_, png.size(), "image/png");
+    ASSERT_EQ(put(*service_, upload.upload_path, png, "image/png").status, 200);
+    const auto message =
+        service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
+                     {{"text", "foto"}, {"attachments", {{{"key", upload.key}, {"name", "foto.png"}}}}});
+    const auto attachment = message.at("attachments")[0];
+    EXPECT_EQ(attachment.at("kind"), "image");
+    EXPECT_EQ(attachment.at("width"), 3);
+    EXPECT_EQ(attachment.at("height"), 2);
+    const auto shown = http_request(service_->base_url(), "GET", path_of(*service_, attachment.at("url")));
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_EQ(shown.body, png);
+    EXPECT_TRUE(shown.header("content-disposition").starts_with("inline"));
+}
+
+TEST(ScheduledMessages, GoOutOnceAtTheirTimeAlsoAcrossARestart) {
+    DemoService service;
+    const auto geral = service.conversation("bruno", "geral");
+    const auto due = service.ok("bruno", "POST", "/api/korvel/scheduled-messages",
+                                {{"channelId", geral},
+                                 {"text", "lembrete agendado"},
+                                 {"scheduledAt", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                         .count() +
+                                                     1500}});
+    const auto cancelled = service.ok("bruno", "POST", "/api/korvel/scheduled-messages",
+                                      {{"channelId", geral}, {"text", "cancelado"}, {"scheduledAt", 1}});
+    EXPECT_EQ(service
+                  .call("juliana", "POST",
+                        "/api/korvel/scheduled-messages/" + cancelled.at("id").get<std::string>() + "/cancel")
+                  .status,
+              403);
+    // Due at once: it may already be gone.
+    const auto cancel =
+        service.call("bruno", "POST",
+                     "/api/korvel/scheduled-messages/" + cancelled.at("id").get<std::string>() + "/cancel");
+    EXPECT_TRUE(cancel.status == 200 || cancel.status == 409) << cancel.body;
+
+    service.restart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    service.restart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    int copies = 0;
+    for (const auto& message :
+         service.ok("juliana", "GET", "/api/korvel/channels/" + geral + "/messages?limit=200")) {
+        if (message.at("text") == "lembrete agendado") {
+            ++copies;
+            EXPECT_EQ(message.at("authorId"), service.id("bruno"));
+        }
+    }
+    EXPECT_EQ(copies, 1);
+    for (const auto& entry : service.ok("bruno", "GET", "/api/korvel/scheduled-messages")) {
+        if (entry.at("id") == due.at("id")) EXPECT_EQ(entry.at("status"), "enviada");
+        EXPECT_EQ(entry.at("channelName"), "geral");
+    }
+}
+
+}  // namespace
+}  // namespace korvel::testing

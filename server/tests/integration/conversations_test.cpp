@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "support/demo_service.h"
+
+namespace korvel::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool lists_id(const json& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&id](const json& item) { return item.at("id") == id; });
+}
+
+// One service for the suite: "financeiro" is private to Helena, Mariana (its owner) and Gustavo; Bruno is in
+// other conversations only.
+class ConversationsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        service_ = std::make_unique<DemoService>();
+        finance_ = service_->conversation("mariana", "financeiro");
+    }
+    static void TearDownTestSuite() { service_.reset(); }
+
+    static std::string send(const std::string& person, const std::string& conversation, const json& body) {
+        return (*service_)
+            .ok(person, "POST", "/api/korvel/channels/" + conversation + "/messages", body)
+            .at("id");
+    }
+    static json messages(const std::string& person, const std::string& conversation,
+                         const std::string& query = "") {
+        return service_->ok(person, "GET", "/api/korvel/channels/" + conversation + "/messages" + query);
+    }
+    static json channel_of(const std::string& person, const std::string& id) {
+        for (const auto& channel : service_->ok(person, "GET", "/api/korvel/channels"))
+            if (channel.at("id") == id) return channel;
+        return nullptr;
+    }
+
+    static inline std::unique_ptr<DemoService> service_;
+    static inline std::string finance_;
+};
+
+enum class Allowed { member, owner };
+
+struct RouteCase {
+    const char* method;
+    const char* target;  // {c}: the conversation, {m}: a message Mariana wrote there, {helena}: her id
+    json body;
+    Allowed allowed;
+};
+
+TEST_F(ConversationsTest, EveryConversationRouteRefusesWhoHasNoRight) {
+    const auto message = send("mariana", finance_, {{"text", "Fechamento do mês"}});
+    const std::vector<RouteCase> cases = {
+        {"GET", "/api/korvel/channels/{c}/messages", nullptr, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/messages", {{"text", "oi"}}, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/read", nullptr, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/unread", nullptr, Allowed::member},
+        {"GET", "/api/korvel/channels/{c}/reads", nullptr, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/mute", {{"muted", false}}, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/pin", {{"pinned", false}}, Allowed::member},
+        {"GET", "/api/korvel/channels/{c}/draft", nullptr, Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/draft", {{"text", ""}}, Allowed::member},
+        {"GET", "/api/korvel/channels/{c}/members", nullptr, Allowed::member},
+        {"POST",
+         "/api/korvel/channels/{c}/attachments/sign",
+         {{"filename", "a.txt"}, {"contentType", "text/plain"}, {"size", 3}},
+         Allowed::member},
+        {"POST", "/api/korvel/channels/{c}/forward", {{"sourceMessageId", "{m}"}}, Allowed::member},
+        {"POST",
+         "/api/korvel/scheduled-messages",
+         {{"channelId", "{c}"}, {"text", "depois"}, {"scheduledAt", now_ms() + 86'400'000}},
+         Allowed::member},
+        {"POST", "/api/korvel/messages/{m}/pin", {{"pinned", false}}, Allowed::member},
+        {"POST", "/api/korvel/messages/{m}/reactions", {{"emoji", "👍"}}, Allowed::member},
+        {"POST", "/api/korvel/messages/{m}/saved", {{"saved", false}}, Allowed::member},
+        {"POST", "/api/korvel/messages/{m}/report", {{"reason", "spam"}, {"details", ""}}, Allowed::member},
+        {"POST", "/api/korvel/messages/{m}", {{"text", "Fechamento do mês (revisto)"}}, Allowed::owner},
+        {"POST",
+         "/api/korvel/channels/{c}/update",
+         {{"name", "financeiro"}, {"topic", "Contratos"}, {"private", true}},
+         Allowed::owner},
+        {"POST", "/api/korvel/channels/{c}/members", {{"memberIds", {"{helena}"}}}, Allowed::owner},
+        {"POST", "/api/korvel/channels/{c}/members/{helena}/remove", nullptr, Allowed::owner},
+    };
+    for (const auto& route : cases) {
+        auto fill = [&](std::string text) {
+            text = replace_all(text, "{c}", finance_);
+            text = replace_all(text, "{m}", message);
+            return replace_all(text, "{helena}", service_->id("helena"));
+        };
+        const auto target = fill(route.target);
+        const auto body = route.body.is_null() ? json(nullptr) : json::parse(fill(route.body.dump()));
+        SCOPED_TRACE(std::string(route.method) + " " + target);
+        EXPECT_EQ(service_->call("", route.method, target, body).status, 401);
+        const auto outsider = service_->call("bruno", route.method, target, body);
+        EXPECT_EQ(outsider.status, 403) << outsider.body;
+        EXPECT_FALSE(outsider.json().at("error").get<std::string>().empty());
+        const auto member = service_->call("gustavo", route.method, target, body);
+        if (route.allowed == Allowed::member) {
+            EXPECT_TRUE(member.status == 200 || member.status == 204) << member.body;
+        } else {
+            EXPECT_EQ(member.status, 403) << member.body;
+        }
+        const auto owner = service_->call("mariana", route.method, target, body);
+        EXPECT_TRUE(owner.status == 200 || owner.status == 204) << owner.body;
+    }
+    // Removed by the last case: back in for the other tests.
+    service_->ok("mariana", "POST", "/api/korvel/channels/" + finance_ + "/members",
+                 {{"memberIds", {service_->id("helena")}}});
+}
+
+TEST_F(ConversationsTest, APrivateChannelShowsInNoListingOfAnOutsider) {
+    const auto secret = send("mariana", finance_, {{"text", "Repasse sigiloso das formaturas"}});
+    EXPECT_FALSE(lists_id(service_->ok("bruno", "GET", "/api/korvel/channels"), finance_));
+    EXPECT_TRUE(lists_id(service_->ok("mariana", "GET", "/api/korvel/channels"), finance_));
+    for (const auto& hit : service_->ok("bruno", "GET", "/api/korvel/messages/search?q=sigiloso"))
+        EXPECT_NE(hit.at("messageId"), secret);
+    EXPECT_EQ(service_->ok("mariana", "GET", "/api/korvel/messages/search?q=sigiloso").size(), 1u);
+    for (const auto& team : service_->ok("bruno", "GET", "/api/korvel/teams"))
+        EXPECT_FALSE(std::count(team.at("channelIds").begin(), team.at("channelIds").end(), finance_));
+    for (const auto& file : service_->ok("bruno", "GET", "/api/korvel/files"))
+        EXPECT_NE(file.at("channelId"), finance_);
+    for (const auto& saved : service_->ok("bruno", "GET", "/api/korvel/saved-messages"))
+        EXPECT_NE(saved.at("channelId"), finance_);
+}
+
+TEST_F(ConversationsTest, ADirectConversationIsOnePerPairAndNamedForTheOtherPerson) {
+    const auto first =
+        service_->ok("lucas", "POST", "/api/korvel/channels/dm", {{"userId", service_->id("helena")}});
+    const auto again =
+        service_->ok("helena", "POST", "/api/korvel/channels/dm", {{"userId", service_->id("lucas")}});
+    EXPECT_EQ(first.at("id"), again.at("id"));
+    EXPECT_EQ(channel_of("lucas", first.at("id")).at("name"), "Helena Duarte");
+    EXPECT_EQ(channel_of("helena", first.at("id")).at("name"), "Lucas Oliveira");
+
+    const auto notes =
+        service_->ok("lucas", "POST", "/api/korvel/channels/dm", {{"userId", service_->id("lucas")}});
+    EXPECT_NE(notes.at("id"), first.at("id"));
+    const auto channel = channel_of("lucas", notes.at("id"));
+    EXPECT_EQ(channel.at("memberIds"), json::array({service_->id("lucas")}));
+    EXPECT_EQ(channel.at("name"), "Lucas Oliveira");
+    EXPECT_EQ(service_->ok("lucas", "POST", "/api/korvel/channels/dm", {{"userId", service_->id("lucas")}})
+                  .at("id"),
+              notes.at("id"));
+    EXPECT_EQ(service_->call("lucas", "POST", "/api/korvel/channels/dm", {{"userId", "999999"}}).status, 404);
+}
+
+TEST_F(ConversationsTest, UnreadAndMentionsCountFromTheReadPosition) {
+    const auto group =
+        service_
+            ->ok("camila", "POST", "/api/korvel/channels/group",
+                 {{"name", "Contagem"}, {"memberIds", {service_->id("lucas"), service_->id("juliana")}}})
+            .at("id")
+            .get<std::string>();
+    send("camila", group, {{"text", "um"}});
+    send("camila", group,
+         {{"text", "dois @Lucas"}, {"mentionIds", {service_->id("lucas"), service_->id("bruno")}}});
+    send("lucas", group, {{"text", "meu"}});
+    auto lucas = channel_of("lucas", group);
+    EXPECT_EQ(lucas.at("unread"), 2);
+    EXPECT_EQ(lucas.at("mentions"), 1) << "Bruno is no member: his mention does not count anywhere";
+    EXPECT_EQ(lucas.at("lastMessagePreview"), "meu");
+    EXPECT_EQ(channel_of("camila", group).at("unread"), 1);
+
+    service_->ok("lucas", "POST", "/api/korvel/channels/" + group + "/read");
+    lucas = channel_of("lucas", group);
+    EXPECT_EQ(lucas.at("unread"), 0);
+    EXPECT_EQ(lucas.at("mentions"), 0);
+    const auto reads = service_->ok("camila", "GET", "/api/korvel/channels/" + group + "/reads");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].at("userId"), service_->id("lucas"));
+
+    service_->ok("lucas", "POST", "/api/korvel/channels/" + group + "/unread");
+    EXPECT_EQ(channel_of("lucas", group).at("unread"), 1);
+    service_->ok("lucas", "POST", "/api/korvel/channels/" + group + "/mute", {{"muted", true}});
+    service_->ok("lucas", "POST", "/api/korvel/channels/" + group + "/pin", {{"pinned", true}});
+    lucas = channel_of("lucas", group);
+    EXPECT_TRUE(lucas.at("muted").get<bool>());
+    EXPECT_TRUE(lucas.at("pinned").get<bool>());
+    EXPECT_FALSE(channel_of("camila", group).at("muted").get<bool>());
+}
+
+TEST_F(ConversationsTest, PagesStayWholeAndOrderedWhileOthersSend) {
+    const auto group =
+        service_
+            ->ok("bruno", "POST", "/api/korvel/channels/group",
+                 {{"name", "Paginação"}, {"memberIds", {service_->id("juliana"), service_->id("camila")}}})
+            .at("id")
+            .get<std::string>();
+    constexpr int kPerSender = 15;
+    std::vector<std::thread> senders;
+    for (const std::string person : {"bruno", "juliana", "camila"}) {
+        senders.emplace_back([&group, person] {
+            for (int i = 0; i < kPerSender; ++i)
+                send(person, group, {{"text", person + " " + std::to_string(i)}});
+        });
+    }
+    // Pages read while the sends go on never repeat or reorder what they hold.
+    for (int round = 0; round < 5; ++round) {
+        const auto page = messages("bruno", group, "?limit=10");
+        for (std::size_t i = 1; i < page.size(); ++i)
+            EXPECT_LT(std::stoll(page[i - 1].at("id").get<std::string>()),
+                      std::stoll(page[i].at("id").get<std::string>()));
+    }
+    for (auto& sender : senders) sender.join();
+
+    std::vector<long long> ids;
+    auto page = messages("bruno", group, "?limit=7");
+    while (!page.empty()) {
+        std::vector<long long> page_ids;
+        for (const auto& message : page) page_ids.push_back(std::stoll(message.at("id").get<std::string>()));
+        EXPECT_TRUE(std::is_sorted(page_ids.begin(), page_ids.end()));
+        ids.insert(ids.begin(), page_ids.begin(), page_ids.end());
+        page = messages("bruno", group, "?limit=7&before=" + page.front().at("id").get<std::string>());
+    }
+    EXPECT_EQ(ids.size(), 3u * kPerSender);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::set<long long>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(messages("bruno", group, "?limit=100000").size(), 3u * kPerSender)
+        << "a page larger than allowed is cut, not refused";
+    EXPECT_EQ(service_->call("bruno", "GET", "/api/korvel/channels/" + group + "/messages?before=abc").status,
+              400);
+}
+
+TEST_F(ConversationsTest, OneReactionPerPersonSameEmojiRemovesAnotherReplaces) {
+    const auto atendimento = service_->conversation("bruno", "atendimento");
+    const auto id = send("bruno", atendimento, {{"text", "Fila zerada!"}});
+    const auto target = "/api/korvel/messages/" + id + "/reactions";
+    auto reactions_of = [&] {
+        for (const auto& message : messages("bruno", atendimento, "?limit=5"))
+            if (message.at("id") == id) return message.value("reactions", json::array());
+        return json::array();
+    };
+    service_->ok("juliana", "POST", target, {{"emoji", "🎉"}});
+    service_->ok("camila", "POST", target, {{"emoji", "🎉"}});
+    EXPECT_EQ(
+        reactions_of(),
+        json::array({{{"emoji", "🎉"}, {"userIds", {service_->id("juliana"), service_->id("camila")}}}}));
+    service_->ok("juliana", "POST", target, {{"emoji", "👍"}});
+    EXPECT_EQ(reactions_of(), json::array({{{"emoji", "🎉"}, {"userIds", {service_->id("camila")}}},
+                                           {{"emoji", "👍"}, {"userIds", {service_->id("juliana")}}}}));
+    service_->ok("juliana", "POST", target, {{"emoji", "👍"}});
+    service_->ok("camila", "POST", target, {{"emoji", "🎉"}});
+    EXPECT_EQ(reactions_of(), json::array());
+}
+
+TEST_F(ConversationsTest, OnlyTheAuthorEditsOrDeletesAndDeletedMessagesLeaveTheList) {
+    const auto atendimento = service_->conversation("bruno", "atendimento");
+    const auto id = send("bruno", atendimento, {{"text", "Versão 1"}});
+    const auto reply = service_->ok("juliana", "POST", "/api/korvel/channels/" + atendimento + "/messages",
+                                    {{"text", "Resposta"}, {"replyToId", id}});
+    EXPECT_EQ(reply.at("replyToId"), id);
+    EXPECT_EQ(service_->call("juliana", "POST", "/api/korvel/messages/" + id, {{"text", "meu agora"}}).status,
+              403);
+    EXPECT_EQ(service_->call("juliana", "POST", "/api/korvel/messages/" + id + "/delete").status, 403);
+    service_->ok("bruno", "POST", "/api/korvel/messages/" + id, {{"text", "Versão 2"}});
+    auto listed = messages("bruno", atendimento, "?limit=5");
+    auto found = std::find_if(listed.begin(), listed.end(), [&](const json& m) { return m.at("id") == id; });
+    ASSERT_NE(found, listed.end());
+    EXPECT_EQ(found->at("text"), "Versão 2");
+    EXPECT_TRUE(found->at("edited").get<bool>());
+    EXPECT_EQ(found->at("replyCount"), 1);
+
+    service_->ok("bruno", "POST", "/api/korvel/messages/" + id + "/delete");
+    EXPECT_FALSE(lists_id(messages("bruno", atendimento, "?limit=50"), id));
+    EXPECT_EQ(service_->call("bruno", "POST", "/api/korvel/messages/" + id, {{"text", "volta"}}).status, 403);
+    EXPECT_EQ(
+        service_
+            ->call("bruno", "POST", "/api/korvel/channels/" + atendimento + "/messages", {{"text", "   "}})
+            .status,
+        400);
+}
+
+TEST_F(ConversationsTest, SearchIgnoresAccentsAndCase) {
+    const auto geral = service_->conversation("bruno", "geral");
+    const auto id = send("bruno", geral, {{"text", "Reunião sobre a AÇÃO de formatura"}});
+    for (const std::string query : {"acao", "AÇÃO", "reuniao", "Reun"}) {
+        const auto hits =
+            service_->ok("juliana", "GET", "/api/korvel/messages/search?q=" + query + "&limit=30");
+        EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const json& hit) {
+            return hit.at("messageId") == id;
+        })) << query;
+    }
+    const auto hits = service_->ok("juliana", "GET", "/api/korvel/messages/search?q=%22acao%20OR%20*");
+    EXPECT_TRUE(hits.is_array()) << "query syntax typed by a person is taken as words";
+    EXPECT_EQ(service_->ok("juliana", "GET", "/api/korvel/messages/search?q=a"), json::array());
+}
+
+TEST_F(ConversationsTest, DraftsSavedAndForwardsArePerPerson) {
+    const auto atendimento = service_->conversation("bruno", "atendimento");
+    service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento + "/draft", {{"text", "rascunho"}});
+    EXPECT_EQ(service_->ok("bruno", "GET", "/api/korvel/channels/" + atendimento + "/draft").at("text"),
+              "rascunho");
+    EXPECT_TRUE(service_->ok("juliana", "GET", "/api/korvel/channels/" + atendimento + "/draft").is_null());
+    service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento + "/draft", {{"text", ""}});
+    EXPECT_TRUE(service_->ok("bruno", "GET", "/api/korvel/channels/" + atendimento + "/draft").is_null());
+
+    const auto id = send("juliana", atendimento, {{"text", "Guardar isto"}});
+    service_->ok("bruno", "POST", "/api/korvel/messages/" + id + "/saved", {{"saved", true}});
+    const auto saved = service_->ok("bruno", "GET", "/api/korvel/saved-messages");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0].at("messageId"), id);
+    EXPECT_EQ(saved[0].at("channelName"), "atendimento");
+    EXPECT_EQ(saved[0].at("authorName"), "Juliana Souza");
+
+    const auto notes =
+        service_->ok("bruno", "POST", "/api/korvel/channels/dm", {{"userId", service_->id("bruno")}});
+    service_->ok("bruno", "POST", "/api/korvel/channels/" + notes.at("id").get<std::string>() + "/forward",
+                 {{"sourceMessageId", id}});
+    const auto forwarded = messages("bruno", notes.at("id"), "?limit=1");
+    ASSERT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(forwarded[0].at("text"), "Guardar isto");
+    EXPECT_EQ(forwarded[0].at("forwardedFrom").at("name"), "Juliana Souza");
+    // A message of a conversation the caller cannot read cannot be forwarded out of it.
+    const auto secret = send("mariana", finance_, {{"text", "não sair daqui"}});
+    EXPECT_EQ(
+        service_
+            ->call("bruno", "POST", "/api/korvel/channels/" + notes.at("id").get<std::string>() + "/forward",
+                   {{"sourceMessageId", secret}})
+            .status,
+        403);
+}
+
+TEST_F(ConversationsTest, TeamsHaveAnInitialChannelOwnersAndPrivacy) {
+    const auto created = service_->ok("ricardo", "POST", "/api/korvel/teams",
+                                      {{"name", "Estúdio"},
+                                       {"glyph", "📷"},
+                                       {"color", "#ff9f0a"},
+                                       {"memberIds", {service_->id("camila")}},
+                                       {"private", false}});
+    const auto team = created.at("id").get<std::string>();
+    const auto initial = created.at("channelId").get<std::string>();
+    EXPECT_TRUE(lists_id(service_->ok("camila", "GET", "/api/korvel/channels"), initial));
+
+    // Someone outside finds it, joins it, and is in its public channels.
+    EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/teams/discover"), team));
+    EXPECT_EQ(service_->ok("lucas", "POST", "/api/korvel/teams/" + team + "/join").at("channelId"), initial);
+    EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/teams"), team));
+    EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/teams/discover"), team));
+
+    const auto hidden =
+        service_
+            ->ok("camila", "POST", "/api/korvel/teams/" + team + "/channels",
+                 {{"name", "só nós"}, {"private", true}, {"memberIds", {service_->id("ricardo")}}})
+            .at("id")
+            .get<std::string>();
+    for (const auto& listed : service_->ok("lucas", "GET", "/api/korvel/teams")) {
+        if (listed.at("id") != team) continue;
+        EXPECT_FALSE(std::count(listed.at("channelIds").begin(), listed.at("channelIds").end(), hidden));
+    }
+    EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), hidden));
+    EXPECT_EQ(service_->call("lucas", "GET", "/api/korvel/channels/" + hidden + "/messages").status, 403);
+
+    EXPECT_EQ(service_
+                  ->call("camila", "POST", "/api/korvel/teams/" + team,
+                         {{"name", "Outro"}, {"description", ""}, {"color", "#000000"}, {"glyph", "O"}})
+                  .status,
+              403);
+    EXPECT_EQ(
+        service_->call("bruno", "POST", "/api/korvel/teams/" + team + "/channels", {{"name", "x"}}).status,
+        403);
+    EXPECT_EQ(service_->call("camila", "POST", "/api/korvel/teams/" + team + "/delete").status, 403);
+    service_->ok("ricardo", "POST", "/api/korvel/teams/" + team,
+                 {{"name", "Estúdio 2"}, {"description", ""}, {"color", "#000000"}, {"glyph", "E"}});
+    service_->ok("ricardo", "POST", "/api/korvel/teams/" + team + "/delete");
+    EXPECT_FALSE(lists_id(service_->ok("camila", "GET", "/api/korvel/channels"), initial));
+    EXPECT_EQ(service_->call("camila", "GET", "/api/korvel/channels/" + initial + "/messages").status, 403);
+
+    const auto secret =
+        service_
+            ->ok("ricardo", "POST", "/api/korvel/teams",
+                 {{"name", "Diretoria"}, {"glyph", "D"}, {"color", "#000000"}, {"private", true}})
+            .at("id")
+            .get<std::string>();
+    EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/teams/discover"), secret));
+    EXPECT_EQ(service_->call("lucas", "POST", "/api/korvel/teams/" + secret + "/join").status, 403);
+}
+
+TEST_F(ConversationsTest, LeavingAndDeletingAChannel) {
+    const auto group =
+        service_
+            ->ok("bruno", "POST", "/api/korvel/channels/group",
+                 {{"name", "Saída"}, {"memberIds", {service_->id("juliana"), service_->id("camila")}}})
+            .at("id")
+            .get<std::string>();
+    service_->ok("juliana", "POST",
+                 "/api/korvel/channels/" + group + "/members/" + service_->id("juliana") + "/remove");
+    EXPECT_FALSE(lists_id(service_->ok("juliana", "GET", "/api/korvel/channels"), group));
+    EXPECT_EQ(service_->call("juliana", "GET", "/api/korvel/channels/" + group + "/messages").status, 403);
+    const auto members = service_->ok("bruno", "GET", "/api/korvel/channels/" + group + "/members");
+    EXPECT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].at("role"), members[0].at("id") == service_->id("bruno") ? "owner" : "member");
+
+    EXPECT_EQ(service_->call("camila", "POST", "/api/korvel/channels/" + group + "/delete").status, 403);
+    service_->ok("bruno", "POST", "/api/korvel/channels/" + group + "/delete");
+    EXPECT_FALSE(lists_id(service_->ok("camila", "GET", "/api/korvel/channels"), group));
+}
+
+}  // namespace
+}  // namespace korvel::testing
