@@ -9,6 +9,7 @@ APT_PACKAGES=(
   # service
   libboost-dev libboost-system-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libspdlog-dev
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
+  libcurl4-openssl-dev libqrencode-dev
   # desktop host
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
   libbrotli-dev brotli libx11-dev libxss-dev

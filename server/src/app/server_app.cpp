@@ -25,11 +25,14 @@
 #include "modules/conversations/install.h"
 #include "modules/meetings/install.h"
 #include "modules/module_context.h"
+#include "modules/people/external_contacts.h"
+#include "modules/people/install.h"
 #include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
 #include "seed/demo_conversations.h"
+#include "seed/demo_externals.h"
 #include "seed/demo_seed.h"
 #include "storage/open_database.h"
 
@@ -157,6 +160,8 @@ void seed_demo(ModuleContext& modules) {
     spdlog::info("demo organisation: {} people added", people);
     const auto conversations = seed::seed_demo_conversations(*modules.conversations, *modules.accounts);
     spdlog::info("demo organisation: {} conversations added", conversations);
+    people::ExternalContacts externals(modules.database);
+    spdlog::info("demo organisation: {} outside contacts added", seed::seed_demo_externals(externals));
 }
 
 int run_conformance(const config::Settings& settings) {
@@ -185,6 +190,7 @@ int run_conformance(const config::Settings& settings) {
 
 void install_modules(ModuleContext& context) {
     accounts::install(context);
+    people::install(context);
     channel::install(context);
     conversations::install(context);
     presence::install(context);
