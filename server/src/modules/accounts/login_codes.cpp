@@ -93,7 +93,9 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
         auto listed = nlohmann::json::array();
         for (const auto& option : options)
             listed.push_back({{"type", option.type}, {"masked", option.masked}});
-        return {{{"success", true}, {"needsChannelSelection", true}, {"email", email}, {"options", listed}}};
+        return {{{"success", true}, {"needsChannelSelection", true}, {"email", email}, {"options", listed}},
+                std::nullopt,
+                false};
     }
     const std::string wanted(channel.value_or("email"));
     const Destination* destination = nullptr;
@@ -101,7 +103,7 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
         if (option.type == wanted) destination = &option;
     }
     if (!destination) return {{}, std::nullopt, true};
-    if (auto wait = gate_.try_pass(email, ResendGate::Clock::now())) return {{}, wait};
+    if (auto wait = gate_.try_pass(email, ResendGate::Clock::now())) return {{}, wait, false};
 
     if (user) {
         const auto code = new_login_code();
@@ -115,7 +117,9 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
              {"email", email},
              {"channel", destination->type},
              {"maskedTarget", destination->masked},
-             {"expires_in", lifetimes_.valid.count()}}};
+             {"expires_in", lifetimes_.valid.count()}},
+            std::nullopt,
+            false};
 }
 
 std::optional<std::int64_t> LoginCodes::verify(std::string_view email, std::string_view code) {

@@ -33,6 +33,8 @@ UserProfile profile_at(const storage::Statement& query) {
         .avatar = query.optional_text_at(9),
         .presence = query.text_at(10),
         .status_text = query.text_at(11),
+        .roles = {},
+        .permissions = {},
     };
 }
 
