@@ -11,6 +11,8 @@ APT_PACKAGES=(
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
   # PostgreSQL: the client library, and the server for the store tests' throw-away clusters
   libpq-dev postgresql
+  # outgoing mail and the second factor's QR codes
+  libcurl4-openssl-dev libqrencode-dev
   # desktop host
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qtkeychain-qt6-dev
   libbrotli-dev brotli libx11-dev libxss-dev

@@ -27,12 +27,15 @@
 #include "modules/meetings/install.h"
 #include "modules/module_context.h"
 #include "modules/preferences/install.h"
+#include "modules/people/external_contacts.h"
+#include "modules/people/install.h"
 #include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
 #include "seed/demo_conversations.h"
 #include "seed/demo_messages.h"
+#include "seed/demo_externals.h"
 #include "seed/demo_seed.h"
 #include "storage/open_database.h"
 
@@ -161,6 +164,8 @@ void seed_demo(ModuleContext& modules) {
     spdlog::info("demo organisation: {} conversations added", conversations);
     const auto messages = seed::seed_demo_messages(modules.database, modules.blobs);
     spdlog::info("demo organisation: {} messages added", messages);
+    people::ExternalContacts externals(modules.database);
+    spdlog::info("demo organisation: {} outside contacts added", seed::seed_demo_externals(externals));
 }
 
 int run_conformance(const config::Settings& settings) {
@@ -189,6 +194,7 @@ int run_conformance(const config::Settings& settings) {
 
 void install_modules(ModuleContext& context) {
     accounts::install(context);
+    people::install(context);
     channel::install(context);
     activity::install(context);
     preferences::install(context);

@@ -103,6 +103,14 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::int64_t turn_ttl_seconds = settings.turn_ttl.count();
     std::int64_t upload_ttl_seconds = settings.upload_ttl.count();
     std::string public_url;
+    std::string outbox_dir;
+    std::string secret_key_file;
+    SmtpSettings smtp;
+    std::string smtp_tls = "starttls";
+    std::string text_webhook_url;
+    std::int64_t login_code_ttl = settings.login_code_ttl.count();
+    std::int64_t code_resend_interval = settings.code_resend_interval.count();
+    std::int64_t reset_link_ttl = settings.reset_link_ttl.count();
 
     CLI::App app{"korvel-server: the organisation service of Korvel (HTTP/JSON API and the web UI)"};
     app.option_defaults()->always_capture_default();
@@ -183,6 +191,42 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
         ->envname("KORVEL_UPLOAD_TTL")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{24} * 3600));
 
+    app.add_option("--outbox-dir", outbox_dir,
+                   "Folder receiving outgoing messages that have no provider [default: outbox beside the "
+                   "database]")
+        ->envname("KORVEL_OUTBOX_DIR");
+    app.add_option("--smtp-host", smtp.host, "SMTP server sending e-mail (none: e-mail goes to the outbox)")
+        ->envname("KORVEL_SMTP_HOST");
+    app.add_option("--smtp-port", smtp.port, "SMTP server port")->envname("KORVEL_SMTP_PORT");
+    app.add_option("--smtp-user", smtp.user,
+                   "SMTP user name; its password comes from KORVEL_SMTP_PASSWORD only")
+        ->envname("KORVEL_SMTP_USER");
+    app.add_option("--smtp-from", smtp.from, "Sender address of outgoing e-mail")
+        ->envname("KORVEL_SMTP_FROM");
+    app.add_option("--smtp-tls", smtp_tls, "TLS towards the SMTP server: starttls, tls (implicit) or none")
+        ->envname("KORVEL_SMTP_TLS")
+        ->check(CLI::IsMember({"starttls", "tls", "none"}));
+    app.add_option(
+           "--text-webhook-url", text_webhook_url,
+           "HTTP endpoint sending SMS and WhatsApp messages (POST JSON channel, to, text); its bearer "
+           "token comes from KORVEL_TEXT_WEBHOOK_TOKEN only")
+        ->envname("KORVEL_TEXT_WEBHOOK_URL");
+    app.add_option(
+           "--secret-key-file", secret_key_file,
+           "File holding the key that seals secrets at rest, made when missing (KORVEL_SECRET_KEY, 64 "
+           "hex digits, takes precedence) [default: secret.key beside the database]")
+        ->envname("KORVEL_SECRET_KEY_FILE");
+    app.add_option("--login-code-ttl", login_code_ttl, "Lifetime of a one-time sign-in code, in seconds")
+        ->envname("KORVEL_LOGIN_CODE_TTL")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{86400}));
+    app.add_option("--code-resend-interval", code_resend_interval,
+                   "Seconds before another sign-in code may be sent to the same address")
+        ->envname("KORVEL_CODE_RESEND_INTERVAL")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{3600}));
+    app.add_option("--reset-link-ttl", reset_link_ttl, "Lifetime of a password reset link, in seconds")
+        ->envname("KORVEL_RESET_LINK_TTL")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{7} * 86400));
+
     std::ostringstream out;
     std::ostringstream err;
     try {
@@ -210,6 +254,28 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     while (public_url.ends_with('/')) public_url.pop_back();
     if (!public_url.empty()) settings.public_url = public_url;
     settings.seed_demo = seed == "demo";
+    const auto data = data_folder(settings);
+    settings.outbox_dir = outbox_dir.empty() ? data / "outbox" : std::filesystem::path(outbox_dir);
+    settings.secret_key_file =
+        secret_key_file.empty() ? data / "secret.key" : std::filesystem::path(secret_key_file);
+    if (const char* key = std::getenv("KORVEL_SECRET_KEY"); key && *key) settings.secret_key = key;
+    if (!smtp.host.empty()) {
+        if (smtp.from.empty()) return SettingsExit{kBadSettings, "--smtp-host requires --smtp-from"};
+        if (const char* password = std::getenv("KORVEL_SMTP_PASSWORD")) smtp.password = password;
+        smtp.tls =
+            smtp_tls == "tls" ? SmtpTls::implicit : (smtp_tls == "none" ? SmtpTls::none : SmtpTls::starttls);
+        settings.smtp = smtp;
+    }
+    if (!text_webhook_url.empty()) {
+        if (!text_webhook_url.starts_with("https://") && !text_webhook_url.starts_with("http://")) {
+            return SettingsExit{kBadSettings, "--text-webhook-url: expected an http(s) address"};
+        }
+        settings.text_webhook_url = text_webhook_url;
+        if (const char* token = std::getenv("KORVEL_TEXT_WEBHOOK_TOKEN")) settings.text_webhook_token = token;
+    }
+    settings.login_code_ttl = std::chrono::seconds(login_code_ttl);
+    settings.code_resend_interval = std::chrono::seconds(code_resend_interval);
+    settings.reset_link_ttl = std::chrono::seconds(reset_link_ttl);
     settings.session_ttl = std::chrono::seconds(ttl_seconds);
     if (auto problem = check_settings(settings, seed)) return SettingsExit{kBadSettings, *problem};
     return settings;

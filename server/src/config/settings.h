@@ -16,6 +16,17 @@ struct ListenAddress {
     std::uint16_t port = 0;
 };
 
+enum class SmtpTls { none, starttls, implicit };
+
+struct SmtpSettings {
+    std::string host;
+    std::uint16_t port = 587;
+    std::string user;
+    std::string password;  // from the environment only
+    std::string from;      // the sender address
+    SmtpTls tls = SmtpTls::starttls;
+};
+
 struct Settings {
     ListenAddress listen{"127.0.0.1", 8080};
     // A SQLite file, or a "postgresql://" address of a server shared by several nodes.
@@ -51,6 +62,20 @@ struct Settings {
     // Attachments: the bytes one file may have, and how long a signed upload address stays usable.
     std::size_t max_attachment_bytes = 25 * 1024 * 1024;
     std::chrono::seconds upload_ttl{15 * 60};
+    // Outgoing e-mail through SMTP, SMS and WhatsApp through an HTTP provider; what has no provider is
+    // written to the outbox folder instead (one JSON file per message).
+    std::optional<SmtpSettings> smtp;
+    std::optional<std::string> text_webhook_url;
+    std::string text_webhook_token;  // from the environment only
+    std::filesystem::path outbox_dir;
+    // The master key of secrets kept at rest: from the environment, else from this file (made when missing).
+    std::optional<std::string> secret_key;
+    std::filesystem::path secret_key_file;
+    // Sign-in codes and links.
+    std::chrono::seconds login_code_ttl{600};
+    std::chrono::seconds code_resend_interval{60};
+    std::chrono::seconds reset_link_ttl{3600};
+    std::chrono::seconds second_factor_ttl{300};
 };
 
 // The program must end at once: after --help (code 0, text for stdout) or on a bad setting (code 2, text for

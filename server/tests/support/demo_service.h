@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,8 +13,9 @@
 
 namespace korvel::testing {
 
-// The real service with the demo organisation in a folder of its own, and the calls tests make to it as
-// demo people (known by first name: "bruno", "mariana" …).
+// The real service with the demo organisation in a folder of its own, its outgoing messages written to an
+// outbox folder the test reads codes and links from, and the calls tests make to it as demo people (known by
+// first name: "bruno", "mariana" …, or by e-mail address).
 class DemoService {
   public:
     explicit DemoService(std::vector<std::string> extra_args = {});
@@ -22,10 +24,14 @@ class DemoService {
     // Stops the service and starts it again on the same database (a new port).
     void restart();
     const std::string& base_url() const { return server_->base_url(); }
+    const std::string& url() const { return base_url(); }
+    const std::string& password() const { return password_; }
 
     // The person's session token and user id (signed in once, then kept).
     const std::string& token(const std::string& person);
     std::string id(const std::string& person);
+    // A new session of a demo person (password sign-in), by e-mail address.
+    std::string sign_in(const std::string& email) const;
 
     // A call with the person's session ("" : without one); `body` is sent as JSON when not null.
     HttpResult call(const std::string& person, std::string_view method, const std::string& target,
@@ -35,6 +41,15 @@ class DemoService {
                       const nlohmann::json& body = nullptr);
     // The id of the conversation `person` sees listed under `name`.
     std::string conversation(const std::string& person, const std::string& name);
+
+    // Calls with a given session token ("" : without one).
+    HttpResult post(const std::string& path, const nlohmann::json& body, const std::string& token = {}) const;
+    HttpResult get(const std::string& path, const std::string& token = {}) const;
+
+    // The messages written to `to` so far, oldest first.
+    std::vector<nlohmann::json> messages_to(const std::string& to) const;
+    // The newest message to `to` after the first `seen` ones, waiting a few seconds for it.
+    nlohmann::json next_message_to(const std::string& to, std::size_t seen) const;
 
   private:
     struct Session {
@@ -46,8 +61,14 @@ class DemoService {
     std::vector<std::string> args_;
     TempDir dir_;
     std::string password_;
+    std::filesystem::path outbox_;
     std::unique_ptr<ServerProcess> server_;
     std::map<std::string, Session> sessions_;
 };
+
+// The 9-digit code of a sign-in code message ("123 456 789" in its text).
+std::string code_in(const nlohmann::json& message);
+// The token of a reset link ("...#token=...").
+std::string reset_token_in(const nlohmann::json& message);
 
 }  // namespace korvel::testing

@@ -22,6 +22,13 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kHeldPermission = "Screen:Suporte:View";
 
+config::Settings settings_in(const std::filesystem::path& folder) {
+    config::Settings settings;
+    settings.outbox_dir = folder / "outbox";
+    settings.secret_key_file = folder / "secret.key";
+    return settings;
+}
+
 // The service's modules on a fresh database, with requests handled in this process.
 class RouteTable : public ::testing::Test {
   protected:
@@ -65,7 +72,7 @@ class RouteTable : public ::testing::Test {
 
     testing::TestDatabase db_;
     storage::FolderBlobStore blobs_{db_.folder() / "blobs"};
-    config::Settings settings_;
+    config::Settings settings_ = settings_in(db_.folder());
     BlockingPool pool_{2};
     asio::io_context io_;
     http::Router router_;

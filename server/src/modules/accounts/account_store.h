@@ -41,6 +41,13 @@ struct NewUser {
     std::vector<std::string> permissions;
 };
 
+// What a person may change of their own profile.
+struct ProfileChange {
+    std::string first_name;
+    std::string last_name;
+    std::string phone;  // empty: none
+};
+
 struct Credentials {
     std::int64_t user_id = 0;
     std::string password_hash;
@@ -60,6 +67,11 @@ class AccountStore {
     virtual std::optional<Credentials> find_credentials(std::string_view email) = 0;
     virtual std::optional<std::int64_t> find_user_id(std::string_view email) = 0;
     virtual std::optional<UserProfile> find_user(std::int64_t id) = 0;
+    // Everyone, by name; without roles and permissions.
+    virtual std::vector<UserProfile> list_users() = 0;
+    // False when there is no such user.
+    virtual bool update_profile(std::int64_t id, const ProfileChange& change) = 0;
+    virtual void set_avatar(std::int64_t id, std::string_view avatar) = 0;
     // Creates the user with its roles and permissions at once; returns the new id.
     virtual std::int64_t create_user(const NewUser& user) = 0;
 };

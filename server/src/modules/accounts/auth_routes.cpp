@@ -32,25 +32,43 @@ asio::awaitable<http::Response> login(http::RequestContext& context, const SignI
     const auto& password = credentials.password;
     const auto account = text::normalize_email(username);
     const auto& address = context.request.peer.address;
-    if (!services.throttle.try_attempt(account, address, accounts::SignInThrottle::Clock::now())) {
+    if (!services.throttle.try_attempt(account, address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    auto attempt = [&services, &username, &password] { return services.login.login(username, password); };
+    auto attempt = [&services, &username, &password] { return services.login.check(username, password); };
     auto checked = co_await services.hashing.try_run(attempt);
     if (!checked) co_return http::error_response(503, http::texts::kServerBusy);
-    auto& result = *checked;
-    if (!result) co_return http::error_response(401, http::texts::kInvalidCredentials);
-    services.throttle.succeeded(account, address, accounts::SignInThrottle::Clock::now());
-
-    co_return http::json_response(200, {{"success", true},
-                                        {"data",
-                                         {{"access_token", result->session.token},
-                                          {"token_type", "Bearer"},
-                                          {"expires_in", result->session.expires_in_seconds},
-                                          {"user", user_summary_json(result->user)}}}});
+    auto& user = *checked;
+    if (!user) co_return http::error_response(401, http::texts::kInvalidCredentials);
+    auto finish = [&services, &user] { return finish_sign_in(services, *user); };
+    auto answer = co_await context.blocking(finish);
+    // Half-way through (a second factor still due) the account's count stays.
+    if (!answer.contains("requires_2fa")) {
+        services.throttle.succeeded(account, address, SignInThrottle::Clock::now());
+    }
+    co_return http::json_response(200, answer);
 }
 
 }  // namespace
+
+nlohmann::json session_answer(const IssuedSession& session, const UserProfile& user) {
+    return {{"success", true},
+            {"data",
+             {{"access_token", session.token},
+              {"token_type", "Bearer"},
+              {"expires_in", session.expires_in_seconds},
+              {"user", user_summary_json(user)}}}};
+}
+
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user) {
+    if (services.second_factor.enabled(user.id)) {
+        return {{"success", true},
+                {"requires_2fa", true},
+                {"temp_token", services.second_factor.begin_sign_in(user.id)},
+                {"message", "Informe o código de 6 dígitos do seu app autenticador."}};
+    }
+    return session_answer(services.sessions.issue(user.id), user);
+}
 
 void add_auth_routes(http::Router& router, const SignInServices& services) {
     router.add({"POST", "/api/membership/auth/login", http::Access::anyone(),

@@ -3,12 +3,18 @@
 #include <chrono>
 
 #include "modules/accounts/login.h"
+#include "modules/accounts/login_codes.h"
+#include "modules/accounts/password_recovery.h"
 #include "modules/accounts/routes.h"
+#include "modules/accounts/second_factor.h"
 #include "modules/accounts/session_guard.h"
 #include "modules/accounts/sessions.h"
+#include "modules/accounts/sign_in_factor_store.h"
 #include "modules/accounts/sign_in_throttle.h"
 #include "modules/accounts/sql_account_store.h"
+#include "outbound/outgoing_queue.h"
 #include "util/bounded_pool.h"
+#include "util/secret_keys.h"
 
 namespace korvel::accounts {
 namespace {
@@ -17,28 +23,44 @@ namespace {
 // everything else.
 constexpr std::size_t kHashingThreads = 2;
 // Ten guesses at one account, then one a minute; thirty failures from one address, then one every ten
-// seconds. A successful sign-in gives its attempt back.
+// seconds. A successful sign-in gives its attempt back. Every way in (password, code, second factor,
+// recovery) draws on the same buckets.
 constexpr BucketRule kSignInsPerAccount{10, std::chrono::seconds(60)};
 constexpr BucketRule kSignInsPerAddress{30, std::chrono::seconds(10)};
 
 struct Accounts {
     explicit Accounts(ModuleContext& context)
         : store(context.database),
+          factors(context.database),
+          keys(SecretKeys::load(context.settings.secret_key, context.settings.secret_key_file)),
+          outgoing(outbound::make_outgoing_queue(context.settings)),
           sessions(store, context.settings.session_ttl),
-          login(store, sessions),
+          login(store),
+          codes(store, factors, *outgoing, keys,
+                {context.settings.login_code_ttl, context.settings.code_resend_interval}),
+          second_factor(factors, keys, context.settings.second_factor_ttl),
+          recovery(store, factors, *outgoing, context.settings.reset_link_ttl),
           hashing(kHashingThreads, context.settings.max_waiting_sign_ins),
           throttle(kSignInsPerAccount, kSignInsPerAddress),
-          sign_in{login, throttle, hashing},
           guard(context.channel(), sessions, context.pool, context.executor,
-                context.settings.max_sockets_per_person) {}
+                context.settings.max_sockets_per_person),
+          sign_in{store,       login, codes,    second_factor, recovery,
+                  sessions,    guard, throttle, hashing,       context.settings.public_url,
+                  context.port} {}
 
     SqlAccountStore store;
+    SignInFactorStore factors;
+    SecretKeys keys;
+    std::unique_ptr<outbound::OutgoingQueue> outgoing;
     SessionService sessions;
     LoginService login;
+    LoginCodes codes;
+    SecondFactor second_factor;
+    PasswordRecovery recovery;
     BoundedPool hashing;
     SignInThrottle throttle;
-    SignInServices sign_in;
     SessionGuard guard;
+    SignInServices sign_in;
 };
 
 }  // namespace
@@ -46,6 +68,9 @@ struct Accounts {
 void install(ModuleContext& context) {
     auto accounts = std::make_shared<Accounts>(context);
     add_auth_routes(context.router, accounts->sign_in);
+    add_code_routes(context.router, accounts->sign_in);
+    add_two_factor_routes(context.router, accounts->sign_in);
+    add_recovery_routes(context.router, accounts->sign_in);
     add_me_routes(context.router, accounts->store);
     context.accounts = &accounts->store;
     context.sessions = &accounts->sessions;

@@ -4,8 +4,9 @@
 
 namespace korvel::accounts {
 
-// Accounts and sessions: password sign-in with its limits, the signed-in user, and the session check of the
-// realtime channel. Offers the account store and the sessions.
+// Accounts and sessions: sign-in by password, one-time code and second factor with their limits, password
+// recovery, the signed-in user, and the session check of the realtime channel. Offers the account store and
+// the sessions.
 void install(ModuleContext& context);
 
 }  // namespace korvel::accounts

@@ -6,19 +6,17 @@
 
 namespace korvel::accounts {
 
-LoginService::LoginService(accounts::AccountStore& accounts, SessionService& sessions)
-    : accounts_(accounts), sessions_(sessions), decoy_hash_(hash_password(new_session_token())) {}
+LoginService::LoginService(accounts::AccountStore& accounts)
+    : accounts_(accounts), decoy_hash_(hash_password(new_session_token())) {}
 
-std::optional<LoginResult> LoginService::login(std::string_view email, std::string_view password) {
+std::optional<accounts::UserProfile> LoginService::check(std::string_view email, std::string_view password) {
     auto credentials = accounts_.find_credentials(text::normalize_email(email));
     if (!credentials) {
         verify_password(decoy_hash_, password);
         return std::nullopt;
     }
     if (!verify_password(credentials->password_hash, password)) return std::nullopt;
-    auto user = accounts_.find_user(credentials->user_id);
-    if (!user) return std::nullopt;
-    return LoginResult{sessions_.issue(user->id), std::move(*user)};
+    return accounts_.find_user(credentials->user_id);
 }
 
 }  // namespace korvel::accounts

@@ -27,3 +27,17 @@ bool verify_password(std::string_view hash, std::string_view password) {
 }
 
 }  // namespace korvel::accounts
+
+namespace korvel::accounts {
+
+std::optional<std::string_view> new_password_problem(std::string_view password, std::string_view repeated) {
+    // Long passphrases are welcome, but each check hashes the whole text.
+    constexpr std::size_t kMinimum = 8;
+    constexpr std::size_t kMaximum = 256;
+    if (password.size() < kMinimum) return "A nova senha deve ter pelo menos 8 caracteres.";
+    if (password.size() > kMaximum) return "A nova senha deve ter no máximo 256 caracteres.";
+    if (password != repeated) return "As senhas não conferem.";
+    return std::nullopt;
+}
+
+}  // namespace korvel::accounts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,12 @@ namespace korvel::accounts {
 // included).
 std::string hash_password(std::string_view password);
 bool verify_password(std::string_view hash, std::string_view password);
+
+}  // namespace korvel::accounts
+
+namespace korvel::accounts {
+
+// What is wrong with a new password and its repetition (a pt-BR text), or nothing.
+std::optional<std::string_view> new_password_problem(std::string_view password, std::string_view repeated);
 
 }  // namespace korvel::accounts

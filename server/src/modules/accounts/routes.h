@@ -1,24 +1,52 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "http/router.h"
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/login.h"
+#include "modules/accounts/login_codes.h"
+#include "modules/accounts/password_recovery.h"
+#include "modules/accounts/second_factor.h"
+#include "modules/accounts/session_guard.h"
+#include "modules/accounts/sessions.h"
 #include "modules/accounts/sign_in_throttle.h"
-#include "util/blocking_pool.h"
 #include "util/bounded_pool.h"
 
 namespace korvel::accounts {
 
-// What password sign-in needs: the check itself, the attempt limits, and threads of its own for hashing so a
-// crowd of guesses cannot hold up everyone else's requests.
+// What signing in needs: the checks, the attempt limits shared by every way in (password, code, second
+// factor, recovery), threads of its own for hashing so a crowd of guesses cannot hold up everyone else's
+// requests, and the sessions with their sockets.
 struct SignInServices {
-    accounts::LoginService& login;
-    accounts::SignInThrottle& throttle;
+    AccountStore& accounts;
+    LoginService& login;
+    LoginCodes& codes;
+    SecondFactor& second_factor;
+    PasswordRecovery& recovery;
+    SessionService& sessions;
+    SessionGuard& guard;
+    SignInThrottle& throttle;
     BoundedPool& hashing;
+    std::optional<std::string> public_url;
+    std::uint16_t port;
 };
+
+// The answer of a completed first step: a session, or the request for the second factor. Blocks (storage).
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user);
+// The answer carrying a new session.
+nlohmann::json session_answer(const IssuedSession& session, const UserProfile& user);
 
 // POST /api/membership/auth/login
 void add_auth_routes(http::Router& router, const SignInServices& services);
+// POST /api/membership/auth/request-code, verify-code
+void add_code_routes(http::Router& router, const SignInServices& services);
+// /api/membership/auth/2fa/{setup,verify,disable,login}, GET /api/membership/auth/me
+void add_two_factor_routes(http::Router& router, const SignInServices& services);
+// POST /api/membership/auth/forgot-password, the reset page and its form
+void add_recovery_routes(http::Router& router, const SignInServices& services);
 // GET /api/korvel/me
 void add_me_routes(http::Router& router, AccountStore& accounts);
 

@@ -53,7 +53,7 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
             auto& open = open_[user_id];
             if (open >= limit) return nullptr;
             ++open;
-            due_[due] = socket.weak_from_this();
+            due_[due] = {socket.weak_from_this(), user_id};
         }
         return std::make_shared<Seat>(shared_from_this(), user_id, std::move(due));
     }
@@ -63,7 +63,17 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
         std::vector<std::shared_ptr<Socket>> sockets;
         std::lock_guard lock(mutex_);
         for (auto it = due_.begin(); it != due_.end() && it->first.first <= now_ms; ++it) {
-            if (auto socket = it->second.lock()) sockets.push_back(std::move(socket));
+            if (auto socket = it->second.socket.lock()) sockets.push_back(std::move(socket));
+        }
+        return sockets;
+    }
+
+    std::vector<std::shared_ptr<Socket>> of_user(std::int64_t user_id) {
+        std::vector<std::shared_ptr<Socket>> sockets;
+        std::lock_guard lock(mutex_);
+        for (const auto& [due, seat] : due_) {
+            if (seat.user_id != user_id) continue;
+            if (auto socket = seat.socket.lock()) sockets.push_back(std::move(socket));
         }
         return sockets;
     }
@@ -78,7 +88,11 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
 
     std::mutex mutex_;
     std::unordered_map<std::int64_t, std::size_t> open_;
-    std::map<Due, std::weak_ptr<Socket>> due_;
+    struct Open {
+        std::weak_ptr<Socket> socket;
+        std::int64_t user_id;
+    };
+    std::map<Due, Open> due_;
 };
 
 SessionGuard::SessionGuard(realtime::Namespace& nsp, SessionService& sessions, BlockingPool& pool,
@@ -108,6 +122,10 @@ asio::awaitable<std::optional<Json>> SessionGuard::admit(Socket& socket) {
     socket.set_user_id(session->user_id);
     socket.join(user_room(session->user_id));
     co_return std::nullopt;
+}
+
+void SessionGuard::end_sockets_of(std::int64_t user_id) {
+    for (const auto& socket : ledger_->of_user(user_id)) socket->disconnect();
 }
 
 void SessionGuard::sweep() {

@@ -25,6 +25,9 @@ class SessionGuard {
     SessionGuard(const SessionGuard&) = delete;
     SessionGuard& operator=(const SessionGuard&) = delete;
 
+    // Disconnects at once every socket of a person whose sessions were all ended (a password reset).
+    void end_sockets_of(std::int64_t user_id);
+
   private:
     class Ledger;
     boost::asio::awaitable<std::optional<realtime::Json>> admit(realtime::Socket& socket);

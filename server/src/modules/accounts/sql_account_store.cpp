@@ -15,6 +15,29 @@ std::vector<std::string> texts_of(Connection& connection, std::string_view sql, 
     return texts;
 }
 
+constexpr std::string_view kProfileColumns =
+    "SELECT id, email, first_name, last_name, job_title, department, phone, company, manager_id, avatar,"
+    " presence, status_text FROM users";
+
+UserProfile profile_at(const storage::Statement& query) {
+    return UserProfile{
+        .id = query.int64_at(0),
+        .email = query.text_at(1),
+        .first_name = query.text_at(2),
+        .last_name = query.text_at(3),
+        .job_title = query.text_at(4),
+        .department = query.text_at(5),
+        .phone = query.text_at(6),
+        .company = query.text_at(7),
+        .manager_id = query.optional_int64_at(8),
+        .avatar = query.optional_text_at(9),
+        .presence = query.text_at(10),
+        .status_text = query.text_at(11),
+        .roles = {},
+        .permissions = {},
+    };
+}
+
 }  // namespace
 
 std::optional<Credentials> SqlAccountStore::find_credentials(std::string_view email) {
@@ -35,28 +58,42 @@ std::optional<std::int64_t> SqlAccountStore::find_user_id(std::string_view email
 
 std::optional<UserProfile> SqlAccountStore::find_user(std::int64_t id) {
     return db_.read([&](Connection& connection) -> std::optional<UserProfile> {
-        auto query = connection.prepare(
-            "SELECT id, email, first_name, last_name, job_title, department, phone, company, manager_id,"
-            " avatar, presence, status_text FROM users WHERE id = ?");
+        auto query = connection.prepare(std::string(kProfileColumns) + " WHERE id = ?");
         if (!query.bind(1, id).step()) return std::nullopt;
-        return UserProfile{
-            .id = query.int64_at(0),
-            .email = query.text_at(1),
-            .first_name = query.text_at(2),
-            .last_name = query.text_at(3),
-            .job_title = query.text_at(4),
-            .department = query.text_at(5),
-            .phone = query.text_at(6),
-            .company = query.text_at(7),
-            .manager_id = query.optional_int64_at(8),
-            .avatar = query.optional_text_at(9),
-            .presence = query.text_at(10),
-            .status_text = query.text_at(11),
-            .roles = texts_of(connection, "SELECT role FROM user_roles WHERE user_id = ? ORDER BY role", id),
-            .permissions =
-                texts_of(connection,
-                         "SELECT permission FROM user_permissions WHERE user_id = ? ORDER BY permission", id),
-        };
+        auto user = profile_at(query);
+        user.roles = texts_of(connection, "SELECT role FROM user_roles WHERE user_id = ? ORDER BY role", id);
+        user.permissions = texts_of(
+            connection, "SELECT permission FROM user_permissions WHERE user_id = ? ORDER BY permission", id);
+        return user;
+    });
+}
+
+std::vector<UserProfile> SqlAccountStore::list_users() {
+    return db_.read([&](Connection& connection) {
+        std::vector<UserProfile> users;
+        auto query = connection.prepare(std::string(kProfileColumns) + " ORDER BY first_name, last_name, id");
+        while (query.step()) users.push_back(profile_at(query));
+        return users;
+    });
+}
+
+bool SqlAccountStore::update_profile(std::int64_t id, const ProfileChange& change) {
+    return db_.write([&](Connection& connection) {
+        auto query = connection.prepare(
+            "UPDATE users SET first_name = ?, last_name = ?, phone = ? WHERE id = ? RETURNING id");
+        const bool found = query.bind(1, change.first_name)
+                               .bind(2, change.last_name)
+                               .bind(3, change.phone)
+                               .bind(4, id)
+                               .step();
+        if (found) query.run();
+        return found;
+    });
+}
+
+void SqlAccountStore::set_avatar(std::int64_t id, std::string_view avatar) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("UPDATE users SET avatar = ? WHERE id = ?").bind(1, avatar).bind(2, id).run();
     });
 }
 

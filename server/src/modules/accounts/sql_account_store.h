@@ -13,6 +13,9 @@ class SqlAccountStore final : public Storage {
     std::optional<Credentials> find_credentials(std::string_view email) override;
     std::optional<std::int64_t> find_user_id(std::string_view email) override;
     std::optional<UserProfile> find_user(std::int64_t id) override;
+    std::vector<UserProfile> list_users() override;
+    bool update_profile(std::int64_t id, const ProfileChange& change) override;
+    void set_avatar(std::int64_t id, std::string_view avatar) override;
     std::int64_t create_user(const NewUser& user) override;
 
     void create_session(const SessionRecord& session) override;

@@ -48,7 +48,7 @@ nlohmann::json user_summary_json(const UserProfile& user) {
     return {{"id", std::to_string(user.id)}, {"name", full_name(user)}, {"email", user.email}};
 }
 
-nlohmann::json me_json(const UserProfile& user) {
+nlohmann::json user_json(const UserProfile& user) {
     nlohmann::json json = user_summary_json(user);
     json["initials"] = initials(user.first_name, user.last_name);
     if (user.avatar && !user.avatar->empty()) json["avatar"] = *user.avatar;
@@ -58,6 +58,11 @@ nlohmann::json me_json(const UserProfile& user) {
     put_if_present(json, "department", user.department);
     put_if_present(json, "phone", user.phone);
     put_if_present(json, "company", user.company);
+    return json;
+}
+
+nlohmann::json me_json(const UserProfile& user) {
+    nlohmann::json json = user_json(user);
     json["permissions"] = user.permissions;
     json["roles"] = user.roles;
     return json;

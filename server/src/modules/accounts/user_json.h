@@ -18,7 +18,9 @@ std::string initials(std::string_view first_name, std::string_view last_name);
 
 // The short form inside the sign-in answer: id, name, email.
 nlohmann::json user_summary_json(const UserProfile& user);
-// The communicator's User record of the signed-in user, with permissions and roles.
+// The communicator's User record of a person.
+nlohmann::json user_json(const UserProfile& user);
+// The User record of the signed-in user, with permissions and roles.
 nlohmann::json me_json(const UserProfile& user);
 
 }  // namespace korvel::accounts

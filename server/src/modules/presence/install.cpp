@@ -1,6 +1,7 @@
 #include "modules/presence/install.h"
 
 #include "modules/presence/presence_broadcast.h"
+#include "modules/presence/presence_routes.h"
 #include "modules/presence/sql_presence_store.h"
 
 namespace korvel::presence {
@@ -17,6 +18,10 @@ struct Presence {
 
 }  // namespace
 
-void install(ModuleContext& context) { context.keep.push_back(std::make_shared<Presence>(context)); }
+void install(ModuleContext& context) {
+    auto presence = std::make_shared<Presence>(context);
+    add_presence_routes(context.router, presence->store, presence->broadcast, *context.events);
+    context.keep.push_back(std::move(presence));
+}
 
 }  // namespace korvel::presence

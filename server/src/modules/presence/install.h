@@ -4,7 +4,8 @@
 
 namespace korvel::presence {
 
-// Presence: a person online from their first socket to their last, announced to everyone. Needs the channel.
+// Presence: a person online from their first socket to their last, and the presence and status line each
+// chooses, announced to everyone. Needs the channel.
 void install(ModuleContext& context);
 
 }  // namespace korvel::presence

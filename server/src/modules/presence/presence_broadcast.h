@@ -29,6 +29,9 @@ class PresenceBroadcast {
     PresenceBroadcast(const PresenceBroadcast&) = delete;
     PresenceBroadcast& operator=(const PresenceBroadcast&) = delete;
 
+    // Whether the person has a connection open on this node.
+    bool online(std::int64_t user_id) { return connections_.is_online(user_id); }
+
   private:
     void opened(std::int64_t user_id);
     void closed(std::int64_t user_id);

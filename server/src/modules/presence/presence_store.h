@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,11 @@ class PresenceStore {
     // Each connected person shows the presence they chose, each disconnected one "offline" (the choice is
     // kept). Written in one go; answers, in the order given, the people whose shown presence changed.
     virtual std::vector<PresenceChange> show(const std::vector<Connectedness>& people) = 0;
+    // The person's own choice (and status line, when given; else the current one is kept); answers what
+    // everyone now sees: the choice while `connected`, else "offline". Nothing when there is no such person.
+    virtual std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,
+                                                const std::optional<std::string>& status_text,
+                                                bool connected) = 0;
 };
 
 }  // namespace korvel::presence

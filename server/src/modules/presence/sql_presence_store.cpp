@@ -22,4 +22,24 @@ std::vector<PresenceChange> SqlPresenceStore::show(const std::vector<Connectedne
     });
 }
 
+std::optional<PresenceState> SqlPresenceStore::choose(std::int64_t user_id, const std::string& status,
+                                                      const std::optional<std::string>& status_text,
+                                                      bool connected) {
+    return db_.write([&](storage::Connection& connection) -> std::optional<PresenceState> {
+        auto query = connection.prepare(
+            "UPDATE users SET chosen_presence = ?, status_text = COALESCE(?, status_text), presence = ?"
+            " WHERE id = ? RETURNING presence, status_text");
+        if (!query.bind(1, status)
+                 .bind(2, status_text)
+                 .bind(3, connected ? status : "offline")
+                 .bind(4, user_id)
+                 .step()) {
+            return std::nullopt;
+        }
+        PresenceState shown{query.text_at(0), query.text_at(1)};
+        query.run();
+        return shown;
+    });
+}
+
 }  // namespace korvel::presence

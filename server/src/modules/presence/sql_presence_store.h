@@ -11,6 +11,9 @@ class SqlPresenceStore final : public PresenceStore {
     explicit SqlPresenceStore(storage::Database& db) : db_(db) {}
 
     std::vector<PresenceChange> show(const std::vector<Connectedness>& people) override;
+    std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,
+                                        const std::optional<std::string>& status_text,
+                                        bool connected) override;
 
   private:
     storage::Database& db_;

@@ -1,0 +1,47 @@
+#include "http/query.h"
+
+namespace korvel::http {
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> decode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = hex_digit(text[i + 1]);
+            const int low = hex_digit(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> query_value(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        const auto next = query.find('&');
+        const auto pair = query.substr(0, next);
+        query = next == std::string_view::npos ? std::string_view{} : query.substr(next + 1);
+        const auto equals = pair.find('=');
+        const auto key = decode(pair.substr(0, equals));
+        if (key != name) continue;
+        return equals == std::string_view::npos ? std::string() : decode(pair.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvel::http

@@ -1,0 +1,100 @@
+#include <optional>
+#include <string>
+
+#include "http/error_texts.h"
+#include "http/json_body.h"
+#include "modules/accounts/routes.h"
+#include "util/text.h"
+
+namespace korvel::accounts {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::string_view kMissingEmail = "Informe o e-mail da sua conta.";
+constexpr std::string_view kUnknownChannel = "Este canal de envio não está disponível para esta conta.";
+constexpr std::string_view kCodeDigits = "Digite os 9 dígitos do código recebido.";
+constexpr std::string_view kWrongCode = "Código inválido ou expirado. Peça um novo código.";
+
+struct CodeRequestBody {
+    std::string identifier;
+    std::optional<std::string> channel;
+
+    static CodeRequestBody read(http::BodyReader& body) {
+        CodeRequestBody request{body.text("identifier", kMissingEmail), body.optional_text("channel")};
+        if (text::trim(request.identifier).empty()) body.fail(std::string(kMissingEmail));
+        return request;
+    }
+};
+
+struct CodeVerifyBody {
+    std::string email;
+    std::string code;
+
+    static CodeVerifyBody read(http::BodyReader& body) {
+        CodeVerifyBody attempt{body.text("email", kMissingEmail), body.text("code", kCodeDigits)};
+        if (attempt.code.size() != 9 || attempt.code.find_first_not_of("0123456789") != std::string::npos) {
+            body.fail(std::string(kCodeDigits));
+        }
+        return attempt;
+    }
+};
+
+std::string wait_text(std::int64_t seconds) {
+    return "Aguarde " + std::to_string(seconds) + (seconds == 1 ? " segundo" : " segundos") +
+           " para pedir um novo código.";
+}
+
+asio::awaitable<http::Response> request_code(http::RequestContext& context, const CodeRequestBody& body,
+                                             const SignInServices& services) {
+    const auto account = text::normalize_email(body.identifier);
+    if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
+        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    }
+    std::optional<std::string_view> channel;
+    if (body.channel) channel = *body.channel;
+    auto send = [&services, &body, channel] { return services.codes.request(body.identifier, channel); };
+    auto requested = co_await context.blocking(send);
+    if (requested.unknown_channel) co_return http::error_response(400, kUnknownChannel);
+    if (requested.wait_seconds) co_return http::error_response(429, wait_text(*requested.wait_seconds));
+    co_return http::json_response(200, requested.answer);
+}
+
+asio::awaitable<http::Response> verify_code(http::RequestContext& context, const CodeVerifyBody& body,
+                                            const SignInServices& services) {
+    const auto account = text::normalize_email(body.email);
+    const auto& address = context.request.peer.address;
+    if (!services.throttle.try_attempt(account, address, SignInThrottle::Clock::now())) {
+        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    }
+    auto verify = [&services, &body]() -> std::optional<nlohmann::json> {
+        auto user_id = services.codes.verify(body.email, body.code);
+        if (!user_id) return std::nullopt;
+        auto user = services.accounts.find_user(*user_id);
+        if (!user) return std::nullopt;
+        return finish_sign_in(services, *user);
+    };
+    auto answer = co_await context.blocking(verify);
+    if (!answer) co_return http::error_response(401, kWrongCode);
+    if (!answer->contains("requires_2fa")) {
+        services.throttle.succeeded(account, address, SignInThrottle::Clock::now());
+    }
+    co_return http::json_response(200, *answer);
+}
+
+}  // namespace
+
+void add_code_routes(http::Router& router, const SignInServices& services) {
+    router.add({"POST", "/api/membership/auth/request-code", http::Access::anyone(),
+                http::with_body<CodeRequestBody>(
+                    [&services](http::RequestContext& context, const CodeRequestBody& body) {
+                        return request_code(context, body, services);
+                    })});
+    router.add({"POST", "/api/membership/auth/verify-code", http::Access::anyone(),
+                http::with_body<CodeVerifyBody>(
+                    [&services](http::RequestContext& context, const CodeVerifyBody& body) {
+                        return verify_code(context, body, services);
+                    })});
+}
+
+}  // namespace korvel::accounts

@@ -1,0 +1,133 @@
+#include "modules/accounts/login_codes.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "modules/accounts/masking.h"
+#include "util/clock.h"
+#include "util/sodium.h"
+#include "util/text.h"
+
+namespace korvel::accounts {
+namespace {
+
+constexpr std::size_t kCodeDigits = 9;
+
+struct Destination {
+    outbound::Channel channel;
+    std::string type;
+    std::string target;  // empty for an address without an account
+    std::string masked;
+};
+
+// A phone hint for an address without an account: four digits that stay the same for that address.
+std::string decoy_phone(const SecretKeys::Key& key, std::string_view email) {
+    const auto hash = keyed_hash(key, email);
+    std::string digits;
+    for (std::size_t i = 0; digits.size() < 10 && i < hash.size(); ++i) {
+        digits += static_cast<char>('0' + (static_cast<unsigned char>(hash[i]) % 10));
+    }
+    return digits;
+}
+
+std::vector<Destination> destinations(const std::string& email, const std::string& phone) {
+    std::vector<Destination> list{{outbound::Channel::email, "email", email, mask_email(email)}};
+    if (!phone.empty()) {
+        const auto masked = mask_phone(phone);
+        list.push_back({outbound::Channel::sms, "sms", phone, masked});
+        list.push_back({outbound::Channel::whatsapp, "whatsapp", phone, masked});
+    }
+    return list;
+}
+
+std::string grouped(const std::string& code) {
+    return code.substr(0, 3) + " " + code.substr(3, 3) + " " + code.substr(6);
+}
+
+outbound::Message code_message(const Destination& destination, const std::string& code,
+                               std::int64_t minutes) {
+    const auto valid = std::to_string(minutes) + (minutes == 1 ? " minuto" : " minutos");
+    if (destination.channel == outbound::Channel::email) {
+        return {destination.channel, destination.target, "Seu código de acesso ao Korvel",
+                "Olá!\n\nSeu código de acesso ao Korvel é " + grouped(code) + ".\n\nEle vale por " + valid +
+                    " e só pode ser usado uma vez. Se você não pediu este código, ignore esta mensagem; sua "
+                    "senha continua a mesma.\n"};
+    }
+    return {
+        destination.channel,
+        destination.target,
+        {},
+        "Korvel: seu código de acesso é " + grouped(code) + ". Vale por " + valid + ". Não o compartilhe."};
+}
+
+}  // namespace
+
+std::string new_login_code() {
+    ensure_sodium();
+    std::string code;
+    for (std::size_t i = 0; i < kCodeDigits; ++i) code += static_cast<char>('0' + randombytes_uniform(10));
+    return code;
+}
+
+LoginCodes::LoginCodes(AccountStore& accounts, SignInFactorStore& store, outbound::OutgoingQueue& outgoing,
+                       const SecretKeys& keys, CodeLifetimes lifetimes)
+    : accounts_(accounts),
+      store_(store),
+      outgoing_(outgoing),
+      code_key_(keys.derive(1, "logincod")),
+      decoy_key_(keys.derive(2, "decoyphn")),
+      lifetimes_(lifetimes),
+      gate_(lifetimes.resend_after) {}
+
+std::string LoginCodes::hash_code(std::string_view code) const { return keyed_hash(code_key_, code); }
+
+CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::string_view> channel) {
+    const auto email = text::normalize_email(identifier);
+    std::optional<UserProfile> user;
+    if (auto id = accounts_.find_user_id(email)) user = accounts_.find_user(*id);
+    const auto options = destinations(email, user ? user->phone : decoy_phone(decoy_key_, email));
+
+    if (!channel && options.size() > 1) {
+        auto listed = nlohmann::json::array();
+        for (const auto& option : options)
+            listed.push_back({{"type", option.type}, {"masked", option.masked}});
+        return {{{"success", true}, {"needsChannelSelection", true}, {"email", email}, {"options", listed}},
+                std::nullopt,
+                false};
+    }
+    const std::string wanted(channel.value_or("email"));
+    const Destination* destination = nullptr;
+    for (const auto& option : options) {
+        if (option.type == wanted) destination = &option;
+    }
+    if (!destination) return {{}, std::nullopt, true};
+    if (auto wait = gate_.try_pass(email, ResendGate::Clock::now())) return {{}, wait, false};
+
+    if (user) {
+        const auto code = new_login_code();
+        const auto valid_ms = std::chrono::duration_cast<std::chrono::milliseconds>(lifetimes_.valid).count();
+        store_.put_login_code(user->id, hash_code(code), now_ms() + valid_ms);
+        const auto minutes = std::max<std::int64_t>(1, lifetimes_.valid.count() / 60);
+        outgoing_.enqueue(code_message(*destination, code, minutes));
+    }
+    return {{{"success", true},
+             {"needsChannelSelection", false},
+             {"email", email},
+             {"channel", destination->type},
+             {"maskedTarget", destination->masked},
+             {"expires_in", lifetimes_.valid.count()}},
+            std::nullopt,
+            false};
+}
+
+std::optional<std::int64_t> LoginCodes::verify(std::string_view email, std::string_view code) {
+    const auto hash = hash_code(code);
+    auto user_id = accounts_.find_user_id(text::normalize_email(email));
+    if (!user_id) return std::nullopt;
+    if (store_.take_login_code(*user_id, hash, now_ms()) != Check::accepted) return std::nullopt;
+    return user_id;
+}
+
+}  // namespace korvel::accounts

@@ -1,0 +1,95 @@
+#include <optional>
+#include <string>
+
+#include "http/error_texts.h"
+#include "http/json_body.h"
+#include "http/own_address.h"
+#include "modules/accounts/passwords.h"
+#include "modules/accounts/reset_page.h"
+#include "modules/accounts/routes.h"
+#include "util/text.h"
+
+namespace korvel::accounts {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::string_view kMissingEmail = "Informe o e-mail da sua conta.";
+constexpr std::string_view kNeutralAnswer =
+    "Se o e-mail existir, você receberá instruções para redefinir sua senha.";
+constexpr std::string_view kLinkUnusable =
+    "Este link de redefinição é inválido, já foi usado ou expirou. Peça um novo em \"Esqueci a senha\".";
+constexpr std::string_view kPasswordReset = "Senha redefinida. Entre novamente com a nova senha.";
+
+struct ForgotBody {
+    std::string email;
+
+    static ForgotBody read(http::BodyReader& body) {
+        ForgotBody request{body.text("email", kMissingEmail)};
+        if (text::trim(request.email).empty()) body.fail(std::string(kMissingEmail));
+        return request;
+    }
+};
+
+struct ResetBody {
+    std::string token;
+    std::string password;
+    std::string confirmation;
+
+    static ResetBody read(http::BodyReader& body) {
+        auto token = body.text("token", kLinkUnusable);
+        auto password = body.text("password", "Informe a nova senha.");
+        auto confirmation = body.text("confirmation", "Repita a nova senha.");
+        if (auto problem = new_password_problem(password, confirmation)) body.fail(std::string(*problem));
+        return {std::move(token), std::move(password), std::move(confirmation)};
+    }
+};
+
+asio::awaitable<http::Response> forgot(http::RequestContext& context, const ForgotBody& body,
+                                       const SignInServices& services) {
+    const auto account = text::normalize_email(body.email);
+    if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
+        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    }
+    const auto base = http::own_base_url(services.public_url, context.request.local, services.port);
+    auto request = [&services, &body, &base] {
+        services.recovery.request(body.email, base);
+        return true;
+    };
+    co_await context.blocking(request);
+    co_return http::json_response(200, {{"success", true}, {"message", kNeutralAnswer}});
+}
+
+asio::awaitable<http::Response> reset(http::RequestContext& context, const ResetBody& body,
+                                      const SignInServices& services) {
+    // The link names no account before it is checked; guesses are counted per client address.
+    const auto& address = context.request.peer.address;
+    if (!services.throttle.try_attempt("reset:" + address, address, SignInThrottle::Clock::now())) {
+        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    }
+    auto apply = [&services, &body] { return services.recovery.reset(body.token, body.password); };
+    auto done = co_await services.hashing.try_run(apply);
+    if (!done) co_return http::error_response(503, http::texts::kServerBusy);
+    if (!*done) co_return http::error_response(400, kLinkUnusable);
+    services.guard.end_sockets_of(**done);
+    co_return http::json_response(200, {{"success", true}, {"message", kPasswordReset}});
+}
+
+asio::awaitable<http::Response> page(http::RequestContext&) { co_return reset_page_response(); }
+
+}  // namespace
+
+void add_recovery_routes(http::Router& router, const SignInServices& services) {
+    router.add(
+        {"POST", "/api/membership/auth/forgot-password", http::Access::anyone(),
+         http::with_body<ForgotBody>([&services](http::RequestContext& context, const ForgotBody& body) {
+             return forgot(context, body, services);
+         })});
+    router.add({"GET", std::string(kResetPagePath), http::Access::anyone(), page});
+    router.add({"POST", std::string(kResetPagePath), http::Access::anyone(),
+                http::with_body<ResetBody>([&services](http::RequestContext& context, const ResetBody& body) {
+                    return reset(context, body, services);
+                })});
+}
+
+}  // namespace korvel::accounts

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "modules/accounts/sign_in_factor_store.h"
+#include "util/secret_keys.h"
+
+namespace korvel::accounts {
+
+struct SecondFactorSetup {
+    std::string secret;  // Base32
+    std::string otpauth_url;
+};
+
+// The second sign-in factor: codes from an authenticator app (TOTP). The secret is kept sealed with the
+// service's key; it waits after `setup` until a first code confirms it. Each code is accepted once. A sign-in
+// that needs the factor gets a temporary token (only its hash is kept) that lasts `challenge_ttl`, is used
+// once and is void after a few wrong codes. Calls block (storage).
+class SecondFactor {
+  public:
+    SecondFactor(SignInFactorStore& store, const SecretKeys& keys, std::chrono::seconds challenge_ttl);
+
+    bool enabled(std::int64_t user_id);
+    // Nothing while a second factor is already enabled.
+    std::optional<SecondFactorSetup> setup(std::int64_t user_id, std::string_view account);
+    // Confirms the pending secret with a code from the app.
+    bool enable(std::int64_t user_id, std::string_view code);
+    void disable(std::int64_t user_id);
+    // A code of the enabled factor, accepted once.
+    bool check(std::int64_t user_id, std::string_view code);
+
+    std::string begin_sign_in(std::int64_t user_id);
+    // Who a temporary token belongs to, while it lasts.
+    std::optional<std::int64_t> challenged_user(std::string_view temp_token);
+    // The user, when the code is right; the token is then used up.
+    std::optional<std::int64_t> finish_sign_in(std::string_view temp_token, std::string_view code);
+
+  private:
+    bool accept(std::int64_t user_id, const SecondFactorRecord& record, std::string_view code);
+
+    SignInFactorStore& store_;
+    SecretKeys::Key seal_key_;
+    std::chrono::seconds challenge_ttl_;
+};
+
+}  // namespace korvel::accounts

@@ -1,0 +1,168 @@
+#include <optional>
+#include <string>
+
+#include "http/error_texts.h"
+#include "http/json_body.h"
+#include "modules/accounts/routes.h"
+#include "modules/accounts/user_json.h"
+#include "util/qr_svg.h"
+#include "util/text.h"
+
+namespace korvel::accounts {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::string_view kSixDigits = "Digite o código de 6 dígitos do app autenticador.";
+constexpr std::string_view kWrongCode = "Código inválido. Tente novamente.";
+constexpr std::string_view kChallengeOver = "A verificação expirou. Entre novamente.";
+constexpr std::string_view kAlreadyEnabled =
+    "A verificação em duas etapas já está ativa. Desative-a antes de gerar um novo segredo.";
+constexpr std::string_view kNotPending = "Código inválido. Gere um novo segredo e tente de novo.";
+constexpr std::string_view kMissingPassword = "Informe a senha da conta.";
+constexpr std::string_view kWrongPassword = "Senha incorreta.";
+
+std::string six_digits(http::BodyReader& body, std::string_view name) {
+    auto code = body.text(name, kSixDigits);
+    if (code.size() != 6 || code.find_first_not_of("0123456789") != std::string::npos) {
+        body.fail(std::string(kSixDigits));
+    }
+    return code;
+}
+
+struct SecondStepBody {
+    std::string temp_token;
+    std::string code;
+
+    static SecondStepBody read(http::BodyReader& body) {
+        auto temp_token = body.text("temp_token", kChallengeOver);
+        return {std::move(temp_token), six_digits(body, "token")};
+    }
+};
+
+struct CodeBody {
+    std::string code;
+    static CodeBody read(http::BodyReader& body) { return {six_digits(body, "token")}; }
+};
+
+struct PasswordBody {
+    std::string password;
+    static PasswordBody read(http::BodyReader& body) { return {body.text("password", kMissingPassword)}; }
+};
+
+asio::awaitable<http::Response> second_step(http::RequestContext& context, const SecondStepBody& body,
+                                            const SignInServices& services) {
+    auto challenged = [&services, &body]() -> std::optional<UserProfile> {
+        auto user_id = services.second_factor.challenged_user(body.temp_token);
+        if (!user_id) return std::nullopt;
+        return services.accounts.find_user(*user_id);
+    };
+    auto user = co_await context.blocking(challenged);
+    if (!user) co_return http::error_response(401, kChallengeOver);
+    const auto& address = context.request.peer.address;
+    if (!services.throttle.try_attempt(user->email, address, SignInThrottle::Clock::now())) {
+        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    }
+    auto finish = [&services, &body, &user]() -> std::optional<IssuedSession> {
+        if (!services.second_factor.finish_sign_in(body.temp_token, body.code)) return std::nullopt;
+        return services.sessions.issue(user->id);
+    };
+    auto session = co_await context.blocking(finish);
+    if (!session) co_return http::error_response(401, kWrongCode);
+    services.throttle.succeeded(user->email, address, SignInThrottle::Clock::now());
+    co_return http::json_response(200, session_answer(*session, *user));
+}
+
+asio::awaitable<http::Response> setup(http::RequestContext& context, const SignInServices& services) {
+    const auto id = context.user->id;
+    auto start = [&services, id]() -> std::optional<SecondFactorSetup> {
+        auto user = services.accounts.find_user(id);
+        if (!user) return std::nullopt;
+        return services.second_factor.setup(id, user->email);
+    };
+    auto pending = co_await context.blocking(start);
+    if (!pending) co_return http::error_response(409, kAlreadyEnabled);
+    co_return http::json_response(200, {{"success", true},
+                                        {"secret", pending->secret},
+                                        {"qr_code", qr_svg_data_url(pending->otpauth_url)},
+                                        {"otpauth_url", pending->otpauth_url}});
+}
+
+// Code and password checks of a signed-in person count against that person's sign-in limits too.
+std::optional<http::Response> refused_attempt(http::RequestContext& context, const SignInServices& services,
+                                              const std::string& key) {
+    if (services.throttle.try_attempt(key, context.request.peer.address, SignInThrottle::Clock::now())) {
+        return std::nullopt;
+    }
+    return http::error_response(429, http::texts::kTooManyAttempts);
+}
+
+std::string throttle_key(const http::RequestContext& context) {
+    return "#" + std::to_string(context.user->id);
+}
+
+asio::awaitable<http::Response> enable(http::RequestContext& context, const CodeBody& body,
+                                       const SignInServices& services) {
+    if (auto refused = refused_attempt(context, services, throttle_key(context)))
+        co_return std::move(*refused);
+    const auto id = context.user->id;
+    auto confirm = [&services, &body, id] { return services.second_factor.enable(id, body.code); };
+    if (!co_await context.blocking(confirm)) co_return http::error_response(400, kNotPending);
+    co_return http::json_response(200, {{"success", true}, {"message", "2FA ativado com sucesso."}});
+}
+
+asio::awaitable<http::Response> disable(http::RequestContext& context, const PasswordBody& body,
+                                        const SignInServices& services) {
+    if (auto refused = refused_attempt(context, services, throttle_key(context)))
+        co_return std::move(*refused);
+    const auto id = context.user->id;
+    auto confirm = [&services, &body, id] {
+        auto user = services.accounts.find_user(id);
+        if (!user || !services.login.check(user->email, body.password)) return false;
+        services.second_factor.disable(id);
+        return true;
+    };
+    auto checked = co_await services.hashing.try_run(confirm);
+    if (!checked) co_return http::error_response(503, http::texts::kServerBusy);
+    if (!*checked) co_return http::error_response(403, kWrongPassword);
+    co_return http::json_response(200, {{"success", true}, {"message", "2FA desativado."}});
+}
+
+asio::awaitable<http::Response> account(http::RequestContext& context, const SignInServices& services) {
+    const auto id = context.user->id;
+    auto load = [&services, id]() -> std::optional<nlohmann::json> {
+        auto user = services.accounts.find_user(id);
+        if (!user) return std::nullopt;
+        auto json = user_summary_json(*user);
+        json["two_factor_enabled"] = services.second_factor.enabled(id);
+        return json;
+    };
+    auto user = co_await context.blocking(load);
+    if (!user) co_return http::error_response(401, http::texts::kSessionExpired);
+    co_return http::json_response(200, {{"success", true}, {"data", {{"user", *user}}}});
+}
+
+}  // namespace
+
+void add_two_factor_routes(http::Router& router, const SignInServices& services) {
+    router.add({"POST", "/api/membership/auth/2fa/login", http::Access::anyone(),
+                http::with_body<SecondStepBody>(
+                    [&services](http::RequestContext& context, const SecondStepBody& body) {
+                        return second_step(context, body, services);
+                    })});
+    router.add({"POST", "/api/membership/auth/2fa/setup", http::Access::signed_in(),
+                [&services](http::RequestContext& context) { return setup(context, services); }});
+    router.add({"POST", "/api/membership/auth/2fa/verify", http::Access::signed_in(),
+                http::with_body<CodeBody>([&services](http::RequestContext& context, const CodeBody& body) {
+                    return enable(context, body, services);
+                })});
+    router.add(
+        {"POST", "/api/membership/auth/2fa/disable", http::Access::signed_in(),
+         http::with_body<PasswordBody>([&services](http::RequestContext& context, const PasswordBody& body) {
+             return disable(context, body, services);
+         })});
+    router.add({"GET", "/api/membership/auth/me", http::Access::signed_in(),
+                [&services](http::RequestContext& context) { return account(context, services); }});
+}
+
+}  // namespace korvel::accounts

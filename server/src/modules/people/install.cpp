@@ -1,0 +1,28 @@
+#include "modules/people/install.h"
+
+#include "modules/accounts/account_store.h"
+#include "modules/people/external_contacts.h"
+#include "modules/people/routes.h"
+
+namespace korvel::people {
+namespace {
+
+struct People {
+    explicit People(ModuleContext& context)
+        : externals(context.database),
+          services{*context.accounts, externals, context.blobs, context.settings.public_url, context.port} {}
+
+    ExternalContacts externals;
+    PeopleServices services;
+};
+
+}  // namespace
+
+void install(ModuleContext& context) {
+    auto people = std::make_shared<People>(context);
+    add_people_routes(context.router, people->services);
+    add_avatar_routes(context.router, people->services);
+    context.keep.push_back(std::move(people));
+}
+
+}  // namespace korvel::people

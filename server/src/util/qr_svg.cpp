@@ -1,0 +1,48 @@
+#include "util/qr_svg.h"
+
+#include <qrencode.h>
+#include <sodium.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "util/sodium.h"
+
+namespace korvel {
+namespace {
+
+constexpr int kQuietZone = 4;
+
+}  // namespace
+
+std::string qr_svg_data_url(std::string_view text) {
+    const std::string terminated(text);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeString(terminated.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
+    if (!code) throw std::runtime_error("the QR code could not be made");
+    const int width = code->width;
+    const int size = width + 2 * kQuietZone;
+    std::string path;
+    for (int y = 0; y < width; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (code->data[y * width + x] & 1) {
+                path +=
+                    "M" + std::to_string(x + kQuietZone) + " " + std::to_string(y + kQuietZone) + "h1v1h-1z";
+            }
+        }
+    }
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+                            std::to_string(size) + " " + std::to_string(size) +
+                            "\" shape-rendering=\"crispEdges\"><rect width=\"100%\" height=\"100%\" "
+                            "fill=\"#fff\"/><path fill=\"#000\" d=\"" +
+                            path + "\"/></svg>";
+    accounts::ensure_sodium();
+    constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
+    std::string encoded(sodium_base64_ENCODED_LEN(svg.size(), kVariant), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(svg.data()),
+                      svg.size(), kVariant);
+    encoded.resize(encoded.find('\0'));
+    return "data:image/svg+xml;base64," + encoded;
+}
+
+}  // namespace korvel

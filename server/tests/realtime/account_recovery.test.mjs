@@ -1,0 +1,136 @@
+// A password reset ends every session of the account: its open sockets are closed at once, and everyone sees
+// a chosen presence as it changes.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { io } from 'socket.io-client';
+import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
+
+const BRUNO = 'bruno.costa@demo.korvel.test';
+const CAMILA = 'camila.ferreira@demo.korvel.test';
+
+let server;
+let outbox;
+before(async () => {
+  outbox = mkdtempSync(join(tmpdir(), 'korvel-outbox-'));
+  server = await startServer([
+    '--seed',
+    'demo',
+    '--demo-password',
+    DEMO_PASSWORD,
+    '--outbox-dir',
+    outbox,
+  ]);
+});
+after(async () => {
+  await server.stop();
+  rmSync(outbox, { recursive: true, force: true });
+});
+
+function connect(token) {
+  return io(server.url, {
+    forceNew: true,
+    reconnection: false,
+    transports: ['websocket'],
+    auth: { token },
+  });
+}
+
+function post(path, body, token) {
+  const headers = { 'Content-Type': 'application/json' };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  return fetch(`${server.url}${path}`, { method: 'POST', headers, body: JSON.stringify(body) });
+}
+
+// The reset link's token from the newest e-mail to `address`, waiting for the outbox to receive it.
+async function resetToken(address) {
+  for (let tries = 0; tries < 100; tries += 1) {
+    const mails = readdirSync(outbox)
+      .filter((name) => name.endsWith('.json'))
+      .sort()
+      .map((name) => JSON.parse(readFileSync(join(outbox, name), 'utf8')))
+      .filter((mail) => mail.to === address && mail.text.includes('#token='));
+    if (mails.length > 0) return mails.at(-1).text.match(/#token=([\w-]+)/)[1];
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no reset e-mail for ${address}`);
+}
+
+describe('password reset', () => {
+  it('closes every open socket of the account at once and refuses its old token', async () => {
+    const token = await signIn(server.url, BRUNO);
+    const sockets = [connect(token), connect(token)];
+    const bystander = connect(await signIn(server.url, CAMILA));
+    try {
+      await Promise.all([...sockets, bystander].map((socket) => once(socket, 'connect')));
+      assert.equal(
+        (await post('/api/membership/auth/forgot-password', { email: BRUNO })).status,
+        200,
+      );
+      const link = await resetToken(BRUNO);
+      const closed = sockets.map((socket) => once(socket, 'disconnect'));
+      const started = Date.now();
+      const reset = await post('/api/membership/auth/reset-password', {
+        token: link,
+        password: 'uma-senha-nova-longa',
+        confirmation: 'uma-senha-nova-longa',
+      });
+      assert.equal(reset.status, 200);
+      for (const [reason] of await Promise.all(closed))
+        assert.equal(reason, 'io server disconnect');
+      // Well inside the once-a-second sweep of expired sessions: the reset itself closed them.
+      assert.ok(Date.now() - started < 900, `closed after ${Date.now() - started} ms`);
+      assert.ok(bystander.connected, 'another account keeps its socket');
+
+      const me = await fetch(`${server.url}/api/korvel/me`, {
+        headers: { Authorization: `Bearer ${token}` },
+      });
+      assert.equal(me.status, 401);
+      const again = connect(token);
+      const [error] = await once(again, 'connect_error');
+      assert.equal(error.message, 'Sessão expirada. Entre novamente.');
+      again.close();
+    } finally {
+      for (const socket of [...sockets, bystander]) socket.close();
+    }
+  });
+});
+
+describe('chosen presence', () => {
+  it('reaches everyone, the chooser included, with the status line', async () => {
+    const chooser = await signIn(server.url, CAMILA);
+    const own = connect(chooser);
+    const other = connect(await signIn(server.url, 'diego.martins@demo.korvel.test'));
+    try {
+      await Promise.all([once(own, 'connect'), once(other, 'connect')]);
+      const camilaId = (
+        await (
+          await fetch(`${server.url}/api/korvel/me`, {
+            headers: { Authorization: `Bearer ${chooser}` },
+          })
+        ).json()
+      ).id;
+      const busy = (socket) =>
+        new Promise((resolve) =>
+          socket.on('korvel:presence', (event) => {
+            if (event.userId === camilaId && event.status === 'busy') resolve(event);
+          }),
+        );
+      const seen = [busy(own), busy(other)];
+      const answer = await post(
+        '/api/korvel/presence',
+        { status: 'busy', statusText: 'Em reunião' },
+        chooser,
+      );
+      assert.equal(answer.status, 204);
+      for (const event of await Promise.all(seen)) {
+        assert.deepEqual(event, { userId: camilaId, status: 'busy', statusText: 'Em reunião' });
+      }
+    } finally {
+      own.close();
+      other.close();
+    }
+  });
+});
