@@ -15,11 +15,20 @@ using storage::Statement;
 
 namespace {
 
-constexpr const char* kMessageColumns =
+constexpr std::string_view kMessageColumns =
     "SELECT m.id, m.conversation_id, m.author_id, m.text, m.created_at, m.edited, m.pinned, m.system,"
     " m.reply_to_id, m.forwarded_name, m.forwarded_context,"
     " (SELECT COUNT(*) FROM messages r WHERE r.reply_to_id = m.id AND r.deleted_at IS NULL)"
     " FROM messages m";
+
+// The message columns followed by `rest` (built by appending: GCC 12 at -O2 wrongly reports the same
+// concatenation through operator+ as out of bounds).
+std::string select_messages(std::string_view rest) {
+    std::string sql;
+    sql.reserve(kMessageColumns.size() + rest.size());
+    sql.append(kMessageColumns).append(rest);
+    return sql;
+}
 
 MessageRecord record_of(const Statement& row) {
     MessageRecord record;
@@ -101,8 +110,7 @@ std::optional<MessageOwner> MessageRepository::owner_of(std::int64_t message_id)
 
 std::optional<MessageRecord> MessageRepository::find(std::int64_t message_id) {
     return db_.read([&](Connection& connection) -> std::optional<MessageRecord> {
-        auto query =
-            connection.prepare(std::string(kMessageColumns) + " WHERE m.id = ? AND m.deleted_at IS NULL");
+        auto query = connection.prepare(select_messages(" WHERE m.id = ? AND m.deleted_at IS NULL"));
         if (!query.bind(1, message_id).step()) return std::nullopt;
         std::vector<MessageRecord> records{record_of(query)};
         hydrate(connection, records);
@@ -113,9 +121,8 @@ std::optional<MessageRecord> MessageRepository::find(std::int64_t message_id) {
 std::vector<MessageRecord> MessageRepository::list(std::int64_t conversation_id, std::size_t limit,
                                                    std::optional<std::int64_t> before_id) {
     return db_.read([&](Connection& connection) {
-        auto query = connection.prepare(std::string(kMessageColumns) +
-                                        " WHERE m.conversation_id = ? AND m.deleted_at IS NULL AND m.id < ?"
-                                        " ORDER BY m.id DESC LIMIT ?");
+        auto query = connection.prepare(select_messages(
+            " WHERE m.conversation_id = ? AND m.deleted_at IS NULL AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
         query.bind(1, conversation_id)
             .bind(2, before_id.value_or(std::numeric_limits<std::int64_t>::max()))
             .bind(3, static_cast<std::int64_t>(limit));
