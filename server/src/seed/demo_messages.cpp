@@ -141,11 +141,11 @@ std::size_t seed_demo_messages(storage::Database& db, storage::BlobStore& blobs)
                 }
                 const auto author = people[(i * 7 + conversation.id) % people.size()];
                 const std::string_view line = lines[i % lines.size()];
-                NewMessage message{
-                    .conversation_id = conversation.id,
-                    .author_id = author,
-                    .text = std::string(line),
-                    .created_at = start + step * static_cast<std::int64_t>(i + 1) + (i * 37 % 11) * kMinute};
+                NewMessage message{.conversation_id = conversation.id,
+                                   .author_id = author,
+                                   .text = std::string(line),
+                                   .created_at = start + step * static_cast<std::int64_t>(i + 1) +
+                                                 static_cast<std::int64_t>(i * 37 % 11) * kMinute};
                 if (i % 9 == 4 && ids.size() >= 3) message.reply_to_id = ids[ids.size() - 3];
                 if (i % 13 == 6 && people.size() > 2) message.mention_ids = {people[(i + 1) % people.size()]};
                 const auto id = messages.insert(message);

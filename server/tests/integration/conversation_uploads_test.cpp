@@ -187,7 +187,9 @@ TEST(ScheduledMessages, GoOutOnceAtTheirTimeAlsoAcrossARestart) {
     }
     EXPECT_EQ(copies, 1);
     for (const auto& entry : service.ok("bruno", "GET", "/api/korvel/scheduled-messages")) {
-        if (entry.at("id") == due.at("id")) EXPECT_EQ(entry.at("status"), "enviada");
+        if (entry.at("id") == due.at("id")) {
+            EXPECT_EQ(entry.at("status"), "enviada");
+        }
         EXPECT_EQ(entry.at("channelName"), "geral");
     }
 }

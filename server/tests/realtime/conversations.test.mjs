@@ -116,7 +116,10 @@ describe('conversation events', () => {
       text: 'Chegou o lote de becas!',
     });
     await call('juliana', 'POST', `/api/korvel/messages/${id}/pin`, { pinned: true });
-    assert.deepEqual(await eventually(bruno, 'korvel:message-pin'), { messageId: id, pinned: true });
+    assert.deepEqual(await eventually(bruno, 'korvel:message-pin'), {
+      messageId: id,
+      pinned: true,
+    });
     await call('juliana', 'POST', `/api/korvel/messages/${id}/reactions`, { emoji: '🎉' });
     assert.deepEqual(await eventually(bruno, 'korvel:reaction'), {
       messageId: id,
@@ -135,9 +138,14 @@ describe('conversation events', () => {
   it("puts a new member's open sockets in the room at once and takes a removed one out", async () => {
     const [lucas, tatiane] = [await connect('lucas'), await connect('tatiane')];
     // A brand-new direct conversation: its first message arrives before any list or subscription.
-    const { id: direct } = await call('tatiane', 'POST', '/api/korvel/channels/dm', { userId: ids.lucas });
+    const { id: direct } = await call('tatiane', 'POST', '/api/korvel/channels/dm', {
+      userId: ids.lucas,
+    });
     await call('tatiane', 'POST', `/api/korvel/channels/${direct}/messages`, { text: 'Oi, Lucas' });
-    assert.equal((await eventually(lucas, 'korvel:message', (m) => m.channelId === direct)).text, 'Oi, Lucas');
+    assert.equal(
+      (await eventually(lucas, 'korvel:message', (m) => m.channelId === direct)).text,
+      'Oi, Lucas',
+    );
     await eventually(lucas, 'korvel:channels');
 
     const { id: group } = await call('tatiane', 'POST', '/api/korvel/channels/group', {
@@ -156,7 +164,9 @@ describe('conversation events', () => {
       error: 'Conversa não encontrada.',
     });
 
-    await call('tatiane', 'POST', `/api/korvel/channels/${group}/members`, { memberIds: [ids.lucas] });
+    await call('tatiane', 'POST', `/api/korvel/channels/${group}/members`, {
+      memberIds: [ids.lucas],
+    });
     await call('tatiane', 'POST', `/api/korvel/channels/${group}/messages`, { text: 'de volta' });
     await eventually(lucas, 'korvel:message', (m) => m.text === 'de volta');
   });

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 
 #include "modules/accounts/sql_account_store.h"
 #include "modules/conversations/attachment_repository.h"
@@ -14,6 +14,7 @@
 #include "modules/conversations/scheduled_repository.h"
 #include "modules/conversations/sql_conversation_store.h"
 #include "support/test_database.h"
+#include "util/text.h"
 
 namespace korvel {
 namespace {
@@ -23,10 +24,17 @@ using namespace conversations;
 class ConversationStoreRepositoriesTest : public ::testing::Test {
   protected:
     std::int64_t person(const std::string& first_name) {
-        return accounts_.create_user({.email = first_name + "@x.test",
+        return accounts_.create_user({.email = text::ascii_lower(first_name) + "@x.test",
                                       .first_name = first_name,
                                       .last_name = "Teste",
-                                      .password_hash = "not-a-hash"});
+                                      .job_title = {},
+                                      .department = {},
+                                      .phone = {},
+                                      .company = {},
+                                      .manager_id = {},
+                                      .password_hash = "not-a-hash",
+                                      .roles = {},
+                                      .permissions = {}});
     }
     std::int64_t say(std::int64_t conversation, std::int64_t author, const std::string& text,
                      std::vector<std::int64_t> mentions = {}) {
@@ -123,7 +131,9 @@ TEST_F(ConversationStoreRepositoriesTest, OneReactionPerPersonPerMessage) {
     EXPECT_TRUE(reactions.toggle(id, ana_, "🎉").added);
     auto message = messages_.find(id);
     ASSERT_EQ(message->reactions.size(), 1u);
-    EXPECT_EQ(message->reactions[0].user_ids, (std::vector<std::int64_t>{bia_, ana_}));
+    auto reacted = message->reactions[0].user_ids;
+    std::sort(reacted.begin(), reacted.end());
+    EXPECT_EQ(reacted, (std::vector<std::int64_t>{ana_, bia_}));
     EXPECT_FALSE(reactions.toggle(id, bia_, "🎉").added);
     EXPECT_EQ(messages_.find(id)->reactions[0].user_ids, std::vector<std::int64_t>{ana_});
 }

@@ -11,40 +11,40 @@
 namespace korvel::conversations {
 
 struct NewUpload {
-    std::string key;    // what the client names the upload by when sending
-    std::string token;  // the capability in the upload address
+    std::string key{};    // what the client names the upload by when sending
+    std::string token{};  // the capability in the upload address
     std::int64_t user_id = 0;
     std::int64_t conversation_id = 0;
-    std::string file_name;
-    std::string content_type;
+    std::string file_name{};
+    std::string content_type{};
     std::int64_t max_bytes = 0;
     std::int64_t expires_at = 0;
 };
 
 // A signed upload still waiting for its bytes.
 struct PendingUpload {
-    std::string key;
-    std::string content_type;
+    std::string key{};
+    std::string content_type{};
     std::int64_t max_bytes = 0;
 };
 
 // A finished upload, ready to become an attachment.
 struct FinishedUpload {
-    std::string blob_key;
-    std::string content_type;
+    std::string blob_key{};
+    std::string content_type{};
     std::int64_t size = 0;
 };
 
 struct NewAttachment {
     std::int64_t message_id = 0;
     std::int64_t conversation_id = 0;
-    std::string token;
-    std::string blob_key;
-    std::string name;
-    std::string content_type;
+    std::string token{};
+    std::string blob_key{};
+    std::string name{};
+    std::string content_type{};
     std::int64_t size = 0;
-    std::optional<std::int64_t> width;
-    std::optional<std::int64_t> height;
+    std::optional<std::int64_t> width{};
+    std::optional<std::int64_t> height{};
 };
 
 // Signed uploads and the attachments made from them.

@@ -16,12 +16,12 @@ std::string_view type_name(ConversationType type);
 
 struct NewConversation {
     ConversationType type = ConversationType::Channel;
-    std::string name;  // empty for direct conversations
-    std::string topic;
+    std::string name{};  // empty for direct conversations
+    std::string topic{};
     bool is_private = false;
-    std::optional<std::int64_t> created_by;  // becomes its owner, and a member
-    std::vector<std::int64_t> member_ids;
-    std::optional<std::int64_t> team_id;
+    std::optional<std::int64_t> created_by{};  // becomes its owner, and a member
+    std::vector<std::int64_t> member_ids{};
+    std::optional<std::int64_t> team_id{};
 };
 
 class ConversationStore {

@@ -9,8 +9,8 @@
 namespace korvel::conversations {
 
 struct Draft {
-    std::string text;
-    std::optional<std::int64_t> reply_to_id;
+    std::string text{};
+    std::optional<std::int64_t> reply_to_id{};
 };
 
 // What each person was writing in each conversation.

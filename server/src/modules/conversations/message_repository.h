@@ -12,21 +12,21 @@ namespace korvel::conversations {
 
 struct NewMessage {
     std::int64_t conversation_id = 0;
-    std::optional<std::int64_t> author_id;
-    std::string text;
+    std::optional<std::int64_t> author_id{};
+    std::string text{};
     bool system = false;
-    std::optional<std::int64_t> reply_to_id;
-    std::vector<std::int64_t> mention_ids;  // only the conversation's members are kept
-    std::optional<std::string> forwarded_name;
-    std::optional<std::string> forwarded_context;
+    std::optional<std::int64_t> reply_to_id{};
+    std::vector<std::int64_t> mention_ids{};  // only the conversation's members are kept
+    std::optional<std::string> forwarded_name{};
+    std::optional<std::string> forwarded_context{};
     std::int64_t created_at = 0;
 };
 
 // Where a message is and who wrote it, for the checks before changing it.
 struct MessageOwner {
     std::int64_t conversation_id = 0;
-    std::optional<std::int64_t> author_id;
-    std::string text;
+    std::optional<std::int64_t> author_id{};
+    std::string text{};
 };
 
 // Messages of the conversations. Deleted ones stay as rows (replies and reports point at them) but are left

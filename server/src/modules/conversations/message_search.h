@@ -11,8 +11,8 @@ namespace korvel::conversations {
 
 struct MessageHitRecord {
     std::int64_t message_id = 0;
-    std::string text;
-    std::string author_name;
+    std::string text{};
+    std::string author_name{};
     std::int64_t conversation_id = 0;
 };
 

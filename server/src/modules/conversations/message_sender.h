@@ -12,27 +12,27 @@ namespace korvel::conversations {
 
 // An upload the client names when sending: the key from signing, and what it says of the file.
 struct AttachmentDescriptor {
-    std::string key;
-    std::string name;
+    std::string key{};
+    std::string name{};
 };
 
 struct OutgoingMessage {
     std::int64_t conversation_id = 0;
     std::int64_t author_id = 0;
-    std::string text;
-    std::optional<std::int64_t> reply_to_id;
-    std::vector<std::int64_t> mention_ids;
-    std::vector<AttachmentDescriptor> uploads;
+    std::string text{};
+    std::optional<std::int64_t> reply_to_id{};
+    std::vector<std::int64_t> mention_ids{};
+    std::vector<AttachmentDescriptor> uploads{};
     // Forwarding: where it came from, and the source's files to share again.
-    std::optional<std::string> forwarded_name;
-    std::optional<std::string> forwarded_context;
-    std::vector<AttachmentRecord> copied_attachments;
+    std::optional<std::string> forwarded_name{};
+    std::optional<std::string> forwarded_context{};
+    std::vector<AttachmentRecord> copied_attachments{};
 };
 
 struct SendOutcome {
-    std::optional<MessageRecord> message;
+    std::optional<MessageRecord> message{};
     int status = 200;  // with no message: why
-    std::string_view problem;
+    std::string_view problem{};
 };
 
 // Sending a message with every effect: stored with its attachments in one transaction, then

@@ -8,7 +8,7 @@
 namespace korvel::conversations {
 
 struct ReactionChange {
-    std::string emoji;  // the emoji added, or the one taken away
+    std::string emoji{};  // the emoji added, or the one taken away
     bool added = false;
 };
 

@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 
 // Where attachment addresses point: the service's address as the client reaches it.
 struct FileLinks {
-    std::string base;  // "http://host:port", no trailing "/"
+    std::string base{};  // "http://host:port", no trailing "/"
 
     std::string url(const std::string& token) const;
     std::string download_url(const std::string& token) const;
@@ -41,8 +41,8 @@ Json read_json(std::int64_t conversation_id, const ReadPosition& read);
 
 // The name and type a person sees a conversation by.
 struct ConversationLabel {
-    std::string name;
-    std::string type;
+    std::string name{};
+    std::string type{};
 };
 
 Json saved_json(const SavedEntry& saved, const ConversationLabel& label);

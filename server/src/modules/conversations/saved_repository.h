@@ -10,10 +10,10 @@ namespace korvel::conversations {
 
 struct SavedEntry {
     std::int64_t message_id = 0;
-    std::string text;
+    std::string text{};
     std::int64_t ts = 0;
     std::int64_t conversation_id = 0;
-    std::string author_name;
+    std::string author_name{};
 };
 
 // The messages each person kept for later, and the reports people made of messages.

@@ -13,10 +13,10 @@ struct ScheduledEntry {
     std::int64_t id = 0;
     std::int64_t user_id = 0;
     std::int64_t conversation_id = 0;
-    std::string text;
-    std::vector<std::int64_t> mention_ids;
+    std::string text{};
+    std::vector<std::int64_t> mention_ids{};
     std::int64_t scheduled_at = 0;
-    std::string status;
+    std::string status{};
 };
 
 enum class CancelOutcome { cancelled, not_found, not_pending };

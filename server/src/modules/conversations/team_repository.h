@@ -11,23 +11,23 @@
 namespace korvel::conversations {
 
 struct TeamFields {
-    std::string name;
-    std::string description;
-    std::string color;
-    std::string glyph;
+    std::string name{};
+    std::string description{};
+    std::string color{};
+    std::string glyph{};
 };
 
 struct TeamRecord {
     std::int64_t id = 0;
-    TeamFields fields;
+    TeamFields fields{};
     bool is_private = false;
-    std::vector<std::int64_t> channel_ids;  // those the viewer may see, in display order
-    std::vector<std::int64_t> member_ids;
+    std::vector<std::int64_t> channel_ids{};  // those the viewer may see, in display order
+    std::vector<std::int64_t> member_ids{};
 };
 
 struct DiscoverableTeam {
     std::int64_t id = 0;
-    TeamFields fields;
+    TeamFields fields{};
     std::int64_t member_count = 0;
     std::int64_t channel_count = 0;
 };
