@@ -1,0 +1,123 @@
+import type { FormEvent, ReactNode } from 'react';
+import './fields.css';
+
+/** A stage's form: submitting runs the stage's action instead of loading a page. */
+export function StageForm({ onSubmit, children }: { onSubmit: () => void; children: ReactNode }) {
+  return (
+    <form
+      className="signin-form"
+      onSubmit={(event: FormEvent) => {
+        event.preventDefault();
+        onSubmit();
+      }}
+    >
+      {children}
+    </form>
+  );
+}
+
+export function StageHead({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <div className="signin-stage-head">
+      <h2>{title}</h2>
+      <p>{children}</p>
+    </div>
+  );
+}
+
+export function StageError({ error }: { error: string }) {
+  return error ? (
+    <div className="signin-error" role="alert">
+      {error}
+    </div>
+  ) : null;
+}
+
+interface EmailFieldProps {
+  label: string;
+  name: string;
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  autoFocus?: boolean;
+}
+
+/** An address field: the browser itself refuses a non-empty text that is not an e-mail. */
+export function EmailField({
+  label,
+  name,
+  value,
+  onChange,
+  placeholder,
+  autoFocus,
+}: EmailFieldProps) {
+  return (
+    <label className="field">
+      <span className="field-label">{label}</span>
+      <input
+        type="email"
+        name={name}
+        autoComplete="username"
+        placeholder={placeholder}
+        autoFocus={autoFocus}
+        value={value}
+        onChange={(event) => {
+          onChange(event.target.value);
+        }}
+      />
+    </label>
+  );
+}
+
+interface DigitsFieldProps {
+  label: string;
+  value: string;
+  placeholder: string;
+  onChange: (value: string) => void;
+}
+
+/** A one-time code field; the caller shapes what is typed and decides how it reads. */
+export function DigitsField({ label, value, placeholder, onChange }: DigitsFieldProps) {
+  return (
+    <label className="field">
+      <span className="field-label">{label}</span>
+      <input
+        className="code-input"
+        inputMode="numeric"
+        autoComplete="one-time-code"
+        autoFocus
+        placeholder={placeholder}
+        value={value}
+        onChange={(event) => {
+          onChange(event.target.value);
+        }}
+      />
+    </label>
+  );
+}
+
+export function SubmitButton({
+  busy,
+  disabled = false,
+  label,
+  busyLabel,
+}: {
+  busy: boolean;
+  disabled?: boolean;
+  label: string;
+  busyLabel: string;
+}) {
+  return (
+    <button type="submit" className="btn btn-primary signin-submit" disabled={busy || disabled}>
+      {busy ? busyLabel : label}
+    </button>
+  );
+}
+
+export function BackButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button type="button" className="link-button signin-back" onClick={onClick}>
+      {label}
+    </button>
+  );
+}
