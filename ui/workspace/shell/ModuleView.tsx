@@ -4,6 +4,7 @@ import { GATED, NAV } from './modules';
 
 /** Business modules load on first use, so the first load stays small. */
 const LAZY: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
+  people: lazy(() => import('../people/PeoplePanel')),
   support: lazy(() => import('../../modules/support/SupportPanel')),
   agenda: lazy(() => import('../../modules/agenda/AgendaPanel')),
   agenda_estudio: lazy(() => import('../../modules/estudio/EstudioAgendaPanel')),
