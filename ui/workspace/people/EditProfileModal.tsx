@@ -154,13 +154,20 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
           placeholder="(00) 00000-0000"
           autoComplete="tel"
         />
-        <label className="field">
-          <span className="field-label">Email</span>
-          <input value={me.email ?? ''} readOnly aria-describedby="profile-email-hint" />
+        <div className="field">
+          <label className="field-label" htmlFor="profile-email">
+            Email
+          </label>
+          <input
+            id="profile-email"
+            value={me.email ?? ''}
+            readOnly
+            aria-describedby="profile-email-hint"
+          />
           <span id="profile-email-hint" className="field-hint">
             O email é a identidade da conta e não pode ser alterado aqui.
           </span>
-        </label>
+        </div>
         <p className="field-hint">
           Cargo e departamento são definidos pela equipe em{' '}
           <strong>Pessoas → Editar posição</strong>.
