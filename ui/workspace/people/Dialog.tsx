@@ -12,8 +12,16 @@ interface Props {
   hideTitle?: boolean;
 }
 
-const FOCUSABLE =
-  'a[href], button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea, [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE = [
+  'a[href]',
+  'button:not(:disabled)',
+  'input:not(:disabled):not([hidden])',
+  'select:not(:disabled)',
+  'textarea:not(:disabled)',
+  '[tabindex]',
+]
+  .map((selector) => `${selector}:not([tabindex="-1"])`)
+  .join(', ');
 
 function focusables(root: HTMLElement | null): HTMLElement[] {
   return [...(root?.querySelectorAll<HTMLElement>(FOCUSABLE) ?? [])];
@@ -30,8 +38,10 @@ export function Dialog({ title, onClose, children, className = '', hideTitle = f
 
   useEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    // The first control after "Fechar", else the dialog itself.
-    (focusables(ref.current).at(1) ?? ref.current)?.focus();
+    // The first field to fill in, else the first control after "Fechar", else the dialog itself.
+    const items = focusables(ref.current);
+    const field = items.find((item) => item instanceof HTMLInputElement && !item.readOnly);
+    (field ?? items.at(1) ?? ref.current)?.focus();
     return () => opener?.focus();
   }, []);
 
