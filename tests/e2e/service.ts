@@ -16,10 +16,14 @@ export interface RunningService {
   url: string;
   /** The password of every demo account, fresh for each service. */
   password: string;
+  /** Where the service writes the e-mails and texts it would send, when asked to. */
+  outbox?: string;
 }
 
 interface Options {
   sessionTtlSeconds?: number;
+  /** Keep what the service sends (login codes, recovery e-mails) in a file the tests can read. */
+  outbox?: boolean;
 }
 
 function requiredEnv(name: string): string {
@@ -90,8 +94,10 @@ export function serviceForThisFile(options: Options = {}): () => RunningService 
     if (options.sessionTtlSeconds !== undefined) {
       args.push('--session-ttl', String(options.sessionTtlSeconds));
     }
+    const outbox = options.outbox ? join(dataDir, 'outbox.jsonl') : undefined;
+    if (outbox) args.push('--outbox', outbox);
     child = spawn(requiredEnv('KORVEL_SERVER_BIN'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    running = { url: await waitForAddress(child), password };
+    running = { url: await waitForAddress(child), password, outbox };
   });
 
   test.afterAll(async () => {
