@@ -27,10 +27,10 @@ test('the profile editor starts from the user and refuses a bad picture before s
 }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
   const editor = await openProfileEditor(page);
-  await expect(editor.getByLabel('Nome')).toHaveValue('Bruno');
-  await expect(editor.getByLabel('Nome')).toBeFocused();
+  await expect(editor.getByLabel('Nome', { exact: true })).toHaveValue('Bruno');
+  await expect(editor.getByLabel('Nome', { exact: true })).toBeFocused();
   await expect(editor.getByLabel('Sobrenome')).toHaveValue('Costa');
-  await expect(editor.getByLabel('Email')).toHaveValue(BRUNO.email);
+  await expect(editor.getByLabel('Email', { exact: true })).toHaveValue(BRUNO.email);
   await expect(editor.getByRole('button', { name: 'Salvar' })).toBeDisabled();
   await editor.getByLabel('Telefone').fill('(11) 98888-7777');
   await expect(editor.getByRole('button', { name: 'Salvar' })).toBeEnabled();
@@ -96,7 +96,7 @@ test.describe('with the people endpoints', () => {
   test('a saved name shows on the rail and survives a reload', async ({ page }) => {
     await signIn(page, service().url, BRUNO.email, service().password);
     const editor = await openProfileEditor(page);
-    await editor.getByLabel('Nome').fill('  Bruno Henrique ');
+    await editor.getByLabel('Nome', { exact: true }).fill('  Bruno Henrique ');
     await editor.getByRole('button', { name: 'Salvar' }).click();
     await expect(editor).toHaveCount(0);
     await page.keyboard.press('Escape');

@@ -24,7 +24,7 @@ test('"Entrar com código" shows the code form with the e-mail typed, and return
   await expect(page.getByText('Prefere a senha? Volte ao login normal.')).toBeVisible();
   await page.getByRole('button', { name: 'Voltar', exact: true }).click();
   await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
-  await expect(page.getByLabel('E-mail')).toHaveValue(` ${BRUNO.email} `);
+  await expect(page.getByLabel('E-mail')).toHaveValue(BRUNO.email);
 });
 
 test('"Esqueci a senha" shows the recovery form and returns', async ({ page }) => {
