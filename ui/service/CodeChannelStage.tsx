@@ -10,13 +10,14 @@ export function CodeChannelStage({ state, actions }: StageProps) {
       </StageHead>
       <StageError error={state.error} />
       <ul className="signin-channels">
-        {state.options.map((option) => {
+        {state.options.map((option, index) => {
           const meta = channelMeta(option.type);
           return (
             <li key={option.type}>
               <button
                 type="button"
                 className="signin-channel"
+                autoFocus={index === 0}
                 disabled={state.busy}
                 onClick={() => {
                   actions.chooseChannel(option.type);

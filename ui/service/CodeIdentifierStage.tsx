@@ -1,4 +1,5 @@
 import {
+  ACCOUNT_EMAIL_PLACEHOLDER,
   BackButton,
   EmailField,
   StageError,
@@ -18,13 +19,11 @@ export function CodeIdentifierStage({ state, actions }: StageProps) {
       <StageError error={state.error} />
       <EmailField
         label="E-mail da conta"
-        name="code-email"
-        placeholder="voce@empresa.com.br"
+        field="codeEmail"
+        placeholder={ACCOUNT_EMAIL_PLACEHOLDER}
         autoFocus
-        value={state.codeEmail}
-        onChange={(value) => {
-          actions.edit('codeEmail', value);
-        }}
+        state={state}
+        actions={actions}
       />
       <SubmitButton busy={state.busy} label="Continuar" busyLabel="Procurando conta…" />
       <p className="signin-foot">Prefere a senha? Volte ao login normal.</p>

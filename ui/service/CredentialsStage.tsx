@@ -8,12 +8,10 @@ export function CredentialsStage({ state, actions }: StageProps) {
       <StageError error={state.error} />
       <EmailField
         label="E-mail"
-        name="username"
+        field="username"
         autoFocus={state.username === ''}
-        value={state.username}
-        onChange={(value) => {
-          actions.edit('username', value);
-        }}
+        state={state}
+        actions={actions}
       />
       <PasswordField
         label="Senha"

@@ -1,4 +1,5 @@
 import {
+  ACCOUNT_EMAIL_PLACEHOLDER,
   BackButton,
   EmailField,
   StageError,
@@ -15,6 +16,7 @@ export function RecoveryStage({ state, actions }: StageProps) {
         <StageHead title="Verifique seu e-mail">{state.recoveryAnswer}</StageHead>
         <button
           type="button"
+          autoFocus
           className="btn btn-primary signin-submit"
           onClick={actions.backToCredentials}
         >
@@ -31,13 +33,11 @@ export function RecoveryStage({ state, actions }: StageProps) {
       <StageError error={state.error} />
       <EmailField
         label="E-mail corporativo"
-        name="recovery-email"
-        placeholder="voce@empresa.com.br"
+        field="recoveryEmail"
+        placeholder={ACCOUNT_EMAIL_PLACEHOLDER}
         autoFocus
-        value={state.recoveryEmail}
-        onChange={(value) => {
-          actions.edit('recoveryEmail', value);
-        }}
+        state={state}
+        actions={actions}
       />
       <SubmitButton busy={state.busy} label="Enviar instruções" busyLabel="Enviando…" />
       <BackButton label="Voltar ao login" onClick={actions.backToCredentials} />

@@ -1,5 +1,6 @@
 import type { FormEvent, ReactNode } from 'react';
 import './fields.css';
+import type { StageProps } from './stageProps';
 
 /** A stage's form: submitting runs the stage's action instead of loading a page. */
 export function StageForm({ onSubmit, children }: { onSubmit: () => void; children: ReactNode }) {
@@ -33,11 +34,12 @@ export function StageError({ error }: { error: string }) {
   ) : null;
 }
 
-interface EmailFieldProps {
+/** An address of the organisation's own kind, shown in the empty account fields. */
+export const ACCOUNT_EMAIL_PLACEHOLDER = 'voce@empresa.com.br';
+
+interface EmailFieldProps extends StageProps {
   label: string;
-  name: string;
-  value: string;
-  onChange: (value: string) => void;
+  field: 'username' | 'codeEmail' | 'recoveryEmail';
   placeholder?: string;
   autoFocus?: boolean;
 }
@@ -45,9 +47,9 @@ interface EmailFieldProps {
 /** An address field: the browser itself refuses a non-empty text that is not an e-mail. */
 export function EmailField({
   label,
-  name,
-  value,
-  onChange,
+  field,
+  state,
+  actions,
   placeholder,
   autoFocus,
 }: EmailFieldProps) {
@@ -56,13 +58,13 @@ export function EmailField({
       <span className="field-label">{label}</span>
       <input
         type="email"
-        name={name}
+        name={field}
         autoComplete="username"
         placeholder={placeholder}
         autoFocus={autoFocus}
-        value={value}
+        value={state[field]}
         onChange={(event) => {
-          onChange(event.target.value);
+          actions.edit(field, event.target.value);
         }}
       />
     </label>

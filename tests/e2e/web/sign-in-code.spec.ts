@@ -1,21 +1,27 @@
-import { expect, test } from '@playwright/test';
+import { expect, test, type Page } from '@playwright/test';
 import { lastLoginCode, messagesTo } from '../outbox';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signedInUser } from '../signIn';
 
 const service = serviceForThisFile({ outbox: true });
 
+async function requestCodeByEmail(page: Page) {
+  await page.goto(service().url);
+  await page.getByRole('button', { name: 'Entrar com código' }).click();
+  await page.getByLabel('E-mail da conta').fill(BRUNO.email);
+  await page.getByRole('button', { name: 'Continuar' }).click();
+  // Several channels are offered to an account with a phone; pick the e-mail.
+  const choice = page.getByText('Onde enviamos o código?');
+  const codeForm = page.getByRole('heading', { name: 'Digite o código' });
+  await expect(choice.or(codeForm)).toBeVisible();
+  if (await choice.isVisible()) await page.getByRole('button', { name: /^E-mail/ }).click();
+}
+
 test.describe('sign-in by code and password recovery', () => {
   test.fixme(true, 'the service answers request-code, verify-code and forgot-password later today');
 
   test('signs in with a code sent by e-mail, typed in groups of three', async ({ page }) => {
-    await page.goto(service().url);
-    await page.getByRole('button', { name: 'Entrar com código' }).click();
-    await page.getByLabel('E-mail da conta').fill(BRUNO.email);
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    // Several channels are offered to an account with a phone; pick the e-mail.
-    const email = page.getByRole('button', { name: /^E-mail/ });
-    if (await page.getByText('Onde enviamos o código?').isVisible()) await email.click();
+    await requestCodeByEmail(page);
 
     await expect(page.getByRole('heading', { name: 'Digite o código' })).toBeVisible();
     await expect(page.getByText(/^Enviamos um código de 9 dígitos por E-mail/)).toBeVisible();
@@ -34,12 +40,7 @@ test.describe('sign-in by code and password recovery', () => {
   });
 
   test('a wrong code keeps the code form with the service error', async ({ page }) => {
-    await page.goto(service().url);
-    await page.getByRole('button', { name: 'Entrar com código' }).click();
-    await page.getByLabel('E-mail da conta').fill(BRUNO.email);
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    const email = page.getByRole('button', { name: /^E-mail/ });
-    if (await page.getByText('Onde enviamos o código?').isVisible()) await email.click();
+    await requestCodeByEmail(page);
     await page.getByLabel('Código de acesso').fill('000000000');
     await page.getByRole('button', { name: 'Entrar', exact: true }).click();
     await expect(page.getByRole('alert')).not.toBeEmpty();

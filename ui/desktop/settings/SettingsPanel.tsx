@@ -1,8 +1,8 @@
-import { X } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { Avatar } from '../../workspace/Avatar';
+import { CloseButton } from '../../workspace/CloseButton';
 import { EditProfileModal } from '../../workspace/people/EditProfileModal';
 import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
@@ -147,15 +147,7 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
       >
         <header className="settings-head">
           <h2 id={headingId}>Configurações</h2>
-          <button
-            type="button"
-            className="settings-icon-button"
-            aria-label="Fechar"
-            title="Fechar"
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          <CloseButton className="settings-icon-button" onClose={onClose} />
         </header>
 
         <section className="settings-profile">

@@ -1,6 +1,6 @@
-import { X } from 'lucide-react';
 import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { CloseButton } from '../CloseButton';
 import './people.css';
 
 interface Props {
@@ -86,15 +86,7 @@ export function Dialog({ title, onClose, children, className = '', hideTitle = f
           <h2 id={headingId} className={hideTitle ? 'visually-hidden' : undefined}>
             {title}
           </h2>
-          <button
-            type="button"
-            className="dialog-close"
-            aria-label="Fechar"
-            title="Fechar"
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          <CloseButton className="dialog-close" onClose={onClose} />
         </header>
         {children}
       </div>
