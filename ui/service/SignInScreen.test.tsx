@@ -284,6 +284,32 @@ describe('code sign-in', () => {
   });
 });
 
+describe('leaving a stage while its request is on the way', () => {
+  it('drops the late answer and stays where the user went', async () => {
+    let answer: (response: Response) => void = () => undefined;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        () =>
+          new Promise<Response>((resolve) => {
+            answer = resolve;
+          }),
+      ),
+    );
+    const { user } = renderScreen();
+    await askForCode(user, BRUNO.email);
+    expect(screen.getByRole('button', { name: 'Procurando conta…' })).toBeDisabled();
+    await user.click(screen.getByRole('button', { name: 'Voltar' }));
+    await act(async () => {
+      answer(new Response(JSON.stringify({ channel: 'email' }), { status: 200 }));
+      await Promise.resolve();
+    });
+    expect(screen.getByLabelText('Senha')).toBeInTheDocument();
+    expect(screen.queryByText('Digite o código')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Entrar' })).toBeEnabled();
+  });
+});
+
 describe('password recovery', () => {
   it('sends the trimmed e-mail and shows the answer, then returns to the password form', async () => {
     const fetchMock = fakeService({

@@ -189,3 +189,29 @@ describe('the name kept after signing in', () => {
     expect(signInName({ ...base, ...changes })).toBe(name);
   });
 });
+
+describe('answers to a stage already left', () => {
+  it('are dropped, while answers to the current stage apply', () => {
+    const asked = run([{ type: 'open-code' }, { type: 'working' }]);
+    const sent: SignInEvent = {
+      type: 'code-sent',
+      email: 'ana@x.com',
+      channel: 'email',
+      masked: '',
+      now: NOW,
+    };
+    const left = run([{ type: 'back-to-credentials' }], asked);
+    expect(run([{ type: 'answer', round: asked.round, event: sent }], left)).toEqual(left);
+    expect(run([{ type: 'answer', round: asked.round, event: sent }], asked).stage).toBe(
+      'code-verify',
+    );
+  });
+
+  it('a move that changes nothing does not count as leaving', () => {
+    const verifying = run([
+      { type: 'open-code' },
+      { type: 'code-sent', email: 'a@x.com', channel: 'email', masked: '', now: NOW },
+    ]);
+    expect(run([{ type: 'choose-other-channel' }], verifying).round).toBe(verifying.round);
+  });
+});

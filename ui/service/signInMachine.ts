@@ -31,6 +31,8 @@ export interface SignInState {
   clock: number;
   busy: boolean;
   error: string;
+  /** Counts the user's moves between stages; an answer to a stage already left is dropped. */
+  round: number;
 }
 
 export type TextField = 'username' | 'password' | 'codeEmail' | 'recoveryEmail';
@@ -51,7 +53,17 @@ export type SignInEvent =
   | { type: 'channels-offered'; email: string; options: CodeOption[] }
   | { type: 'code-sent'; email: string; channel: string; masked: string; now: number }
   | { type: 'recovery-sent'; message: string }
-  | { type: 'tick'; now: number };
+  | { type: 'tick'; now: number }
+  | { type: 'answer'; round: number; event: SignInEvent };
+
+/** The events a user's move causes; all others come back from the service or the clock. */
+const MOVES = new Set<SignInEvent['type']>([
+  'open-code',
+  'open-forgot',
+  'back-to-credentials',
+  'back-to-code-id',
+  'choose-other-channel',
+]);
 
 export function initialSignInState(lastUsername: string): SignInState {
   return {
@@ -74,6 +86,7 @@ export function initialSignInState(lastUsername: string): SignInState {
     clock: 0,
     busy: false,
     error: '',
+    round: 0,
   };
 }
 
@@ -95,7 +108,14 @@ function backToCredentials(state: SignInState): SignInState {
 }
 
 export function signInReducer(state: SignInState, event: SignInEvent): SignInState {
+  const next = applyEvent(state, event);
+  return MOVES.has(event.type) && next !== state ? { ...next, round: state.round + 1 } : next;
+}
+
+function applyEvent(state: SignInState, event: SignInEvent): SignInState {
   switch (event.type) {
+    case 'answer':
+      return event.round === state.round ? signInReducer(state, event.event) : state;
     case 'edit':
       return { ...state, [event.field]: event.value };
     case 'edit-code':

@@ -58,7 +58,15 @@ export function useSignIn(onSignedIn: (user: User) => void): {
     };
   }, [counting]);
 
-  const context: FlowContext = { state, dispatch, onSignedIn, now: Date.now };
+  // What a flow reports belongs to the stage it started on; the reducer drops it once left.
+  const context: FlowContext = {
+    state,
+    dispatch: (event) => {
+      dispatch({ type: 'answer', round: state.round, event });
+    },
+    onSignedIn,
+    now: Date.now,
+  };
   const run = (flow: (context: FlowContext) => Promise<void>) => () => void flow(context);
 
   const actions: SignInActions = {
