@@ -1,3 +1,4 @@
+import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Page } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signedInUser, signIn } from '../signIn';
@@ -120,5 +121,18 @@ test.describe('with the people endpoints', () => {
     });
     await expect(editor.getByRole('button', { name: 'Alterar foto' })).toBeEnabled();
     await expect(editor.locator('.profile-preview img')).toBeVisible();
+  });
+
+  test('the directory and the person card pass axe', async ({ page }) => {
+    await signIn(page, service().url, BRUNO.email, service().password);
+    await moduleRail(page).getByRole('button', { name: 'Pessoas' }).click();
+    await page.getByRole('button', { name: /Juliana Souza/ }).click();
+    await expect(page.getByRole('dialog', { name: 'Juliana Souza' })).toBeVisible();
+    const { violations } = await new AxeBuilder({ page })
+      .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'])
+      .analyze();
+    expect(
+      violations.filter((found) => found.impact === 'serious' || found.impact === 'critical'),
+    ).toEqual([]);
   });
 });

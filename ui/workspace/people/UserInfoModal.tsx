@@ -1,5 +1,5 @@
 import { Mail, MessageCircle, Network, Phone } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { Fragment, useState, type KeyboardEvent } from 'react';
 import type { UserDetail } from '../../service/records';
 import { useStore } from '../AppProvider';
 import { Avatar } from '../Avatar';
@@ -21,6 +21,9 @@ type Tab = (typeof TABS)[number];
 
 const CLOCK_EVERY_MS = 30_000;
 
+type ContactRow =
+  'E-mail' | 'Telefone' | 'Chat' | 'Empresa' | 'Cargo' | 'Departamento' | 'Reporta-se a';
+
 function ContactRows({
   person,
   startChat,
@@ -30,9 +33,9 @@ function ContactRows({
   person: UserDetail;
   startChat?: () => void;
   openManager?: () => void;
-  rows: readonly string[];
+  rows: readonly ContactRow[];
 }) {
-  const all: Record<string, React.ReactNode> = {
+  const all: Record<ContactRow, React.ReactNode> = {
     'E-mail': <InfoRow label="E-mail" value={person.email} href={mailHref(person.email)} />,
     Telefone: <InfoRow label="Telefone" value={person.phone} href={telHref(person.phone)} />,
     Chat: <InfoRow label="Chat" value={person.email} onClick={startChat} />,
@@ -46,7 +49,7 @@ function ContactRows({
   return (
     <dl className="info-rows">
       {rows.map((row) => (
-        <div key={row}>{all[row]}</div>
+        <Fragment key={row}>{all[row]}</Fragment>
       ))}
     </dl>
   );
