@@ -104,6 +104,7 @@ describe('turning the second factor off', () => {
     });
     expect(screen.getByText('Ativa nesta conta')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Desativar verificação em duas etapas' }));
+    expect(screen.getByLabelText('Senha da conta')).toHaveFocus();
     const disable = screen.getByRole('button', { name: 'Desativar' });
     expect(disable).toBeDisabled();
     await user.type(screen.getByLabelText('Senha da conta'), '   ');
@@ -127,6 +128,9 @@ describe('turning the second factor off', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('Senha incorreta.');
     await user.click(screen.getByRole('button', { name: 'Cancelar' }));
     expect(screen.getByText('Ativa nesta conta')).toBeInTheDocument();
+    expect(
+      screen.getByRole('button', { name: 'Desativar verificação em duas etapas' }),
+    ).toHaveFocus();
     expect(onChanged).not.toHaveBeenCalled();
   });
 });

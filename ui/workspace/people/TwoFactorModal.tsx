@@ -139,13 +139,19 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
           <Failure error={error} />
           <div className="dialog-actions">
             {enabled ? (
-              <button type="button" className="btn btn-danger" onClick={() => go('disable')}>
+              <button
+                type="button"
+                className="btn btn-danger"
+                autoFocus
+                onClick={() => go('disable')}
+              >
                 Desativar verificação em duas etapas
               </button>
             ) : (
               <button
                 type="button"
                 className="btn btn-primary"
+                autoFocus
                 disabled={busy}
                 onClick={startSetup}
               >
@@ -186,6 +192,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
             <span className="field-label">Código do app</span>
             <input
               className="code-input"
+              autoFocus
               inputMode="numeric"
               autoComplete="one-time-code"
               placeholder="000000"
@@ -227,6 +234,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
             label="Senha da conta"
             name="current-password"
             autoComplete="current-password"
+            autoFocus
             value={password}
             onChange={setPassword}
           />
@@ -252,7 +260,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
               : 'Você pode ativar de novo quando quiser.'}
           </p>
           <div className="dialog-actions">
-            <button type="button" className="btn btn-primary" onClick={onClose}>
+            <button type="button" className="btn btn-primary" autoFocus onClick={onClose}>
               Concluir
             </button>
           </div>
