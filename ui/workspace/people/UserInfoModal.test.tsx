@@ -77,6 +77,14 @@ describe('the person card', () => {
     expect(sentRequests(fetchMock).filter((r) => r.target === '/api/korvel/org')).toHaveLength(1);
   });
 
+  it('copes with a detail that lists no reports at all', async () => {
+    const { user } = open({ ...ALICE, reports: undefined });
+    const card = within(await screen.findByRole('dialog', { name: 'Alice Prado' }));
+    await user.click(card.getByRole('tab', { name: 'Organização' }));
+    expect(await card.findByText('Linha hierárquica')).toBeInTheDocument();
+    expect(card.queryByText(/Subordinados diretos/)).toBeNull();
+  });
+
   it('moves between tabs with the arrow keys', async () => {
     const { user } = open(ALICE);
     const card = within(await screen.findByRole('dialog'));

@@ -38,7 +38,8 @@ export function useUserDetail(userId: string): Loaded<UserDetail | null> {
   return useLoaded(userId, async () => {
     // An empty answer arrives as nothing, whatever the declared type says.
     const detail = (await client.getUserDetail(userId)) as UserDetail | undefined;
-    return detail ?? null;
+    if (!detail) return null;
+    return { ...detail, reports: Array.isArray(detail.reports) ? detail.reports : [] };
   });
 }
 
@@ -46,7 +47,10 @@ export function useUserDetail(userId: string): Loaded<UserDetail | null> {
 export function useOrg(enabled = true, round = 0): Loaded<OrgNode[]> {
   return useLoaded(
     'org',
-    async () => ((await client.getOrg()) as OrgNode[] | undefined) ?? [],
+    async () => {
+      const nodes: unknown = await client.getOrg();
+      return Array.isArray(nodes) ? (nodes as OrgNode[]) : [];
+    },
     enabled,
     round,
   );
