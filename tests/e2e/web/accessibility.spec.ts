@@ -64,7 +64,7 @@ test('the shell and its overlays pass axe and work from the keyboard', async ({ 
 
 test('the other sign-in stages have no serious accessibility violation', async ({ page }) => {
   // Two axe runs: more than the default time on a busy machine.
-  test.setTimeout(90_000);
+  test.setTimeout(120_000);
   await page.goto(service().url);
   for (const [open, heading, back] of [
     ['Entrar com código', 'Entrar com código', 'Voltar'],

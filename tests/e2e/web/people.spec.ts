@@ -26,6 +26,8 @@ function apiRequests(page: Page): string[] {
 test('the profile editor starts from the user and refuses a bad picture before sending it', async ({
   page,
 }) => {
+  // A 10 MiB file crosses into the page: more than the default time on a busy machine.
+  test.setTimeout(120_000);
   await signIn(page, service().url, BRUNO.email, service().password);
   const editor = await openProfileEditor(page);
   await expect(editor.getByLabel('Nome', { exact: true })).toHaveValue('Bruno');
