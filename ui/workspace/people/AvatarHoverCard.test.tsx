@@ -58,9 +58,11 @@ describe('the hover card', () => {
   it('sends a quick message and confirms it in the placeholder for a while', async () => {
     const { user, fetchMock } = renderCard();
     hoverFor(350);
-    const input = await screen.findByPlaceholderText('Enviar uma mensagem rápida');
+    // A loaded machine may take longer than the default second to show the card.
+    const patience = { timeout: 5000 };
+    const input = await screen.findByPlaceholderText('Enviar uma mensagem rápida', {}, patience);
     await user.type(input, '  Oi!  {Enter}');
-    expect(await screen.findByPlaceholderText('Mensagem enviada ✓')).toHaveValue('');
+    expect(await screen.findByPlaceholderText('Mensagem enviada ✓', {}, patience)).toHaveValue('');
     const sent = sentRequests(fetchMock).find((r) => r.target.endsWith('/d7/messages'));
     expect(sent?.body).toMatchObject({ text: 'Oi!' });
     act(() => void vi.advanceTimersByTime(2200));

@@ -1,9 +1,10 @@
 import { Mail, MessageCircle, Network, Phone, Send, Video } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useStore } from '../AppProvider';
 import { Avatar } from '../Avatar';
 import { presenceLabel } from '../presence';
 import { mailHref, telHref, useLocalClock, youSuffix } from './contact';
+import { useBriefFlag } from './useBriefFlag';
 import { useUserDetail } from './useLoaded';
 
 const SENT_NOTICE_MS = 2200;
@@ -13,17 +14,7 @@ function QuickMessage({ userId }: { userId: string }) {
   const { sendQuickMessage } = useStore();
   const [text, setText] = useState('');
   const [sending, setSending] = useState(false);
-  const [sent, setSent] = useState(false);
-
-  useEffect(() => {
-    if (!sent) return;
-    const timer = window.setTimeout(() => {
-      setSent(false);
-    }, SENT_NOTICE_MS);
-    return () => {
-      window.clearTimeout(timer);
-    };
-  }, [sent]);
+  const [sent, setSent] = useBriefFlag(SENT_NOTICE_MS);
 
   const send = () => {
     const message = text.trim();

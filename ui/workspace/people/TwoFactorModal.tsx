@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { client } from '../../service/client';
 import '../../service/fields.css';
 import { PasswordField } from '../../service/PasswordField';
 import { failureMessage, onlyDigits, SECOND_FACTOR_LENGTH } from '../../service/signInRules';
 import { Dialog } from './Dialog';
+import { useBriefFlag } from './useBriefFlag';
 
 interface Props {
   enabled: boolean;
@@ -18,20 +19,6 @@ const COPIED_MS = 1800;
 /** Only an inline image or one served over TLS; anything else is not drawn. */
 export function safeQrSource(address: string): string | undefined {
   return /^(data:image\/|https:\/\/)/i.test(address.trim()) ? address.trim() : undefined;
-}
-
-function useCopied(): [boolean, () => void] {
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = window.setTimeout(() => {
-      setCopied(false);
-    }, COPIED_MS);
-    return () => {
-      window.clearTimeout(timer);
-    };
-  }, [copied]);
-  return [copied, () => setCopied(true)];
 }
 
 function Failure({ error }: { error: string }) {
@@ -53,7 +40,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   const [message, setMessage] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
-  const [copied, markCopied] = useCopied();
+  const [copied, setCopied] = useBriefFlag(COPIED_MS);
 
   const go = (next: Stage) => {
     setStage(next);
@@ -113,9 +100,14 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   };
 
   const copySecret = () => {
-    navigator.clipboard.writeText(secret).then(markCopied, () => {
-      setError('Não foi possível copiar. Selecione o código manualmente.');
-    });
+    navigator.clipboard.writeText(secret).then(
+      () => {
+        setCopied(true);
+      },
+      () => {
+        setError('Não foi possível copiar. Selecione o código manualmente.');
+      },
+    );
   };
 
   const qr = safeQrSource(qrCode);
