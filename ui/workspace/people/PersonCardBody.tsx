@@ -14,7 +14,7 @@ function QuickMessage({ userId }: { userId: string }) {
   const { sendQuickMessage } = useStore();
   const [text, setText] = useState('');
   const [sending, setSending] = useState(false);
-  const [sent, setSent] = useBriefFlag(SENT_NOTICE_MS);
+  const sent = useBriefFlag(SENT_NOTICE_MS);
 
   const send = () => {
     const message = text.trim();
@@ -22,9 +22,7 @@ function QuickMessage({ userId }: { userId: string }) {
     setSending(true);
     setText('');
     sendQuickMessage(userId, message)
-      .then(() => {
-        setSent(true);
-      })
+      .then(sent.raise)
       .catch(() => {
         // Nothing was sent: give the text back so it is not lost.
         setText(message);
@@ -38,11 +36,11 @@ function QuickMessage({ userId }: { userId: string }) {
     <div className="hover-quick">
       <input
         aria-label="Mensagem rápida"
-        placeholder={sent ? 'Mensagem enviada ✓' : 'Enviar uma mensagem rápida'}
+        placeholder={sent.raised ? 'Mensagem enviada ✓' : 'Enviar uma mensagem rápida'}
         value={text}
         onChange={(event) => {
           setText(event.target.value);
-          setSent(false);
+          sent.lower();
         }}
         onKeyDown={(event) => {
           if (event.key === 'Enter') send();

@@ -40,7 +40,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   const [message, setMessage] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
-  const [copied, setCopied] = useBriefFlag(COPIED_MS);
+  const copied = useBriefFlag(COPIED_MS);
 
   const go = (next: Stage) => {
     setStage(next);
@@ -100,14 +100,9 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   };
 
   const copySecret = () => {
-    navigator.clipboard.writeText(secret).then(
-      () => {
-        setCopied(true);
-      },
-      () => {
-        setError('Não foi possível copiar. Selecione o código manualmente.');
-      },
-    );
+    navigator.clipboard.writeText(secret).then(copied.raise, () => {
+      setError('Não foi possível copiar. Selecione o código manualmente.');
+    });
   };
 
   const qr = safeQrSource(qrCode);
@@ -172,7 +167,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
             <span className="field-label">Chave manual</span>
             <code>{secret}</code>
             <button type="button" className="btn" onClick={copySecret}>
-              {copied ? 'Copiada' : 'Copiar'}
+              {copied.raised ? 'Copiada' : 'Copiar'}
             </button>
           </div>
           <p className="field-hint">

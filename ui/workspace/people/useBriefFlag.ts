@@ -1,16 +1,32 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 
-/** A flag that falls back to false `ms` after it is raised; lowering it early is allowed. */
-export function useBriefFlag(ms: number): [boolean, (raised: boolean) => void] {
+export interface BriefFlag {
+  raised: boolean;
+  /** Raises the flag; it falls back by itself `ms` later. */
+  raise: () => void;
+  lower: () => void;
+}
+
+/** A notice that shows for a while; the timer starts when it is raised, not on a later render. */
+export function useBriefFlag(ms: number): BriefFlag {
   const [raised, setRaised] = useState(false);
-  useEffect(() => {
-    if (!raised) return;
-    const timer = window.setTimeout(() => {
+  const timer = useRef<number | undefined>(undefined);
+  const lower = useCallback(() => {
+    window.clearTimeout(timer.current);
+    setRaised(false);
+  }, []);
+  const raise = useCallback(() => {
+    window.clearTimeout(timer.current);
+    setRaised(true);
+    timer.current = window.setTimeout(() => {
       setRaised(false);
     }, ms);
-    return () => {
-      window.clearTimeout(timer);
-    };
-  }, [raised, ms]);
-  return [raised, setRaised];
+  }, [ms]);
+  useEffect(
+    () => () => {
+      window.clearTimeout(timer.current);
+    },
+    [],
+  );
+  return { raised, raise, lower };
 }
