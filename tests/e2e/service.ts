@@ -20,6 +20,8 @@ export interface RunningService {
   stop: () => Promise<void>;
   /** Starts it again on the same address with the same database. */
   start: () => Promise<void>;
+  /** The folder where the service writes the e-mails and texts it would send (one JSON file each). */
+  outbox: string;
 }
 
 interface Options {
@@ -91,6 +93,8 @@ export function serviceForThisFile(options: Options = {}): () => RunningService 
         password,
         '--web-root',
         requiredEnv('KORVEL_WEB_ROOT'),
+        '--outbox-dir',
+        join(dataDir, 'outbox'),
       ];
       if (options.sessionTtlSeconds !== undefined) {
         list.push('--session-ttl', String(options.sessionTtlSeconds));
@@ -107,6 +111,7 @@ export function serviceForThisFile(options: Options = {}): () => RunningService 
     running = {
       url,
       password,
+      outbox: join(dataDir, 'outbox'),
       stop: async () => {
         if (child) await stop(child);
       },

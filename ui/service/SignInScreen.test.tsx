@@ -114,3 +114,234 @@ describe('credentials stage', () => {
     expect(screen.getByText(TAGLINES[0])).toBeInTheDocument();
   });
 });
+
+const REQUEST_CODE = 'POST /api/membership/auth/request-code';
+const VERIFY_CODE = 'POST /api/membership/auth/verify-code';
+const SIGNED_IN = { status: 200, body: { data: { access_token: 'tok' } } };
+const ME = { 'GET /api/korvel/me': { status: 200, body: BRUNO } };
+const OPTIONS = [
+  { type: 'email', masked: 'b***@demo.korvel.test' },
+  { type: 'sms', masked: '' },
+];
+
+/** Answers a code request: a channel choice for a bare identifier, a sent code for a channel. */
+function codeService(options: { type: string; masked: string }[]) {
+  return fakeService({
+    [REQUEST_CODE]: (body) => {
+      const { channel } = body as { channel?: string };
+      return channel
+        ? {
+            status: 200,
+            body: {
+              email: BRUNO.email,
+              channel,
+              maskedTarget: options.find((option) => option.type === channel)?.masked,
+            },
+          }
+        : { status: 200, body: { needsChannelSelection: true, email: BRUNO.email, options } };
+    },
+    [VERIFY_CODE]: SIGNED_IN,
+    ...ME,
+  });
+}
+
+async function askForCode(user: ReturnType<typeof userEvent.setup>, email: string) {
+  await user.click(screen.getByRole('button', { name: 'Entrar com código' }));
+  const field = screen.getByLabelText('E-mail da conta');
+  await user.clear(field);
+  if (email) await user.type(field, email);
+  await user.click(screen.getByRole('button', { name: 'Continuar' }));
+}
+
+describe('code sign-in', () => {
+  it('lets the user pick among several channels and signs in with the grouped code', async () => {
+    const fetchMock = codeService(OPTIONS);
+    const { user, onSignedIn } = renderScreen();
+    await askForCode(user, BRUNO.email);
+
+    expect(await screen.findByText('Onde enviamos o código?')).toBeInTheDocument();
+    const sms = screen.getByRole('button', { name: /SMS/ });
+    expect(sms).toHaveTextContent('Mensagem de texto no seu celular');
+    expect(screen.getByRole('button', { name: /E-mail/ })).toHaveTextContent(
+      'b***@demo.korvel.test',
+    );
+    await user.click(sms);
+
+    expect(await screen.findByText('Enviamos um código de 9 dígitos por SMS.')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Reenviar em 60s' })).toBeDisabled();
+    expect(screen.getByRole('timer')).toHaveTextContent('Expira em 10:00');
+    const field = screen.getByLabelText('Código de acesso');
+    expect(field).toHaveAttribute('placeholder', '000 000 000');
+    await user.type(field, '12345678');
+    expect(screen.getByRole('button', { name: 'Entrar' })).toBeDisabled();
+    await user.type(field, '9');
+    expect(field).toHaveValue('123 456 789');
+
+    await user.click(screen.getByRole('button', { name: 'Usar outro canal' }));
+    expect(screen.getByText('Onde enviamos o código?')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: /SMS/ }));
+    await user.type(await screen.findByLabelText('Código de acesso'), '123456789');
+    await user.click(screen.getByRole('button', { name: 'Entrar' }));
+
+    await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
+    const sent = sentRequests(fetchMock);
+    expect(sent.filter((r) => r.target.endsWith('/request-code')).map((r) => r.body)).toEqual([
+      { identifier: BRUNO.email },
+      { identifier: BRUNO.email, channel: 'sms' },
+      { identifier: BRUNO.email, channel: 'sms' },
+    ]);
+    expect(sent.find((r) => r.target.endsWith('/verify-code'))?.body).toEqual({
+      email: BRUNO.email,
+      code: '123456789',
+      remember_me: true,
+    });
+    expect(localStorage.getItem('korvel.lastUsername')).toBe(BRUNO.email);
+  });
+
+  it('requests on the only channel at once and offers no other channel', async () => {
+    const fetchMock = codeService([{ type: 'whatsapp', masked: '(**) *****-4321' }]);
+    const { user } = renderScreen();
+    await askForCode(user, BRUNO.email);
+    expect(
+      await screen.findByText('Enviamos um código de 9 dígitos por WhatsApp para (**) *****-4321.'),
+    ).toBeInTheDocument();
+    expect(screen.queryByText('Onde enviamos o código?')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Usar outro canal' })).toBeNull();
+    expect(sentRequests(fetchMock).map((r) => r.body)).toEqual([
+      { identifier: BRUNO.email },
+      { identifier: BRUNO.email, channel: 'whatsapp' },
+    ]);
+  });
+
+  it('sends the unticked remember flag and asks for a second factor after the code', async () => {
+    const fetchMock = fakeService({
+      [REQUEST_CODE]: { status: 200, body: { channel: 'email', maskedTarget: 'b***@x.com' } },
+      [VERIFY_CODE]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } },
+      'POST /api/membership/auth/2fa/login': SIGNED_IN,
+      ...ME,
+    });
+    const { user, onSignedIn } = renderScreen();
+    await user.type(screen.getByLabelText('E-mail'), 'outro@demo.korvel.test');
+    await user.click(screen.getByRole('checkbox', { name: 'Manter conectado' }));
+    await askForCode(user, ` ${BRUNO.email} `);
+    await user.type(await screen.findByLabelText('Código de acesso'), '987654321');
+    await user.click(screen.getByRole('button', { name: 'Entrar' }));
+    await user.type(await screen.findByLabelText('Código de autenticação'), '654321');
+    await user.click(screen.getByRole('button', { name: 'Verificar e entrar' }));
+
+    await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
+    const bodies = sentRequests(fetchMock).map((r) => r.body);
+    expect(bodies).toContainEqual({ email: BRUNO.email, code: '987654321', remember_me: false });
+    expect(bodies).toContainEqual({ temp_token: 'tmp', token: '654321', remember_me: false });
+    expect(localStorage.getItem('korvel.lastUsername')).toBe(BRUNO.email);
+    expect(localStorage.getItem('korvel.token')).toBe('tok');
+  });
+
+  it.each([
+    ['a blank e-mail', '', undefined, 'Informe o e-mail da sua conta.'],
+    [
+      'an unknown account',
+      BRUNO.email,
+      { status: 404, body: { error: 'Conta não encontrada.' } },
+      'Conta não encontrada.',
+    ],
+  ])('stays on the e-mail form for %s', async (_case, email, reply, message) => {
+    const fetchMock = fakeService(reply ? { [REQUEST_CODE]: reply } : {});
+    const { user } = renderScreen();
+    await askForCode(user, email);
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
+    expect(screen.getByLabelText('E-mail da conta')).toBeInTheDocument();
+    expect(fetchMock).toHaveBeenCalledTimes(reply ? 1 : 0);
+  });
+
+  it('enables the resend after a minute and still accepts an expired code', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const fetchMock = fakeService({
+      [REQUEST_CODE]: { status: 200, body: { channel: 'email', maskedTarget: '' } },
+      [VERIFY_CODE]: SIGNED_IN,
+      ...ME,
+    });
+    const onSignedIn = vi.fn();
+    render(<SignInScreen onSignedIn={onSignedIn} />);
+    const user = userEvent.setup({ advanceTimers: (ms) => vi.advanceTimersByTime(ms) });
+    await askForCode(user, BRUNO.email);
+    const resend = await screen.findByRole('button', { name: /Reenviar em/ });
+    expect(resend).toBeDisabled();
+
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(screen.getByRole('button', { name: 'Reenviar código' })).toBeEnabled();
+    await user.click(screen.getByRole('button', { name: 'Reenviar código' }));
+    expect(await screen.findByRole('button', { name: /Reenviar em 6\ds/ })).toBeDisabled();
+
+    act(() => void vi.advanceTimersByTime(601_000));
+    expect(screen.getByRole('timer')).toHaveTextContent('Código expirado');
+    await user.type(screen.getByLabelText('Código de acesso'), '111222333');
+    await user.click(screen.getByRole('button', { name: 'Entrar' }));
+    await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
+    expect(sentRequests(fetchMock).filter((r) => r.target.endsWith('/request-code'))).toHaveLength(
+      2,
+    );
+  });
+});
+
+describe('leaving a stage while its request is on the way', () => {
+  it('drops the late answer and stays where the user went', async () => {
+    let answer: (response: Response) => void = () => undefined;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        () =>
+          new Promise<Response>((resolve) => {
+            answer = resolve;
+          }),
+      ),
+    );
+    const { user } = renderScreen();
+    await askForCode(user, BRUNO.email);
+    expect(screen.getByRole('button', { name: 'Procurando conta…' })).toBeDisabled();
+    await user.click(screen.getByRole('button', { name: 'Voltar' }));
+    await act(async () => {
+      answer(new Response(JSON.stringify({ channel: 'email' }), { status: 200 }));
+      await Promise.resolve();
+    });
+    expect(screen.getByLabelText('Senha')).toBeInTheDocument();
+    expect(screen.queryByText('Digite o código')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Entrar' })).toBeEnabled();
+  });
+});
+
+describe('password recovery', () => {
+  it('sends the trimmed e-mail and shows the answer, then returns to the password form', async () => {
+    const fetchMock = fakeService({
+      'POST /api/membership/auth/forgot-password': { status: 200, body: {} },
+    });
+    const { user } = renderScreen();
+    await user.type(screen.getByLabelText('E-mail'), ` ${BRUNO.email}`);
+    await user.click(screen.getByRole('button', { name: 'Esqueci a senha' }));
+    expect(screen.getByLabelText('E-mail corporativo')).toHaveValue(BRUNO.email);
+    await user.click(screen.getByRole('button', { name: 'Enviar instruções' }));
+
+    expect(await screen.findByText('Verifique seu e-mail')).toBeInTheDocument();
+    expect(
+      screen.getByText('Se o e-mail existir, você receberá instruções para redefinir sua senha.'),
+    ).toBeInTheDocument();
+    expect(sentRequests(fetchMock)[0].body).toEqual({ email: BRUNO.email });
+    await user.click(screen.getByRole('button', { name: 'Voltar ao login' }));
+    expect(screen.getByLabelText('Senha')).toBeInTheDocument();
+  });
+
+  it('shows the service error on the recovery form', async () => {
+    fakeService({
+      'POST /api/membership/auth/forgot-password': {
+        status: 429,
+        body: { error: 'Muitas tentativas. Aguarde.' },
+      },
+    });
+    const { user } = renderScreen();
+    await user.click(screen.getByRole('button', { name: 'Esqueci a senha' }));
+    await user.type(screen.getByLabelText('E-mail corporativo'), BRUNO.email);
+    await user.click(screen.getByRole('button', { name: 'Enviar instruções' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Muitas tentativas. Aguarde.');
+    expect(screen.getByRole('button', { name: 'Enviar instruções' })).toBeEnabled();
+  });
+});

@@ -1,12 +1,28 @@
-import { useState } from 'react';
+import type { ComponentType } from 'react';
 import logoUrl from '../assets/logo.svg';
 import { dragRegionHandlers } from '../desktop/dragRegion';
 import { WindowControls } from '../desktop/WindowControls';
 import type { User } from './records';
-import { CredentialsStage, type PendingSecondFactor } from './CredentialsStage';
+import { CodeChannelStage } from './CodeChannelStage';
+import { CodeIdentifierStage } from './CodeIdentifierStage';
+import { CodeVerifyStage } from './CodeVerifyStage';
+import { CredentialsStage } from './CredentialsStage';
+import { RecoveryStage } from './RecoveryStage';
 import { SecondFactorStage } from './SecondFactorStage';
+import type { SignInStage } from './signInMachine';
+import type { StageProps } from './stageProps';
 import { useRotatingTagline } from './taglines';
+import { useSignIn } from './useSignIn';
 import './SignInScreen.css';
+
+const STAGES: Record<SignInStage, ComponentType<StageProps>> = {
+  credentials: CredentialsStage,
+  'code-id': CodeIdentifierStage,
+  'code-channel': CodeChannelStage,
+  'code-verify': CodeVerifyStage,
+  '2fa': SecondFactorStage,
+  forgot: RecoveryStage,
+};
 
 interface Props {
   onSignedIn: (user: User) => void;
@@ -14,7 +30,8 @@ interface Props {
 
 export function SignInScreen({ onSignedIn }: Props) {
   const tagline = useRotatingTagline();
-  const [secondFactor, setSecondFactor] = useState<PendingSecondFactor | null>(null);
+  const { state, actions } = useSignIn(onSignedIn);
+  const Stage = STAGES[state.stage];
   return (
     <div className="signin">
       <div className="signin-drag" {...dragRegionHandlers(false)}>
@@ -36,17 +53,7 @@ export function SignInScreen({ onSignedIn }: Props) {
             <img src={logoUrl} alt="" width={36} height={36} />
             <span>Korvel</span>
           </div>
-          {/* Kept mounted so that coming back finds the e-mail and password as they were typed. */}
-          <div hidden={secondFactor !== null}>
-            <CredentialsStage onSignedIn={onSignedIn} onSecondFactor={setSecondFactor} />
-          </div>
-          {secondFactor && (
-            <SecondFactorStage
-              pending={secondFactor}
-              onSignedIn={onSignedIn}
-              onBack={() => setSecondFactor(null)}
-            />
-          )}
+          <Stage state={state} actions={actions} />
         </div>
       </main>
     </div>

@@ -35,6 +35,14 @@ export async function completeSignIn(
   if (remember) await saveToken(token);
 }
 
+export const LOGIN_CODE_LENGTH = 9;
+export const SECOND_FACTOR_LENGTH = 6;
+
 export function onlyDigits(text: string, max: number): string {
   return text.replace(/\D/g, '').slice(0, max);
+}
+
+/** "123456789" reads "123 456 789": a space after each full group of three that goes on. */
+export function groupLoginCode(digits: string): string {
+  return digits.replace(/(\d{3})(?=\d)/g, '$1 ');
 }

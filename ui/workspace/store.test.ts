@@ -299,3 +299,31 @@ describe('window-wide behaviour', () => {
     expect(handed).toHaveBeenCalledTimes(2);
   });
 });
+
+describe('the user’s own profile', () => {
+  it.each([
+    [
+      'a saved name',
+      { 'POST /api/korvel/me': { status: 200, body: { ...ME, name: 'Ana Souza' } } },
+      (store: Awaited<ReturnType<typeof startStore>>['store']) =>
+        store.actions.updateMe({ firstName: 'Ana', lastName: 'Souza' }),
+      { name: 'Ana Souza' },
+    ],
+    [
+      'a new picture',
+      {
+        'POST /api/membership/auth/upload-avatar': { status: 200, body: {} },
+        'GET /api/korvel/me': { status: 200, body: { ...ME, avatar: 'https://x.test/a.png' } },
+      },
+      (store: Awaited<ReturnType<typeof startStore>>['store']) =>
+        store.actions.uploadAvatar(new File(['x'], 'a.png', { type: 'image/png' })),
+      { avatar: 'https://x.test/a.png' },
+    ],
+  ])('shows %s on me and in the people list at once', async (_case, routes, change, expected) => {
+    const { store } = await startStore(routes);
+    await change(store);
+    expect(store.getState().me).toMatchObject(expected);
+    expect(store.getState().users.find((user) => user.id === ME.id)).toMatchObject(expected);
+    expect(store.getState().users.find((user) => user.id === BRUNO.id)).toEqual(BRUNO);
+  });
+});

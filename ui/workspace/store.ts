@@ -87,6 +87,12 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     setState({ users: state.users.map((user) => (user.id === id ? change(user) : user)) });
   }
 
+  /** The user's own record, also in the people list so the directory shows the change at once. */
+  function replaceMe(updated: User): void {
+    setState({ me: updated });
+    updateUser(updated.id, (user) => ({ ...user, ...updated }));
+  }
+
   /** Shows a status on `me` and tells the service; the status text stays unless one is given. */
   async function applyPresence(status: Presence, text?: string): Promise<void> {
     const statusText = text ?? state.me.statusText;
@@ -218,10 +224,10 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
       await applyPresence(status, statusText);
     },
     updateMe: async (changes: ProfileChanges): Promise<void> => {
-      setState({ me: await client.updateProfile(changes) });
+      replaceMe(await client.updateProfile(changes));
     },
     uploadAvatar: async (file: File): Promise<void> => {
-      setState({ me: await client.uploadAvatar(file) });
+      replaceMe(await client.uploadAvatar(file));
     },
     setPaletteOpen: (paletteOpen: boolean): void => {
       setState({ paletteOpen });

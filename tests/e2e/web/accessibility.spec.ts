@@ -61,3 +61,33 @@ test('the shell and its overlays pass axe and work from the keyboard', async ({ 
   await page.keyboard.press('Escape');
   await expect(panel).toHaveCount(0);
 });
+
+test('the other sign-in stages have no serious accessibility violation', async ({ page }) => {
+  // Two axe runs: more than the default time on a busy machine.
+  test.setTimeout(120_000);
+  await page.goto(service().url);
+  for (const [open, heading, back] of [
+    ['Entrar com código', 'Entrar com código', 'Voltar'],
+    ['Esqueci a senha', 'Recuperar senha', 'Voltar ao login'],
+  ]) {
+    await page.getByRole('button', { name: open }).click();
+    await expect(page.getByRole('heading', { name: heading })).toBeVisible();
+    expect(await seriousViolations(page, '.signin-card')).toEqual([]);
+    await page.getByRole('button', { name: back, exact: true }).click();
+  }
+});
+
+test('the profile editor passes axe and keeps Tab inside', async ({ page }) => {
+  await signIn(page, service().url, BRUNO.email, service().password);
+  await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
+  await page.getByRole('button', { name: 'Editar perfil' }).click();
+  const editor = page.getByRole('dialog', { name: 'Editar perfil' });
+  await expect(editor.getByLabel('Nome', { exact: true })).toBeFocused();
+  expect(await seriousViolations(page, '.profile-dialog')).toEqual([]);
+  // "Salvar" is disabled until something changes, so "Cancelar" is the last stop.
+  await editor.getByRole('button', { name: 'Cancelar' }).focus();
+  await page.keyboard.press('Tab');
+  await expect(editor.getByRole('button', { name: 'Fechar' })).toBeFocused();
+  await page.keyboard.press('Shift+Tab');
+  await expect(editor.getByRole('button', { name: 'Cancelar' })).toBeFocused();
+});

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { User } from '../../service/records';
 import { failWith, installFakeHost } from '../../testing/fakeHost';
-import { fakeService } from '../../testing/fakeService';
+import { fakeService, type Reply } from '../../testing/fakeService';
 import { AppProvider } from '../../workspace/AppProvider';
 import { prefs } from '../../workspace/prefs';
 import { Shell } from '../../workspace/shell/Shell';
@@ -19,8 +19,9 @@ const SUPPORT_AGENT: User = {
   roles: [],
 };
 
-async function openSettings(me: User = SUPPORT_AGENT) {
+async function openSettings(me: User = SUPPORT_AGENT, routes: Record<string, Reply> = {}) {
   fakeService({
+    ...routes,
     'GET /api/membership/auth/me': {
       status: 200,
       body: { data: { user: { two_factor_enabled: 1 } } },
@@ -117,5 +118,37 @@ describe('settings panel', () => {
       await user.pointer({ keys: '[MouseLeft]', target: backdrop as Element });
     });
     expect(screen.queryByRole('dialog', { name: 'Configurações' })).toBeNull();
+  });
+
+  it('opens the profile editor over the panel; Escape closes only the editor', async () => {
+    const { user, dialog } = await openSettings();
+    await user.click(dialog.getByRole('button', { name: 'Editar perfil' }));
+    const editor = await screen.findByRole('dialog', { name: 'Editar perfil' });
+    expect(within(editor).getByLabelText('Nome')).toHaveValue('Camila');
+    expect(within(editor).getByLabelText('Nome')).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Editar perfil' })).toBeNull();
+    expect(screen.getByRole('dialog', { name: 'Configurações' })).toBeInTheDocument();
+    expect(dialog.getByRole('button', { name: 'Editar perfil' })).toHaveFocus();
+  });
+
+  it('turns the second factor off from "Gerenciar" and shows the new status', async () => {
+    const { user, dialog } = await openSettings(SUPPORT_AGENT, {
+      'POST /api/membership/auth/2fa/disable': { status: 200, body: {} },
+    });
+    await user.click(await dialog.findByRole('button', { name: 'Gerenciar' }));
+    const twoFactor = within(
+      await screen.findByRole('dialog', { name: 'Verificação em duas etapas' }),
+    );
+    await user.click(
+      twoFactor.getByRole('button', { name: 'Desativar verificação em duas etapas' }),
+    );
+    await user.type(twoFactor.getByLabelText('Senha da conta'), 'segredo');
+    await user.click(twoFactor.getByRole('button', { name: 'Desativar' }));
+    await user.click(await twoFactor.findByRole('button', { name: 'Concluir' }));
+    expect(
+      dialog.getByText('Desativada: sua conta entra apenas com a senha ou código de acesso.'),
+    ).toBeInTheDocument();
+    expect(dialog.getByRole('button', { name: 'Ativar' })).toBeEnabled();
   });
 });

@@ -1,8 +1,10 @@
-import { X } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { Avatar } from '../../workspace/Avatar';
+import { CloseButton } from '../../workspace/CloseButton';
+import { EditProfileModal } from '../../workspace/people/EditProfileModal';
+import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
 import { getAppVersion } from '../bridge';
 import type { Density, Theme } from '../config';
@@ -46,8 +48,10 @@ function soundChoices(value: string): SoundChoice[] {
   return value === 'none' ? [none] : [none, { id: value, label: value }];
 }
 
-function useTwoFactorStatus(): keyof typeof TWO_FACTOR_TEXT {
-  const [status, setStatus] = useState<keyof typeof TWO_FACTOR_TEXT>('unknown');
+type TwoFactorStatus = keyof typeof TWO_FACTOR_TEXT;
+
+function useTwoFactorStatus(): [TwoFactorStatus, (status: TwoFactorStatus) => void] {
+  const [status, setStatus] = useState<TwoFactorStatus>('unknown');
   useEffect(() => {
     let current = true;
     client
@@ -60,7 +64,7 @@ function useTwoFactorStatus(): keyof typeof TWO_FACTOR_TEXT {
       current = false;
     };
   }, []);
-  return status;
+  return [status, setStatus];
 }
 
 function useAppVersion(): string {
@@ -82,7 +86,9 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
   const store = useStore();
   const { config, me } = store;
   const { hiddenModules } = usePrefs();
-  const twoFactor = useTwoFactorStatus();
+  const [twoFactor, setTwoFactor] = useTwoFactorStatus();
+  const [profileOpen, setProfileOpen] = useState(false);
+  const [twoFactorOpen, setTwoFactorOpen] = useState(false);
   const version = useAppVersion();
   const panelRef = useRef<HTMLDivElement>(null);
   const headingId = useId();
@@ -141,15 +147,7 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
       >
         <header className="settings-head">
           <h2 id={headingId}>Configurações</h2>
-          <button
-            type="button"
-            className="settings-icon-button"
-            aria-label="Fechar"
-            title="Fechar"
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          <CloseButton className="settings-icon-button" onClose={onClose} />
         </header>
 
         <section className="settings-profile">
@@ -158,8 +156,13 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
             <strong>{me.name}</strong>
             <span>{[me.email, me.role].filter(Boolean).join(' · ')}</span>
           </div>
-          {/* The profile editor comes with the people screens. */}
-          <button type="button" className="btn" disabled>
+          <button
+            type="button"
+            className="btn"
+            onClick={() => {
+              setProfileOpen(true);
+            }}
+          >
             Editar perfil
           </button>
         </section>
@@ -263,8 +266,14 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
         <section aria-labelledby={`${headingId}-security`}>
           <h3 id={`${headingId}-security`}>Segurança</h3>
           <SettingRow t="Verificação em duas etapas" d={TWO_FACTOR_TEXT[twoFactor]}>
-            {/* The second-factor dialog comes with the people screens. */}
-            <button type="button" className="btn" disabled>
+            <button
+              type="button"
+              className="btn"
+              disabled={twoFactor === 'unknown'}
+              onClick={() => {
+                setTwoFactorOpen(true);
+              }}
+            >
               {twoFactor === 'on' ? 'Gerenciar' : 'Ativar'}
             </button>
           </SettingRow>
@@ -290,6 +299,24 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
         </button>
 
         <footer className="settings-footer">Korvel {version}</footer>
+        {profileOpen && (
+          <EditProfileModal
+            onClose={() => {
+              setProfileOpen(false);
+            }}
+          />
+        )}
+        {twoFactorOpen && (
+          <TwoFactorModal
+            enabled={twoFactor === 'on'}
+            onChanged={(enabled) => {
+              setTwoFactor(enabled ? 'on' : 'off');
+            }}
+            onClose={() => {
+              setTwoFactorOpen(false);
+            }}
+          />
+        )}
       </div>
     </div>
   );

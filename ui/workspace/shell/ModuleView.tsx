@@ -1,5 +1,6 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 import { EmptyModule } from '../EmptyModule';
+import PeoplePanel from '../people/PeoplePanel';
 import { GATED, NAV } from './modules';
 
 /** Business modules load on first use, so the first load stays small. */
@@ -20,8 +21,15 @@ function labelOf(module: string): string | undefined {
   return module in GATED ? GATED[module].label : undefined;
 }
 
+/** The workspace's own modules, part of the first load. */
+const BUILT_IN: Partial<Record<string, ComponentType>> = {
+  people: PeoplePanel,
+};
+
 /** The screen of the module shown; an unknown id shows nothing. */
 export function ModuleView({ module }: { module: string }) {
+  const BuiltIn = BUILT_IN[module];
+  if (BuiltIn) return <BuiltIn />;
   const Lazy = LAZY[module];
   if (Lazy) {
     return (

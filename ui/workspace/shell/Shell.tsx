@@ -1,6 +1,7 @@
 import { lazy, Suspense, useMemo, useState } from 'react';
 import { TitleBar } from '../../desktop/TitleBar';
 import { useStore } from '../AppProvider';
+import { UserInfoModal } from '../people/UserInfoModal';
 import { usePrefs } from '../prefs';
 import { CommandPalette } from './CommandPalette';
 import { ConnectivityBanner } from './ConnectivityBanner';
@@ -82,6 +83,13 @@ export function Shell() {
             }}
           />
         </Suspense>
+      )}
+      {store.infoUserId && (
+        <UserInfoModal
+          userId={store.infoUserId}
+          onClose={store.closeUserInfo}
+          onOpenPerson={store.openUserInfo}
+        />
       )}
       {store.paletteOpen && (
         <CommandPalette

@@ -1,0 +1,63 @@
+import { expect, test, type Page } from '@playwright/test';
+import { serviceForThisFile } from '../service';
+import { fillCredentials, moduleRail, signedInUser, signIn } from '../signIn';
+import { totp } from '../totp';
+
+const service = serviceForThisFile();
+
+// An account of its own, so that turning the factor on leaves the other files' accounts alone.
+const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
+
+async function openSecurity(page: Page) {
+  await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
+  return page.getByRole('dialog', { name: 'Configurações' });
+}
+
+test.describe('the second sign-in factor', () => {
+  test.fixme(
+    true,
+    'the service answers auth/me, 2fa/setup, 2fa/verify, 2fa/login and 2fa/disable later today',
+  );
+
+  test('is turned on with the app code, then asked at every sign-in, then turned off', async ({
+    page,
+  }) => {
+    await signIn(page, service().url, JULIANA.email, service().password);
+    const settings = await openSecurity(page);
+    await expect(
+      settings.getByText('Desativada: sua conta entra apenas com a senha ou código de acesso.'),
+    ).toBeVisible();
+    await settings.getByRole('button', { name: 'Ativar', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Verificação em duas etapas' });
+    await dialog.getByRole('button', { name: 'Ativar agora' }).click();
+    await expect(dialog.getByAltText('QR Code do segundo fator')).toBeVisible();
+    const secret = (await dialog.locator('code').innerText()).trim();
+    await dialog.getByLabel('Código do app').fill(totp(secret));
+    await dialog.getByRole('button', { name: 'Ativar', exact: true }).click();
+    await expect(dialog.getByText(/Guarde o acesso ao app autenticador/)).toBeVisible();
+    await dialog.getByRole('button', { name: 'Concluir' }).click();
+    await expect(
+      settings.getByText('Ativa: o login pede um código do seu app autenticador.'),
+    ).toBeVisible();
+
+    await settings.getByRole('button', { name: 'Sair da conta' }).click();
+    await fillCredentials(page, JULIANA.email, service().password);
+    await expect(page.getByRole('heading', { name: 'Verificação em duas etapas' })).toBeVisible();
+    await page.getByLabel('Código de autenticação').fill('000000');
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    await expect(page.getByRole('alert')).not.toBeEmpty();
+    await page.getByLabel('Código de autenticação').fill(totp(secret));
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    await expect(signedInUser(page, JULIANA.name)).toBeVisible();
+
+    const again = await openSecurity(page);
+    await again.getByRole('button', { name: 'Gerenciar' }).click();
+    await dialog.getByRole('button', { name: 'Desativar verificação em duas etapas' }).click();
+    await dialog.getByLabel('Senha da conta').fill('senha-errada');
+    await dialog.getByRole('button', { name: 'Desativar', exact: true }).click();
+    await expect(dialog.getByRole('alert')).not.toBeEmpty();
+    await dialog.getByLabel('Senha da conta').fill(service().password);
+    await dialog.getByRole('button', { name: 'Desativar', exact: true }).click();
+    await expect(dialog.getByText('Você pode ativar de novo quando quiser.')).toBeVisible();
+  });
+});

@@ -1,0 +1,190 @@
+import { useRef, useState, type ChangeEvent } from 'react';
+import '../../service/fields.css';
+import { failureMessage } from '../../service/signInRules';
+import { useStore } from '../AppProvider';
+import { Avatar } from '../Avatar';
+import { Dialog } from './Dialog';
+import {
+  avatarProblem,
+  canSave,
+  previewName,
+  profileChanges,
+  profileFormOf,
+  saveProblem,
+  type ProfileForm,
+} from './profileForm';
+
+function TextField({
+  label,
+  value,
+  onChange,
+  placeholder,
+  autoComplete,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  autoComplete: string;
+}) {
+  return (
+    <label className="field">
+      <span className="field-label">{label}</span>
+      <input
+        value={value}
+        placeholder={placeholder}
+        autoComplete={autoComplete}
+        onChange={(event) => {
+          onChange(event.target.value);
+        }}
+      />
+    </label>
+  );
+}
+
+/** The user's own name, phone and picture. */
+export function EditProfileModal({ onClose }: { onClose: () => void }) {
+  const { me, updateMe, uploadAvatar } = useStore();
+  const [start] = useState(() => profileFormOf(me));
+  const [form, setForm] = useState<ProfileForm>(start);
+  const [saving, setSaving] = useState(false);
+  const [uploading, setUploading] = useState(false);
+  const [error, setError] = useState('');
+  const chooser = useRef<HTMLInputElement>(null);
+
+  const edit = (field: keyof ProfileForm) => (value: string) => {
+    setForm((current) => ({ ...current, [field]: value }));
+  };
+
+  const pickPhoto = () => chooser.current?.click();
+
+  const onPhoto = (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    // Cleared so that choosing the same file again still counts as a choice.
+    event.target.value = '';
+    if (!file) return;
+    const problem = avatarProblem(file);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setError('');
+    setUploading(true);
+    uploadAvatar(file)
+      .catch((failure: unknown) => {
+        setError(failureMessage(failure, 'Não foi possível enviar a foto.'));
+      })
+      .finally(() => {
+        setUploading(false);
+      });
+  };
+
+  const save = () => {
+    const problem = saveProblem(form);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setError('');
+    setSaving(true);
+    updateMe(profileChanges(form)).then(onClose, (failure: unknown) => {
+      setError(failureMessage(failure, 'Não foi possível salvar.'));
+      setSaving(false);
+    });
+  };
+
+  return (
+    <Dialog title="Editar perfil" onClose={onClose} className="profile-dialog">
+      <form
+        className="profile-form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          save();
+        }}
+      >
+        <div className="profile-preview">
+          <button
+            type="button"
+            className="profile-avatar"
+            tabIndex={-1}
+            aria-hidden="true"
+            onClick={pickPhoto}
+          >
+            <Avatar user={me} size={72} presence={false} />
+          </button>
+          <div>
+            <strong>{previewName(form, me.name)}</strong>
+            <span>{me.role || me.email}</span>
+            <button type="button" className="link-button" disabled={uploading} onClick={pickPhoto}>
+              {uploading ? 'Enviando foto…' : 'Alterar foto'}
+            </button>
+          </div>
+          <input
+            ref={chooser}
+            type="file"
+            accept="image/*"
+            hidden
+            aria-label="Foto do perfil"
+            onChange={onPhoto}
+          />
+        </div>
+        {error && (
+          <div className="signin-error" role="alert">
+            {error}
+          </div>
+        )}
+        <div className="profile-names">
+          <TextField
+            label="Nome"
+            value={form.firstName}
+            onChange={edit('firstName')}
+            autoComplete="given-name"
+          />
+          <TextField
+            label="Sobrenome"
+            value={form.lastName}
+            onChange={edit('lastName')}
+            autoComplete="family-name"
+          />
+        </div>
+        <TextField
+          label="Telefone"
+          value={form.phone}
+          onChange={edit('phone')}
+          placeholder="(00) 00000-0000"
+          autoComplete="tel"
+        />
+        <div className="field">
+          <label className="field-label" htmlFor="profile-email">
+            Email
+          </label>
+          <input
+            id="profile-email"
+            value={me.email ?? ''}
+            readOnly
+            aria-describedby="profile-email-hint"
+          />
+          <span id="profile-email-hint" className="field-hint">
+            O email é a identidade da conta e não pode ser alterado aqui.
+          </span>
+        </div>
+        <p className="field-hint">
+          Cargo e departamento são definidos pela equipe em{' '}
+          <strong>Pessoas → Editar posição</strong>.
+        </p>
+        <div className="dialog-actions">
+          <button type="button" className="btn" onClick={onClose}>
+            Cancelar
+          </button>
+          <button
+            type="submit"
+            className="btn btn-primary"
+            disabled={!canSave(start, form, saving)}
+          >
+            {saving ? 'Salvando…' : 'Salvar'}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}

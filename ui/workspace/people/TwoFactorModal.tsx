@@ -1,0 +1,258 @@
+import { useState } from 'react';
+import { client } from '../../service/client';
+import '../../service/fields.css';
+import { PasswordField } from '../../service/PasswordField';
+import { failureMessage, onlyDigits, SECOND_FACTOR_LENGTH } from '../../service/signInRules';
+import { Dialog } from './Dialog';
+import { useBriefFlag } from './useBriefFlag';
+
+interface Props {
+  enabled: boolean;
+  onChanged: (enabled: boolean) => void;
+  onClose: () => void;
+}
+
+type Stage = 'intro' | 'setup' | 'disable' | 'done';
+
+const COPIED_MS = 1800;
+
+/** Only an inline image or one served over TLS; anything else is not drawn. */
+export function safeQrSource(address: string): string | undefined {
+  return /^(data:image\/|https:\/\/)/i.test(address.trim()) ? address.trim() : undefined;
+}
+
+function Failure({ error }: { error: string }) {
+  return error ? (
+    <div className="signin-error" role="alert">
+      {error}
+    </div>
+  ) : null;
+}
+
+/** Turns the second sign-in factor on (secret, QR code, confirming code) or off (password). */
+export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: Props) {
+  const [enabled, setEnabled] = useState(enabledAtStart);
+  const [stage, setStage] = useState<Stage>('intro');
+  const [secret, setSecret] = useState('');
+  const [qrCode, setQrCode] = useState('');
+  const [code, setCode] = useState('');
+  const [password, setPassword] = useState('');
+  const [message, setMessage] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const copied = useBriefFlag(COPIED_MS);
+
+  const go = (next: Stage) => {
+    setStage(next);
+    setError('');
+  };
+
+  const run = (fallback: string, step: () => Promise<void>) => {
+    setBusy(true);
+    setError('');
+    step()
+      .catch((failure: unknown) => {
+        setError(failureMessage(failure, fallback));
+      })
+      .finally(() => {
+        setBusy(false);
+      });
+  };
+
+  const finish = (nowEnabled: boolean, answer: string) => {
+    setEnabled(nowEnabled);
+    // The key has done its job once the factor is on; it is not kept on screen.
+    setSecret('');
+    setQrCode('');
+    setMessage(answer);
+    go('done');
+    onChanged(nowEnabled);
+  };
+
+  const startSetup = () => {
+    run('Não foi possível iniciar a ativação.', async () => {
+      const answer = await client.setup2fa();
+      setSecret(answer.secret);
+      setQrCode(answer.qrCode);
+      setCode('');
+      go('setup');
+    });
+  };
+
+  const confirmSetup = () => {
+    if (code.length < SECOND_FACTOR_LENGTH) {
+      setError('Digite o código de 6 dígitos do app autenticador.');
+      return;
+    }
+    run('Código inválido.', async () => {
+      finish(true, (await client.enable2fa(code)).message);
+    });
+  };
+
+  const confirmDisable = () => {
+    if (!password.trim()) {
+      setError('Informe a senha da conta.');
+      return;
+    }
+    run('Não foi possível desativar.', async () => {
+      finish(false, (await client.disable2fa(password)).message);
+    });
+  };
+
+  const copySecret = () => {
+    navigator.clipboard.writeText(secret).then(copied.raise, () => {
+      setError('Não foi possível copiar. Selecione o código manualmente.');
+    });
+  };
+
+  const qr = safeQrSource(qrCode);
+
+  return (
+    <Dialog title="Verificação em duas etapas" onClose={onClose} className="twofactor-dialog">
+      {stage === 'intro' && (
+        <div className="twofactor-body">
+          <p className="twofactor-state">
+            <strong>{enabled ? 'Ativa nesta conta' : 'Desativada'}</strong>
+            <span>
+              {enabled
+                ? 'Todo login pede um código de 6 dígitos do seu app autenticador, além da senha.'
+                : 'Hoje sua conta entra só com a senha (ou com o código de acesso enviado por e-mail, SMS ou WhatsApp).'}
+            </span>
+          </p>
+          <p className="field-hint">
+            Use Google Authenticator, Authy, 1Password ou o Lumora Authenticator. O mesmo segundo
+            fator vale para o painel administrativo e para os demais sistemas da plataforma.
+          </p>
+          <Failure error={error} />
+          <div className="dialog-actions">
+            {enabled ? (
+              <button
+                type="button"
+                className="btn btn-danger"
+                autoFocus
+                onClick={() => go('disable')}
+              >
+                Desativar verificação em duas etapas
+              </button>
+            ) : (
+              <button
+                type="button"
+                className="btn btn-primary"
+                autoFocus
+                disabled={busy}
+                onClick={startSetup}
+              >
+                {busy ? 'Gerando segredo…' : 'Ativar agora'}
+              </button>
+            )}
+          </div>
+        </div>
+      )}
+
+      {stage === 'setup' && (
+        <form
+          className="twofactor-body"
+          onSubmit={(event) => {
+            event.preventDefault();
+            confirmSetup();
+          }}
+        >
+          <ol className="twofactor-steps">
+            <li>Abra seu app autenticador e escolha adicionar uma conta.</li>
+            <li>Aponte a câmera para o QR Code abaixo (ou digite a chave).</li>
+            <li>Confirme com o código de 6 dígitos que o app mostrar.</li>
+          </ol>
+          {qr && <img className="twofactor-qr" src={qr} alt="QR Code do segundo fator" />}
+          <div className="twofactor-secret">
+            <span className="field-label">Chave manual</span>
+            <code>{secret}</code>
+            <button type="button" className="btn" onClick={copySecret}>
+              {copied.raised ? 'Copiada' : 'Copiar'}
+            </button>
+          </div>
+          <p className="field-hint">
+            Use a chave quando não puder ler o QR Code. Guarde-a em local seguro até concluir a
+            ativação.
+          </p>
+          <Failure error={error} />
+          <label className="field">
+            <span className="field-label">Código do app</span>
+            <input
+              className="code-input"
+              autoFocus
+              inputMode="numeric"
+              autoComplete="one-time-code"
+              placeholder="000000"
+              value={code}
+              onChange={(event) => {
+                setCode(onlyDigits(event.target.value, SECOND_FACTOR_LENGTH));
+              }}
+            />
+          </label>
+          <div className="dialog-actions">
+            <button type="button" className="btn" onClick={() => go('intro')}>
+              Voltar
+            </button>
+            <button
+              type="submit"
+              className="btn btn-primary"
+              disabled={busy || code.length < SECOND_FACTOR_LENGTH}
+            >
+              {busy ? 'Verificando…' : 'Ativar'}
+            </button>
+          </div>
+        </form>
+      )}
+
+      {stage === 'disable' && (
+        <form
+          className="twofactor-body"
+          onSubmit={(event) => {
+            event.preventDefault();
+            confirmDisable();
+          }}
+        >
+          <p>
+            Sem o segundo fator sua conta volta a entrar só com a senha. Confirme com a senha da
+            conta para desativar.
+          </p>
+          <Failure error={error} />
+          <PasswordField
+            label="Senha da conta"
+            name="current-password"
+            autoComplete="current-password"
+            autoFocus
+            value={password}
+            onChange={setPassword}
+          />
+          <div className="dialog-actions">
+            <button type="button" className="btn" onClick={() => go('intro')}>
+              Cancelar
+            </button>
+            <button type="submit" className="btn btn-danger" disabled={busy || !password.trim()}>
+              {busy ? 'Desativando…' : 'Desativar'}
+            </button>
+          </div>
+        </form>
+      )}
+
+      {stage === 'done' && (
+        <div className="twofactor-body" role="status">
+          <p>
+            <strong>{message}</strong>
+          </p>
+          <p>
+            {enabled
+              ? 'Guarde o acesso ao app autenticador: sem ele você precisará do administrador para entrar.'
+              : 'Você pode ativar de novo quando quiser.'}
+          </p>
+          <div className="dialog-actions">
+            <button type="button" className="btn btn-primary" autoFocus onClick={onClose}>
+              Concluir
+            </button>
+          </div>
+        </div>
+      )}
+    </Dialog>
+  );
+}
