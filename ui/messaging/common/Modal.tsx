@@ -1,0 +1,61 @@
+import { X } from 'lucide-react';
+import { useEffect, useId, useRef, type ReactNode } from 'react';
+
+interface Props {
+  title: string;
+  subtitle?: string;
+  onClose: () => void;
+  children: ReactNode;
+  footer?: ReactNode;
+  wide?: boolean;
+}
+
+/** A dialog over a dimmed layer; the close button, Escape or a click outside closes it. */
+export function Modal({ title, subtitle, onClose, children, footer, wide = false }: Props) {
+  const titleId = useId();
+  const dialog = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [onClose]);
+
+  useEffect(() => {
+    const first = dialog.current?.querySelector<HTMLElement>('[autofocus], input, button');
+    first?.focus();
+  }, []);
+
+  return (
+    <div
+      className="msg-layer msg-layer-dim"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div
+        ref={dialog}
+        className={`msg-modal${wide ? ' msg-modal-wide' : ''}`}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+      >
+        <header className="msg-modal-head">
+          <div>
+            <h2 id={titleId}>{title}</h2>
+            {subtitle && <p className="msg-muted">{subtitle}</p>}
+          </div>
+          <button type="button" className="msg-icon-button" aria-label="Fechar" title="Fechar" onClick={onClose}>
+            <X size={18} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="msg-modal-body">{children}</div>
+        {footer && <footer className="msg-modal-foot">{footer}</footer>}
+      </div>
+    </div>
+  );
+}
