@@ -1,6 +1,11 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import ChatPanel from '../../messaging/list/ChatPanel';
+import TeamsPanel from '../../messaging/teams/TeamsPanel';
 import { EmptyModule } from '../EmptyModule';
 import { GATED, NAV } from './modules';
+
+/** The communicator's own modules, part of the first load: the window opens on one of them. */
+const EAGER: Partial<Record<string, ComponentType>> = { chat: ChatPanel, teams: TeamsPanel };
 
 /** Business modules load on first use, so the first load stays small. */
 const LAZY: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
@@ -22,6 +27,8 @@ function labelOf(module: string): string | undefined {
 
 /** The screen of the module shown; an unknown id shows nothing. */
 export function ModuleView({ module }: { module: string }) {
+  const Eager = EAGER[module];
+  if (Eager) return <Eager />;
   const Lazy = LAZY[module];
   if (Lazy) {
     return (
