@@ -19,15 +19,51 @@ const counts = (message: Message) =>
 
 describe('channelsAfterArrival', () => {
   it.each<[string, Message, (string | number)[][]]>([
-    ['another person counts', arrival('d1'), [['d1', 3, 0], ['open', 0, 0], ['other', 1, 0]]],
+    [
+      'another person counts',
+      arrival('d1'),
+      [
+        ['d1', 3, 0],
+        ['open', 0, 0],
+        ['other', 1, 0],
+      ],
+    ],
     [
       'a mention of the user counts twice',
       arrival('d1', { text: 'oi @ana lima' }),
-      [['d1', 3, 1], ['open', 0, 0], ['other', 1, 0]],
+      [
+        ['d1', 3, 1],
+        ['open', 0, 0],
+        ['other', 1, 0],
+      ],
     ],
-    ['the open conversation does not count', arrival('open'), [['d1', 2, 0], ['open', 0, 0], ['other', 1, 0]]],
-    ['the user own message does not count', arrival('d1', { authorId: '1' }), [['d1', 2, 0], ['open', 0, 0], ['other', 1, 0]]],
-    ['a system notice does not count', arrival('d1', { system: true }), [['d1', 2, 0], ['open', 0, 0], ['other', 1, 0]]],
+    [
+      'the open conversation does not count',
+      arrival('open'),
+      [
+        ['d1', 2, 0],
+        ['open', 0, 0],
+        ['other', 1, 0],
+      ],
+    ],
+    [
+      'the user own message does not count',
+      arrival('d1', { authorId: '1' }),
+      [
+        ['d1', 2, 0],
+        ['open', 0, 0],
+        ['other', 1, 0],
+      ],
+    ],
+    [
+      'a system notice does not count',
+      arrival('d1', { system: true }),
+      [
+        ['d1', 2, 0],
+        ['open', 0, 0],
+        ['other', 1, 0],
+      ],
+    ],
   ])('%s', (_case, message, expected) => {
     expect(counts(message)).toEqual(expected);
   });

@@ -20,7 +20,10 @@ export function channelsAfterArrival(
   message: Message,
   context: ArrivalContext,
 ): Channel[] {
-  const counts = !message.system && message.authorId !== context.meId && message.channelId !== context.activeChannelId;
+  const counts =
+    !message.system &&
+    message.authorId !== context.meId &&
+    message.channelId !== context.activeChannelId;
   return channels.map((channel) => {
     if (channel.id !== message.channelId) return channel;
     return {

@@ -69,7 +69,9 @@ function MenuEntries({
             }
           }}
         >
-          <span className="msg-menu-check">{item.checked && <Check size={14} aria-hidden="true" />}</span>
+          <span className="msg-menu-check">
+            {item.checked && <Check size={14} aria-hidden="true" />}
+          </span>
           <span className="msg-menu-label">{item.label}</span>
           {item.submenu && <ChevronRight size={14} aria-hidden="true" />}
         </button>
@@ -81,7 +83,15 @@ function MenuEntries({
   });
 }
 
-function SubMenu({ items, label, onClose }: { items: MenuItem[]; label: string; onClose: () => void }) {
+function SubMenu({
+  items,
+  label,
+  onClose,
+}: {
+  items: MenuItem[];
+  label: string;
+  onClose: () => void;
+}) {
   const [openSub, setOpenSub] = useState<number | null>(null);
   return (
     <div role="menu" aria-label={label} className="msg-menu msg-submenu" onKeyDown={moveFocus}>
@@ -91,9 +101,9 @@ function SubMenu({ items, label, onClose }: { items: MenuItem[]; label: string; 
 }
 
 function enabledItems(menu: HTMLElement): HTMLElement[] {
-  return [...menu.querySelectorAll<HTMLElement>(':scope > .msg-menu-slot > [role^="menuitem"]')].filter(
-    (element) => element.getAttribute('aria-disabled') !== 'true',
-  );
+  return [
+    ...menu.querySelectorAll<HTMLElement>(':scope > .msg-menu-slot > [role^="menuitem"]'),
+  ].filter((element) => element.getAttribute('aria-disabled') !== 'true');
 }
 
 /** Arrow keys wrap through the enabled entries of the menu holding the focus. */

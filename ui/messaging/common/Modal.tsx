@@ -49,7 +49,13 @@ export function Modal({ title, subtitle, onClose, children, footer, wide = false
             <h2 id={titleId}>{title}</h2>
             {subtitle && <p className="msg-muted">{subtitle}</p>}
           </div>
-          <button type="button" className="msg-icon-button" aria-label="Fechar" title="Fechar" onClick={onClose}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            aria-label="Fechar"
+            title="Fechar"
+            onClick={onClose}
+          >
             <X size={18} aria-hidden="true" />
           </button>
         </header>

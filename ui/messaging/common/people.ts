@@ -13,7 +13,9 @@ export function matchPeople(
   const needle = query.toLowerCase();
   return people
     .filter((person) => person.id !== BOT_ID)
-    .filter((person) => fields.some((field) => (person[field] ?? '').toLowerCase().includes(needle)))
+    .filter((person) =>
+      fields.some((field) => (person[field] ?? '').toLowerCase().includes(needle)),
+    )
     .sort((a, b) => a.name.localeCompare(b.name));
 }
 

@@ -12,7 +12,9 @@ export function usePlaced<T extends HTMLElement>(
     const element = ref.current;
     if (!element) return;
     const { width, height } = element.getBoundingClientRect();
-    setPlaced(place(pos, { width, height }, { width: window.innerWidth, height: window.innerHeight }));
+    setPlaced(
+      place(pos, { width, height }, { width: window.innerWidth, height: window.innerHeight }),
+    );
   }, [pos, place]);
   return { ref, placed };
 }

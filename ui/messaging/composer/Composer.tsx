@@ -21,7 +21,6 @@ import {
   type KeyboardEvent,
   type MouseEvent,
 } from 'react';
-import { client } from '../../service/client';
 import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
 import type { User } from '../../service/records';
 import type { Point } from '../common/placement';
@@ -32,10 +31,10 @@ import { PendingList } from './PendingList';
 import { usePendingUploads } from './pendingUploads';
 import { ScheduleBox } from './ScheduleBox';
 import { useDraftLoad, useDraftSaver } from './useDraft';
+import { useTypingSignal } from './useTypingSignal';
 import { recordedTime, useVoiceRecorder } from './useVoiceRecorder';
 import { wrapSelection, insertAt } from './textEdits';
 
-export const TYPING_SIGNAL_MS = 2500;
 const MAX_BOX_HEIGHT = 180;
 const SCHEDULED = 'Mensagem agendada.';
 const SCHEDULED_NOTICE_MS = 2600;
@@ -76,7 +75,6 @@ export function Composer(props: ComposerProps) {
   const [shownAt] = useState(() => Date.now());
   const box = useRef<HTMLTextAreaElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  const lastTyping = useRef(0);
   const uploads = usePendingUploads(channelId);
   const addFiles = uploads.add;
   const recorder = useVoiceRecorder(useCallback((file: File) => addFiles([file]), [addFiles]));
@@ -107,22 +105,22 @@ export function Composer(props: ComposerProps) {
     };
   }, [status]);
 
+  // Only a change of the reply target saves here; text changes save from the edit itself.
+  const latestText = useRef(text);
   const previousReply = useRef(replyToId);
+  const scheduleDraft = draft.schedule;
   useEffect(() => {
     if (previousReply.current === replyToId) return;
     previousReply.current = replyToId;
-    if (loaded) draft.schedule(text, replyToId);
-    // Only a change of the reply target saves here; text changes save from the edit itself.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [replyToId]);
+    if (loaded) scheduleDraft(latestText.current, replyToId);
+  }, [replyToId, loaded, scheduleDraft]);
 
+  const signalTyping = useTypingSignal(channelId);
   const edit = (next: string) => {
+    latestText.current = next;
     setText(next);
-    draft.schedule(next, replyToId);
-    if (next.trim() && Date.now() - lastTyping.current > TYPING_SIGNAL_MS) {
-      lastTyping.current = Date.now();
-      client.sendTyping(channelId);
-    }
+    scheduleDraft(next, replyToId);
+    if (next.trim()) signalTyping();
   };
 
   const uploading = uploads.entries.some((entry) => entry.status === 'uploading');
@@ -160,7 +158,9 @@ export function Composer(props: ComposerProps) {
     }
   };
 
-  const replaceSelection = (change: (value: string, start: number, end: number) => ReturnType<typeof insertAt>) => {
+  const replaceSelection = (
+    change: (value: string, start: number, end: number) => ReturnType<typeof insertAt>,
+  ) => {
     const element = box.current;
     const start = element?.selectionStart ?? text.length;
     const end = element?.selectionEnd ?? text.length;
@@ -218,7 +218,13 @@ export function Composer(props: ComposerProps) {
             Respondendo a <strong>{replyingTo.name}</strong>
             <span className="msg-muted"> {tokenToText(replyingTo.text)}</span>
           </span>
-          <button type="button" className="msg-icon-button" aria-label="Cancelar resposta" title="Cancelar resposta" onClick={onCancelReply}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            aria-label="Cancelar resposta"
+            title="Cancelar resposta"
+            onClick={onCancelReply}
+          >
             <X size={14} aria-hidden="true" />
           </button>
         </div>
@@ -230,7 +236,9 @@ export function Composer(props: ComposerProps) {
           {members.map((person) => (
             <li key={person.id}>
               <button type="button" onClick={() => mention(person)}>
-                <span className="msg-initials" aria-hidden="true">{person.initials}</span>
+                <span className="msg-initials" aria-hidden="true">
+                  {person.initials}
+                </span>
                 <span>{person.name}</span>
                 <span className="msg-muted">{person.role}</span>
               </button>
@@ -269,24 +277,55 @@ export function Composer(props: ComposerProps) {
         </div>
       )}
       <div className="msg-toolbar" role="toolbar" aria-label="Formatação">
-        <button type="button" title="Negrito" aria-label="Negrito" onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '**'))}>
+        <button
+          type="button"
+          title="Negrito"
+          aria-label="Negrito"
+          onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '**'))}
+        >
           <Bold size={16} aria-hidden="true" />
         </button>
-        <button type="button" title="Código" aria-label="Código" onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '`'))}>
+        <button
+          type="button"
+          title="Código"
+          aria-label="Código"
+          onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '`'))}
+        >
           <Code size={16} aria-hidden="true" />
         </button>
-        <button type="button" title="Mencionar" aria-label="Mencionar" aria-expanded={mentionsOpen} onClick={() => setMentionsOpen((open) => !open)}>
+        <button
+          type="button"
+          title="Mencionar"
+          aria-label="Mencionar"
+          aria-expanded={mentionsOpen}
+          onClick={() => setMentionsOpen((open) => !open)}
+        >
           <AtSign size={16} aria-hidden="true" />
         </button>
-        <button type="button" title="Emoji" aria-label="Emoji" onClick={(event) => setEmojiAt(above(event))}>
+        <button
+          type="button"
+          title="Emoji"
+          aria-label="Emoji"
+          onClick={(event) => setEmojiAt(above(event))}
+        >
           <Smile size={16} aria-hidden="true" />
         </button>
         {onSendEmoji && (
-          <button type="button" title="Enviar emoji animado" aria-label="Enviar emoji animado" onClick={(event) => setAnimAt(above(event))}>
+          <button
+            type="button"
+            title="Enviar emoji animado"
+            aria-label="Enviar emoji animado"
+            onClick={(event) => setAnimAt(above(event))}
+          >
             <Sparkles size={16} aria-hidden="true" />
           </button>
         )}
-        <button type="button" title="Anexar" aria-label="Anexar" onClick={() => fileInput.current?.click()}>
+        <button
+          type="button"
+          title="Anexar"
+          aria-label="Anexar"
+          onClick={() => fileInput.current?.click()}
+        >
           <Paperclip size={16} aria-hidden="true" />
         </button>
         <button
@@ -297,7 +336,13 @@ export function Composer(props: ComposerProps) {
         >
           <Mic size={16} aria-hidden="true" />
         </button>
-        <button type="button" title="Agendar mensagem" aria-label="Agendar mensagem" aria-expanded={scheduleOpen} onClick={() => setScheduleOpen((open) => !open)}>
+        <button
+          type="button"
+          title="Agendar mensagem"
+          aria-label="Agendar mensagem"
+          aria-expanded={scheduleOpen}
+          onClick={() => setScheduleOpen((open) => !open)}
+        >
           <CalendarClock size={16} aria-hidden="true" />
         </button>
         <input
@@ -324,7 +369,14 @@ export function Composer(props: ComposerProps) {
           onKeyDown={onKeyDown}
           onPaste={onPaste}
         />
-        <button type="button" className="msg-send" title="Enviar" aria-label="Enviar" disabled={!canSend} onClick={() => void send()}>
+        <button
+          type="button"
+          className="msg-send"
+          title="Enviar"
+          aria-label="Enviar"
+          disabled={!canSend}
+          onClick={() => void send()}
+        >
           <SendHorizontal size={18} aria-hidden="true" />
         </button>
       </div>
@@ -340,7 +392,9 @@ export function Composer(props: ComposerProps) {
           onClose={() => setEmojiAt(null)}
         />
       )}
-      {animAt && onSendEmoji && <AnimatedEmojiPicker pos={animAt} onPick={onSendEmoji} onClose={() => setAnimAt(null)} />}
+      {animAt && onSendEmoji && (
+        <AnimatedEmojiPicker pos={animAt} onPick={onSendEmoji} onClose={() => setAnimAt(null)} />
+      )}
     </div>
   );
 }

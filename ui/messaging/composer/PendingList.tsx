@@ -1,18 +1,19 @@
 import { FileText, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo } from 'react';
 import { humanSize } from './humanSize';
 import type { PendingUpload } from './pendingUploads';
 
 function Preview({ file }: { file: File }) {
-  const [url, setUrl] = useState<string | null>(null);
-  useEffect(() => {
-    if (!file.type.startsWith('image/')) return;
-    const made = URL.createObjectURL(file);
-    setUrl(made);
-    return () => {
-      URL.revokeObjectURL(made);
-    };
-  }, [file]);
+  const url = useMemo(
+    () => (file.type.startsWith('image/') ? URL.createObjectURL(file) : null),
+    [file],
+  );
+  useEffect(
+    () => () => {
+      if (url) URL.revokeObjectURL(url);
+    },
+    [url],
+  );
   return url ? <img src={url} alt="" /> : <FileText size={20} aria-hidden="true" />;
 }
 
@@ -42,7 +43,11 @@ export function PendingList({
             <span className="msg-muted">{secondLine(entry)}</span>
             {entry.status === 'uploading' && (
               <span className="msg-progress">
-                <progress max={1} value={entry.progress} aria-label={`Enviando ${entry.file.name}`} />
+                <progress
+                  max={1}
+                  value={entry.progress}
+                  aria-label={`Enviando ${entry.file.name}`}
+                />
                 {Math.round(entry.progress * 100)}%
               </span>
             )}

@@ -51,7 +51,9 @@ export function ScheduleBox(props: Props) {
       );
       onScheduled();
     } catch (error) {
-      onStatus(error instanceof Error && error.message ? error.message : 'Não foi possível agendar.');
+      onStatus(
+        error instanceof Error && error.message ? error.message : 'Não foi possível agendar.',
+      );
     }
   };
 

@@ -26,7 +26,9 @@ export function usePendingUploads(channelId: string) {
 
   const update = useCallback((id: string, change: Partial<PendingUpload>) => {
     if (!live.current.has(id)) return;
-    setEntries((current) => current.map((entry) => (entry.id === id ? { ...entry, ...change } : entry)));
+    setEntries((current) =>
+      current.map((entry) => (entry.id === id ? { ...entry, ...change } : entry)),
+    );
   }, []);
 
   const add = useCallback(

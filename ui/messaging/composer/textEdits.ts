@@ -15,5 +15,9 @@ export function wrapSelection(text: string, start: number, end: number, mark: st
 /** Replaces the selection with `insert`, the caret after it. */
 export function insertAt(text: string, start: number, end: number, insert: string): Edited {
   const caret = start + insert.length;
-  return { text: text.slice(0, start) + insert + text.slice(end), selectionStart: caret, selectionEnd: caret };
+  return {
+    text: text.slice(0, start) + insert + text.slice(end),
+    selectionStart: caret,
+    selectionEnd: caret,
+  };
 }

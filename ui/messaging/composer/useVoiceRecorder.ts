@@ -9,7 +9,9 @@ interface Recording {
 }
 
 function recordingType(): string {
-  return MediaRecorder.isTypeSupported('audio/webm;codecs=opus') ? 'audio/webm;codecs=opus' : 'audio/webm';
+  return MediaRecorder.isTypeSupported('audio/webm;codecs=opus')
+    ? 'audio/webm;codecs=opus'
+    : 'audio/webm';
 }
 
 /** Records a voice note from the microphone and hands the finished file over. */

@@ -10,7 +10,13 @@ interface Props {
   onClose: () => void;
 }
 
-export function EmojiPicker({ pos, selected, title = 'Escolha uma reação', onPick, onClose }: Props) {
+export function EmojiPicker({
+  pos,
+  selected,
+  title = 'Escolha uma reação',
+  onPick,
+  onClose,
+}: Props) {
   return (
     <PickerPanel pos={pos} title={title} onClose={onClose}>
       {CATEGORIES.map((category) => (

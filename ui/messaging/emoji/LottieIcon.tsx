@@ -43,7 +43,7 @@ export function LottieIcon({ name, size = 22, play = false, loop = false, classN
 
   useEffect(() => {
     if (!item) return;
-    item.loop = play && loop;
+    item.setLoop(play && loop);
     if (play) item.goToAndPlay(0, true);
     else if (hasRun.current) item.goToAndStop(iconLastFrame(item, data), true);
   }, [item, play, loop, data]);

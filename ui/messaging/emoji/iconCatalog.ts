@@ -48,7 +48,10 @@ export function iconKeyOf(fileName: string): string {
 
 export function buildIconCatalog(files: Record<string, unknown>): Map<string, unknown> {
   return new Map(
-    Object.entries(files).map(([path, data]) => [iconKeyOf(path.slice(path.lastIndexOf('/') + 1)), data]),
+    Object.entries(files).map(([path, data]) => [
+      iconKeyOf(path.slice(path.lastIndexOf('/') + 1)),
+      data,
+    ]),
   );
 }
 

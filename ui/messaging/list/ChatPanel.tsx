@@ -52,7 +52,9 @@ export default function ChatPanel() {
   }, [activeChannelId]);
 
   const view = conversationListView(channels, preferences, search, showHidden);
-  const active = channels.find((channel) => channel.id === activeChannelId && channel.type !== 'channel');
+  const active = channels.find(
+    (channel) => channel.id === activeChannelId && channel.type !== 'channel',
+  );
 
   const menuFor = (channel: Channel) =>
     conversationMenu(channel, preferences, otherMemberId(channel, me.id), {
@@ -80,7 +82,13 @@ export default function ChatPanel() {
       <aside className="msg-column" aria-label="Conversas">
         <header className="msg-column-head">
           <h1>Conversas</h1>
-          <button type="button" className="msg-icon-button" title="Nova conversa" aria-label="Nova conversa" onClick={() => setNewOpen(true)}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            title="Nova conversa"
+            aria-label="Nova conversa"
+            onClick={() => setNewOpen(true)}
+          >
             <Plus size={18} aria-hidden="true" />
           </button>
         </header>
@@ -100,7 +108,11 @@ export default function ChatPanel() {
             ) : (
               <div className="msg-pad">
                 <p className="msg-muted">Você ainda não tem conversas.</p>
-                <button type="button" className="msg-button msg-primary" onClick={() => setNewOpen(true)}>
+                <button
+                  type="button"
+                  className="msg-button msg-primary"
+                  onClick={() => setNewOpen(true)}
+                >
                   Iniciar conversa
                 </button>
               </div>
@@ -117,12 +129,16 @@ export default function ChatPanel() {
                       <ConversationRow
                         key={channel.id}
                         channel={channel}
-                        person={personId ? (personId === me.id ? me : userById(personId)) : undefined}
+                        person={
+                          personId ? (personId === me.id ? me : userById(personId)) : undefined
+                        }
                         notes={notes}
                         active={channel.id === active?.id}
                         highlight={flash === channel.id}
                         onClick={() => void store.openChannel(channel.id).catch(ignore)}
-                        onDoubleClick={() => void openChannelWindow(channel.id, channel.name).catch(ignore)}
+                        onDoubleClick={() =>
+                          void openChannelWindow(channel.id, channel.name).catch(ignore)
+                        }
                         onContextMenu={(event) => {
                           event.preventDefault();
                           setMenu({ pos: { x: event.clientX, y: event.clientY }, channel });
@@ -149,7 +165,11 @@ export default function ChatPanel() {
           )}
         </div>
         {view.hiddenCount > 0 && (
-          <button type="button" className="msg-link msg-pad" onClick={() => setShowHidden((on) => !on)}>
+          <button
+            type="button"
+            className="msg-link msg-pad"
+            onClick={() => setShowHidden((on) => !on)}
+          >
             {hiddenToggleText(view.hiddenCount, showHidden)}
           </button>
         )}
@@ -167,7 +187,9 @@ export default function ChatPanel() {
         )}
       </div>
       {newOpen && <NewConversationModal onClose={() => setNewOpen(false)} />}
-      {menu && <ContextMenu pos={menu.pos} items={menuFor(menu.channel)} onClose={() => setMenu(null)} />}
+      {menu && (
+        <ContextMenu pos={menu.pos} items={menuFor(menu.channel)} onClose={() => setMenu(null)} />
+      )}
       {naming && (
         <NamePrompt
           title="Nova seção"

@@ -25,7 +25,11 @@ export interface ConversationRowProps {
   onDragEnd: () => void;
 }
 
-function Picture({ channel, person, notes }: Pick<ConversationRowProps, 'channel' | 'person' | 'notes'>) {
+function Picture({
+  channel,
+  person,
+  notes,
+}: Pick<ConversationRowProps, 'channel' | 'person' | 'notes'>) {
   if (channel.type === 'dm' && person) return <Avatar user={person} size={36} presence={!notes} />;
   if (channel.type === 'group') {
     return (
@@ -74,12 +78,16 @@ export function ConversationRow(props: ConversationRowProps) {
         <span className="msg-conv-text">
           <span className="msg-conv-top">
             <span className="msg-conv-name">{name}</span>
-            <span className="msg-conv-time">{channel.lastActivity ? relative(channel.lastActivity) : ''}</span>
+            <span className="msg-conv-time">
+              {channel.lastActivity ? relative(channel.lastActivity) : ''}
+            </span>
           </span>
           <span className="msg-conv-bottom">
             <span className="msg-conv-preview">{tokenToText(channel.lastMessagePreview)}</span>
             {badge ? (
-              <span className={`msg-badge${channel.muted && channel.mentions === 0 ? ' msg-badge-muted' : ''}`}>
+              <span
+                className={`msg-badge${channel.muted && channel.mentions === 0 ? ' msg-badge-muted' : ''}`}
+              >
                 {badge}
               </span>
             ) : (

@@ -15,7 +15,9 @@ export function EmptyChat({ users, meId, onNew, onStart }: Props) {
   return (
     <section className="msg-empty-chat" aria-label="Suas conversas">
       <h2>Suas conversas</h2>
-      <p className="msg-muted">Selecione uma conversa à esquerda ou inicie uma nova para falar com o time.</p>
+      <p className="msg-muted">
+        Selecione uma conversa à esquerda ou inicie uma nova para falar com o time.
+      </p>
       <button type="button" className="msg-button msg-primary" onClick={onNew}>
         Nova conversa
       </button>

@@ -40,7 +40,8 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
       client
         .lookupUser(address)
         .then((found) => {
-          if (current && found) setExtra((list) => [...list.filter((p) => p.id !== found.id), found]);
+          if (current && found)
+            setExtra((list) => [...list.filter((p) => p.id !== found.id), found]);
         })
         .catch(() => {
           if (current) setExtra([]);
@@ -53,8 +54,14 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
   }, [query, users]);
 
   const known = users.some((user) => user.id === me.id) ? users : [me, ...users];
-  const candidates = [...known, ...extra.filter((person) => !known.some((user) => user.id === person.id))];
-  const shown = selfFirst(matchPeople(candidates, query, ['name', 'role', 'department', 'email']), me.id);
+  const candidates = [
+    ...known,
+    ...extra.filter((person) => !known.some((user) => user.id === person.id)),
+  ];
+  const shown = selfFirst(
+    matchPeople(candidates, query, ['name', 'role', 'department', 'email']),
+    me.id,
+  );
   const groupMode = selected.length >= 2;
 
   const toggle = (id: string) =>
@@ -74,7 +81,11 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
       onClose();
     } catch (failure) {
       setBusy(false);
-      setError(failure instanceof Error && failure.message ? failure.message : 'Não foi possível iniciar a conversa.');
+      setError(
+        failure instanceof Error && failure.message
+          ? failure.message
+          : 'Não foi possível iniciar a conversa.',
+      );
     }
   };
 
@@ -116,7 +127,11 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
             const person = candidates.find((user) => user.id === id);
             return (
               <li key={id}>
-                <button type="button" aria-label={`Remover ${person?.name ?? id}`} onClick={() => toggle(id)}>
+                <button
+                  type="button"
+                  aria-label={`Remover ${person?.name ?? id}`}
+                  onClick={() => toggle(id)}
+                >
                   {firstName(person?.name ?? id)} <X size={12} aria-hidden="true" />
                 </button>
               </li>
@@ -139,7 +154,12 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
           const chosen = selected.includes(person.id);
           return (
             <li key={person.id}>
-              <button type="button" className="msg-person" aria-pressed={chosen} onClick={() => toggle(person.id)}>
+              <button
+                type="button"
+                className="msg-person"
+                aria-pressed={chosen}
+                onClick={() => toggle(person.id)}
+              >
                 <Avatar user={person} size={30} />
                 <span className="msg-person-text">
                   <span>

@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Preferences } from '../../service/records';
 import { channelRecord } from '../../testing/records';
-import { badgeText, conversationListView, hiddenToggleText, reorderedIds } from './conversationList';
+import {
+  badgeText,
+  conversationListView,
+  hiddenToggleText,
+  reorderedIds,
+} from './conversationList';
 
 const PREFS: Preferences = {
   sections: [{ id: 's1', name: 'Projetos' }],
@@ -47,7 +52,9 @@ describe('conversationListView', () => {
   });
 
   it('filters by name without trimming and keeps the empty "Recentes" header', () => {
-    expect(conversationListView(CHANNELS, PREFS, 'ferna', false).candidates.map((c) => c.id)).toEqual(['f1']);
+    expect(
+      conversationListView(CHANNELS, PREFS, 'ferna', false).candidates.map((c) => c.id),
+    ).toEqual(['f1']);
     expect(shape(conversationListView(CHANNELS, PREFS, 'ferna', false))).toEqual([
       ['Favoritos', ['f1']],
       ['Recentes', []],

@@ -16,7 +16,11 @@ export interface ConversationListView {
 }
 
 /** Direct conversations and groups whose name holds the search text, in the user's order. */
-export function candidatesOf(channels: readonly Channel[], search: string, order: readonly string[]): Channel[] {
+export function candidatesOf(
+  channels: readonly Channel[],
+  search: string,
+  order: readonly string[],
+): Channel[] {
   const needle = search.toLowerCase();
   const position = new Map(order.map((id, index) => [id, index]));
   return channels
@@ -45,7 +49,7 @@ export function conversationListView(
   const hidden = isHiddenIn(prefs);
   const visible = showHidden ? candidates : candidates.filter((channel) => !hidden(channel));
   const sectionIds = new Set(prefs.sections.map((section) => section.id));
-  const sectionOf = (channel: Channel) => prefs.assignments[channel.id];
+  const sectionOf = (channel: Channel): string | undefined => prefs.assignments[channel.id];
   const groups: ListGroup[] = [
     {
       key: 'fav',
@@ -78,7 +82,11 @@ export function conversationListView(
 }
 
 /** The candidates' ids with `dragged` moved next to `target`: after it going down, before it going up. */
-export function reorderedIds(candidates: readonly Channel[], dragged: string, target: string): string[] | null {
+export function reorderedIds(
+  candidates: readonly Channel[],
+  dragged: string,
+  target: string,
+): string[] | null {
   const ids = candidates.map((channel) => channel.id);
   const from = ids.indexOf(dragged);
   const to = ids.indexOf(target);

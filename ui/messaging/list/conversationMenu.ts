@@ -19,7 +19,9 @@ export function conversationMenu(
   otherId: string | undefined,
   act: ConversationMenuActions,
 ): MenuItem[] {
-  const assigned = prefs.assignments[channel.id];
+  const assigned = Object.hasOwn(prefs.assignments, channel.id)
+    ? prefs.assignments[channel.id]
+    : undefined;
   const unpin = () => {
     if (channel.pinned) act.setPinned(false);
   };
@@ -69,7 +71,8 @@ export function conversationMenu(
           {
             label: 'Notificar quando disponível',
             checked: prefs.notifyAvailable.includes(otherId),
-            onClick: () => act.setNotifyAvailable(otherId, !prefs.notifyAvailable.includes(otherId)),
+            onClick: () =>
+              act.setNotifyAvailable(otherId, !prefs.notifyAvailable.includes(otherId)),
           },
         ]
       : []),

@@ -35,15 +35,27 @@ export function AttachmentView({ attachment, onOpenImage, onImageLoad }: Props) 
   const isLink = kind === 'link';
   return (
     <div className="msg-file">
-      <span className="msg-file-badge" style={{ background: attachColor(attachment) }} aria-hidden="true">
+      <span
+        className="msg-file-badge"
+        style={{ background: attachColor(attachment) }}
+        aria-hidden="true"
+      >
         {isLink ? <Globe size={16} /> : shortExt(attachment)}
       </span>
       <span className="msg-file-text">
         <span className="msg-file-name">{name}</span>
-        <span className="msg-muted">{attachment.size ?? (isLink ? 'Link externo' : 'Arquivo')}</span>
+        <span className="msg-muted">
+          {attachment.size ?? (isLink ? 'Link externo' : 'Arquivo')}
+        </span>
       </span>
       {!isLink && href && (
-        <a className="msg-icon-button" href={href} download={name} aria-label={`Baixar ${name}`} title="Baixar">
+        <a
+          className="msg-icon-button"
+          href={href}
+          download={name}
+          aria-label={`Baixar ${name}`}
+          title="Baixar"
+        >
           <Download size={16} aria-hidden="true" />
         </a>
       )}

@@ -51,7 +51,12 @@ function anchorBelow(event: MouseEvent<HTMLElement>, alignRight = false): Point 
   return { x: alignRight ? box.right : box.left, y: box.bottom + 4 };
 }
 
-function menuItems(mine: boolean, pinned: boolean, actions: MessageActions, edit: () => void): MenuItem[] {
+function menuItems(
+  mine: boolean,
+  pinned: boolean,
+  actions: MessageActions,
+  edit: () => void,
+): MenuItem[] {
   return [
     ...(mine ? [] : [{ label: 'Responder', onClick: actions.onReply }]),
     { label: 'Encaminhar', onClick: actions.onForward },
@@ -117,7 +122,13 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
 
   if (msg.system) {
     return (
-      <div className="msg-system" data-mid={msg.id} role="article" aria-label={spoken} tabIndex={focusable ? 0 : -1}>
+      <div
+        className="msg-system"
+        data-mid={msg.id}
+        role="article"
+        aria-label={spoken}
+        tabIndex={focusable ? 0 : -1}
+      >
         {msg.text}
       </div>
     );
@@ -127,7 +138,10 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
   const emojiSize = emojiSizeFor(msg.text, attachments.length > 0);
   const emojiMode = emojiSize > 22;
   const mediaMode =
-    !msg.text && !msg.forwardedFrom && !replyPreview && attachments.some((a) => a.kind === 'image' && a.url);
+    !msg.text &&
+    !msg.forwardedFrom &&
+    !replyPreview &&
+    attachments.some((a) => a.kind === 'image' && a.url);
   const myReaction = msg.reactions?.find((reaction) => reaction.userIds.includes(meId))?.emoji;
 
   const classes = [
@@ -139,7 +153,13 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
   ].filter(Boolean);
 
   return (
-    <div className={classes.join(' ')} data-mid={msg.id} role="article" aria-label={spoken} tabIndex={focusable ? 0 : -1}>
+    <div
+      className={classes.join(' ')}
+      data-mid={msg.id}
+      role="article"
+      aria-label={spoken}
+      tabIndex={focusable ? 0 : -1}
+    >
       <div className="msg-gutter">
         {grouped ? (
           <span className="msg-hover-time">
@@ -166,10 +186,13 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
             }}
           />
         ) : (
-          <div className={`msg-bubble${emojiMode ? ' msg-emoji-mode' : ''}${mediaMode ? ' msg-media-mode' : ''}`}>
+          <div
+            className={`msg-bubble${emojiMode ? ' msg-emoji-mode' : ''}${mediaMode ? ' msg-media-mode' : ''}`}
+          >
             {msg.forwardedFrom && (
               <div className="msg-forwarded">
-                <Share2 size={12} aria-hidden="true" /> Encaminhada de <strong>{msg.forwardedFrom.name}</strong>
+                <Share2 size={12} aria-hidden="true" /> Encaminhada de{' '}
+                <strong>{msg.forwardedFrom.name}</strong>
                 {msg.forwardedFrom.context && ` · ${msg.forwardedFrom.context}`}
               </div>
             )}
@@ -246,7 +269,12 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
           </button>
           <span className="msg-bar-sep" aria-hidden="true" />
           {!mine && (
-            <button type="button" title="Responder" aria-label="Responder" onClick={actions.onReply}>
+            <button
+              type="button"
+              title="Responder"
+              aria-label="Responder"
+              onClick={actions.onReply}
+            >
               <CornerUpLeft size={15} aria-hidden="true" />
             </button>
           )}
@@ -269,10 +297,20 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
         />
       )}
       {pickerAt && (
-        <EmojiPicker pos={pickerAt} selected={myReaction} onPick={actions.onReact} onClose={() => setPickerAt(null)} />
+        <EmojiPicker
+          pos={pickerAt}
+          selected={myReaction}
+          onPick={actions.onReact}
+          onClose={() => setPickerAt(null)}
+        />
       )}
       {viewing?.url && (
-        <Lightbox url={viewing.url} name={viewing.name} downloadUrl={viewing.downloadUrl} onClose={() => setViewing(null)} />
+        <Lightbox
+          url={viewing.url}
+          name={viewing.name}
+          downloadUrl={viewing.downloadUrl}
+          onClose={() => setViewing(null)}
+        />
       )}
     </div>
   );

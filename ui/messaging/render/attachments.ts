@@ -2,7 +2,7 @@ import type { Attachment } from '../../service/records';
 
 export const AUDIO_EXTS = ['m4a', 'mp3', 'wav', 'aac', 'ogg', 'opus', 'webm', 'caf', 'amr'];
 
-const COLORS: Readonly<Record<string, string>> = {
+const COLORS: Readonly<Partial<Record<string, string>>> = {
   pdf: '#ff453a',
   doc: '#0a84ff',
   docx: '#0a84ff',
@@ -30,7 +30,7 @@ export function attachColor(attachment: Attachment): string {
 
 export type FileKind = 'image' | 'doc' | 'sheet' | 'pdf' | 'video' | 'other';
 
-const KIND_BY_EXT: Readonly<Record<string, FileKind>> = {
+const KIND_BY_EXT: Readonly<Partial<Record<string, FileKind>>> = {
   pdf: 'pdf',
   doc: 'doc',
   docx: 'doc',

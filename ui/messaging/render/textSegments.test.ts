@@ -6,7 +6,11 @@ const plain = (text: string): Segment => ({ kind: 'plain', text });
 describe('textSegments', () => {
   it.each<[string, string, Segment[]]>([
     ['bold word', 'a **forte** b', [plain('a '), { kind: 'bold', text: 'forte' }, plain(' b')]],
-    ['inline code', 'use `npm ci` já', [plain('use '), { kind: 'code', text: 'npm ci' }, plain(' já')]],
+    [
+      'inline code',
+      'use `npm ci` já',
+      [plain('use '), { kind: 'code', text: 'npm ci' }, plain(' já')],
+    ],
     ['lone pair of asterisks', 'a ** b', [plain('a ** b')]],
     ['single asterisk between letters', 'a*b*c', [plain('a*b*c')]],
     ['empty bold', '****', [plain('****')]],

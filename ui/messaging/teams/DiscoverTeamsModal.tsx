@@ -49,7 +49,11 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
       <ul className="msg-teams-found">
         {teams?.map((team) => (
           <li key={team.id}>
-            <span className="msg-team-glyph" style={{ background: teamGradient(team.color) }} aria-hidden="true">
+            <span
+              className="msg-team-glyph"
+              style={{ background: teamGradient(team.color) }}
+              aria-hidden="true"
+            >
               {team.glyph}
             </span>
             <span className="msg-person-text">
@@ -59,13 +63,22 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
                 {team.description && ` · ${team.description}`}
               </span>
             </span>
-            <button type="button" className="msg-button" disabled={joining !== null} onClick={() => void join(team.id)}>
+            <button
+              type="button"
+              className="msg-button"
+              disabled={joining !== null}
+              onClick={() => void join(team.id)}
+            >
               {joining === team.id ? 'Entrando…' : 'Ingressar'}
             </button>
           </li>
         ))}
       </ul>
-      {error && <p className="msg-error" role="alert">{error}</p>}
+      {error && (
+        <p className="msg-error" role="alert">
+          {error}
+        </p>
+      )}
     </Modal>
   );
 }

@@ -8,7 +8,13 @@ import { Modal } from '../common/Modal';
 import { failureText } from './identity';
 import { MemberPicker, toggled } from './MemberPicker';
 
-export function ManageChannelModal({ channel, onClose }: { channel: Channel; onClose: () => void }) {
+export function ManageChannelModal({
+  channel,
+  onClose,
+}: {
+  channel: Channel;
+  onClose: () => void;
+}) {
   const { me, channels, userById, reloadStructure, openChannel } = useStore();
   const [tab, setTab] = useState<'settings' | 'members'>('settings');
   const [members, setMembers] = useState<ChannelMember[]>([]);
@@ -20,17 +26,23 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
 
-  const loadMembers = useCallback(async () => {
-    try {
-      setMembers(await client.listChannelMembers(channel.id));
-    } catch {
-      setMembers([]);
-    }
-  }, [channel.id]);
+  const [membersVersion, setMembersVersion] = useState(0);
+  const loadMembers = useCallback(() => setMembersVersion((version) => version + 1), []);
 
   useEffect(() => {
-    void loadMembers();
-  }, [loadMembers]);
+    let current = true;
+    client
+      .listChannelMembers(channel.id)
+      .then((found) => {
+        if (current) setMembers(found);
+      })
+      .catch(() => {
+        if (current) setMembers([]);
+      });
+    return () => {
+      current = false;
+    };
+  }, [channel.id, membersVersion]);
 
   /** Every action shares one busy flag; `close` ends the dialog after a success. */
   const run = async (work: () => Promise<void>, fallback: string, close: boolean) => {
@@ -49,7 +61,11 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
   const save = () =>
     run(
       async () => {
-        await client.updateChannel(channel.id, { name: name.trim() || channel.name, topic: topic.trim(), private: isPrivate });
+        await client.updateChannel(channel.id, {
+          name: name.trim() || channel.name,
+          topic: topic.trim(),
+          private: isPrivate,
+        });
         await reloadStructure();
       },
       'Não foi possível salvar.',
@@ -83,7 +99,7 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
     run(
       async () => {
         await client.removeChannelMember(channel.id, userId);
-        await loadMembers();
+        loadMembers();
         await reloadStructure();
       },
       'Falha ao remover.',
@@ -95,7 +111,7 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
       async () => {
         await client.addChannelMembers(channel.id, adding);
         setAdding([]);
-        await loadMembers();
+        loadMembers();
         await reloadStructure();
       },
       'Falha ao adicionar.',
@@ -105,38 +121,87 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
   return (
     <Modal title={`Canal #${channel.name}`} onClose={onClose} wide>
       <div role="tablist" className="msg-tabs">
-        <button type="button" role="tab" aria-selected={tab === 'settings'} onClick={() => setTab('settings')}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === 'settings'}
+          onClick={() => setTab('settings')}
+        >
           Configurações
         </button>
-        <button type="button" role="tab" aria-selected={tab === 'members'} onClick={() => setTab('members')}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === 'members'}
+          onClick={() => setTab('members')}
+        >
           {`Membros (${members.length})`}
         </button>
       </div>
       {tab === 'settings' ? (
         <div role="tabpanel" aria-label="Configurações" className="msg-stack">
-          <input className="msg-search" aria-label="Nome do canal" placeholder="Nome do canal" value={name} onChange={(event) => setName(event.target.value)} />
-          <input className="msg-search" aria-label="Tópico / descrição" placeholder="Tópico / descrição" value={topic} onChange={(event) => setTopic(event.target.value)} />
+          <input
+            className="msg-search"
+            aria-label="Nome do canal"
+            placeholder="Nome do canal"
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
+          <input
+            className="msg-search"
+            aria-label="Tópico / descrição"
+            placeholder="Tópico / descrição"
+            value={topic}
+            onChange={(event) => setTopic(event.target.value)}
+          />
           <label className="msg-check">
-            <input type="checkbox" role="switch" checked={isPrivate} onChange={(event) => setPrivate(event.target.checked)} />
+            <input
+              type="checkbox"
+              role="switch"
+              checked={isPrivate}
+              onChange={(event) => setPrivate(event.target.checked)}
+            />
             <span>
               Canal privado
-              <span className="msg-muted">{isPrivate ? 'Só membros convidados' : 'Aberto à equipe'}</span>
+              <span className="msg-muted">
+                {isPrivate ? 'Só membros convidados' : 'Aberto à equipe'}
+              </span>
             </span>
           </label>
           <div className="msg-row-end">
-            <button type="button" className="msg-button" disabled={busy} onClick={() => void leave()}>
+            <button
+              type="button"
+              className="msg-button"
+              disabled={busy}
+              onClick={() => void leave()}
+            >
               Sair do canal
             </button>
             {confirming ? (
-              <button type="button" className="msg-button msg-danger" disabled={busy} onClick={() => void remove()}>
+              <button
+                type="button"
+                className="msg-button msg-danger"
+                disabled={busy}
+                onClick={() => void remove()}
+              >
                 Confirmar exclusão
               </button>
             ) : (
-              <button type="button" className="msg-button msg-danger" disabled={busy} onClick={() => setConfirming(true)}>
+              <button
+                type="button"
+                className="msg-button msg-danger"
+                disabled={busy}
+                onClick={() => setConfirming(true)}
+              >
                 Excluir canal
               </button>
             )}
-            <button type="button" className="msg-button msg-primary" disabled={busy} onClick={() => void save()}>
+            <button
+              type="button"
+              className="msg-button msg-primary"
+              disabled={busy}
+              onClick={() => void save()}
+            >
               Salvar
             </button>
           </div>
@@ -148,16 +213,29 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
               const person = userById(member.id);
               return (
                 <li key={member.id} className="msg-person">
-                  {person ? <Avatar user={person} size={28} /> : <span className="msg-glyph" aria-hidden="true">?</span>}
+                  {person ? (
+                    <Avatar user={person} size={28} />
+                  ) : (
+                    <span className="msg-glyph" aria-hidden="true">
+                      ?
+                    </span>
+                  )}
                   <span className="msg-person-text">
                     <span>
                       {member.name}
                       {member.id === me.id && ' (Você)'}
                     </span>
-                    <span className="msg-muted">{member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}</span>
+                    <span className="msg-muted">
+                      {member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}
+                    </span>
                   </span>
                   {member.id !== me.id && (
-                    <button type="button" className="msg-button" disabled={busy} onClick={() => void removeMember(member.id)}>
+                    <button
+                      type="button"
+                      className="msg-button"
+                      disabled={busy}
+                      onClick={() => void removeMember(member.id)}
+                    >
                       Remover
                     </button>
                   )}
@@ -172,14 +250,25 @@ export function ManageChannelModal({ channel, onClose }: { channel: Channel; onC
             alreadyIn={members.map((member) => member.id)}
           />
           <div className="msg-row-end">
-            <span className="msg-muted">{adding.length > 0 ? `${adding.length} selecionado(s)` : 'Selecione para adicionar'}</span>
-            <button type="button" className="msg-button msg-primary" disabled={adding.length === 0 || busy} onClick={() => void add()}>
+            <span className="msg-muted">
+              {adding.length > 0 ? `${adding.length} selecionado(s)` : 'Selecione para adicionar'}
+            </span>
+            <button
+              type="button"
+              className="msg-button msg-primary"
+              disabled={adding.length === 0 || busy}
+              onClick={() => void add()}
+            >
               {busy ? 'Adicionando…' : 'Adicionar'}
             </button>
           </div>
         </div>
       )}
-      {error && <p className="msg-error" role="alert">{error}</p>}
+      {error && (
+        <p className="msg-error" role="alert">
+          {error}
+        </p>
+      )}
     </Modal>
   );
 }

@@ -35,7 +35,13 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
       return;
     }
     void run(
-      () => client.updateTeam(team.id, { name: name.trim(), description: description.trim(), color, glyph }),
+      () =>
+        client.updateTeam(team.id, {
+          name: name.trim(),
+          description: description.trim(),
+          color,
+          glyph,
+        }),
       'Não foi possível salvar.',
     );
   };
@@ -47,11 +53,21 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
       footer={
         <>
           {confirming ? (
-            <button type="button" className="msg-button msg-danger" disabled={busy} onClick={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}>
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}
+            >
               Confirmar exclusão da equipe e seus canais
             </button>
           ) : (
-            <button type="button" className="msg-button msg-danger" disabled={busy} onClick={() => setConfirming(true)}>
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => setConfirming(true)}
+            >
               Excluir equipe
             </button>
           )}
@@ -61,7 +77,13 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
         </>
       }
     >
-      <input className="msg-search" aria-label="Nome da equipe" placeholder="Nome da equipe" value={name} onChange={(event) => setName(event.target.value)} />
+      <input
+        className="msg-search"
+        aria-label="Nome da equipe"
+        placeholder="Nome da equipe"
+        value={name}
+        onChange={(event) => setName(event.target.value)}
+      />
       <input
         className="msg-search"
         aria-label="Descrição (opcional)"
@@ -70,7 +92,11 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
         onChange={(event) => setDescription(event.target.value)}
       />
       <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
-      {error && <p className="msg-error" role="alert">{error}</p>}
+      {error && (
+        <p className="msg-error" role="alert">
+          {error}
+        </p>
+      )}
     </Modal>
   );
 }

@@ -32,8 +32,13 @@ export function MemberPicker({ selection, onToggle, alreadyIn = [], excludeSelf 
         <ul className="msg-chips" aria-label="Escolhidas">
           {selection.map((id) => (
             <li key={id}>
-              <button type="button" onClick={() => onToggle(id)} aria-label={`Remover ${users.find((u) => u.id === id)?.name ?? id}`}>
-                {firstName(users.find((u) => u.id === id)?.name ?? id)} <X size={12} aria-hidden="true" />
+              <button
+                type="button"
+                onClick={() => onToggle(id)}
+                aria-label={`Remover ${users.find((u) => u.id === id)?.name ?? id}`}
+              >
+                {firstName(users.find((u) => u.id === id)?.name ?? id)}{' '}
+                <X size={12} aria-hidden="true" />
               </button>
             </li>
           ))}
@@ -68,7 +73,11 @@ export function MemberPicker({ selection, onToggle, alreadyIn = [], excludeSelf 
                   </span>
                   <span className="msg-muted">{person.role ?? person.email}</span>
                 </span>
-                {member ? <span className="msg-muted">Participa</span> : chosen && <Check size={16} aria-hidden="true" />}
+                {member ? (
+                  <span className="msg-muted">Participa</span>
+                ) : (
+                  chosen && <Check size={16} aria-hidden="true" />
+                )}
               </button>
             </li>
           );

@@ -4,7 +4,15 @@ import { Modal } from '../common/Modal';
 import { chosenFooter, failureText } from './identity';
 import { MemberPicker, toggled } from './MemberPicker';
 
-export function NewChannelModal({ teamId, teamName, onClose }: { teamId: string; teamName: string; onClose: () => void }) {
+export function NewChannelModal({
+  teamId,
+  teamName,
+  onClose,
+}: {
+  teamId: string;
+  teamName: string;
+  onClose: () => void;
+}) {
   const { createTeamChannel } = useStore();
   const [name, setName] = useState('');
   const [topic, setTopic] = useState('');
@@ -41,7 +49,12 @@ export function NewChannelModal({ teamId, teamName, onClose }: { teamId: string;
       footer={
         <>
           <span className="msg-muted">{chosenFooter(memberIds.length)}</span>
-          <button type="button" className="msg-button msg-primary" disabled={!name.trim() || busy} onClick={() => void submit()}>
+          <button
+            type="button"
+            className="msg-button msg-primary"
+            disabled={!name.trim() || busy}
+            onClick={() => void submit()}
+          >
             {busy ? 'Criando…' : 'Criar canal'}
           </button>
         </>
@@ -65,15 +78,30 @@ export function NewChannelModal({ teamId, teamName, onClose }: { teamId: string;
         onChange={(event) => setTopic(event.target.value)}
       />
       <label className="msg-check">
-        <input type="checkbox" role="switch" checked={isPrivate} onChange={(event) => setPrivate(event.target.checked)} />
+        <input
+          type="checkbox"
+          role="switch"
+          checked={isPrivate}
+          onChange={(event) => setPrivate(event.target.checked)}
+        />
         <span>
           Canal privado
-          <span className="msg-muted">{isPrivate ? 'Só os membros convidados podem ver' : 'Visível para quem entrar'}</span>
+          <span className="msg-muted">
+            {isPrivate ? 'Só os membros convidados podem ver' : 'Visível para quem entrar'}
+          </span>
         </span>
       </label>
       <h3 className="msg-section-title">Membros (opcional)</h3>
-      <MemberPicker selection={memberIds} onToggle={(id) => setMemberIds((list) => toggled(list, id))} excludeSelf />
-      {error && <p className="msg-error" role="alert">{error}</p>}
+      <MemberPicker
+        selection={memberIds}
+        onToggle={(id) => setMemberIds((list) => toggled(list, id))}
+        excludeSelf
+      />
+      {error && (
+        <p className="msg-error" role="alert">
+          {error}
+        </p>
+      )}
     </Modal>
   );
 }

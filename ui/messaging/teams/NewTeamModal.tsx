@@ -38,7 +38,12 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
       footer={
         <>
           <span className="msg-muted">{chosenFooter(memberIds.length)}</span>
-          <button type="button" className="msg-button msg-primary" disabled={!name.trim() || busy} onClick={() => void submit()}>
+          <button
+            type="button"
+            className="msg-button msg-primary"
+            disabled={!name.trim() || busy}
+            onClick={() => void submit()}
+          >
             {busy ? 'Criando…' : 'Criar equipe'}
           </button>
         </>
@@ -56,7 +61,11 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
       />
       <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
       <label className="msg-check">
-        <input type="checkbox" checked={isPrivate} onChange={(event) => setPrivate(event.target.checked)} />
+        <input
+          type="checkbox"
+          checked={isPrivate}
+          onChange={(event) => setPrivate(event.target.checked)}
+        />
         <span>
           Equipe privada
           <span className="msg-muted">
@@ -67,8 +76,16 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
         </span>
       </label>
       <h3 className="msg-section-title">Membros do canal inicial (opcional)</h3>
-      <MemberPicker selection={memberIds} onToggle={(id) => setMemberIds((list) => toggled(list, id))} excludeSelf />
-      {error && <p className="msg-error" role="alert">{error}</p>}
+      <MemberPicker
+        selection={memberIds}
+        onToggle={(id) => setMemberIds((list) => toggled(list, id))}
+        excludeSelf
+      />
+      {error && (
+        <p className="msg-error" role="alert">
+          {error}
+        </p>
+      )}
     </Modal>
   );
 }

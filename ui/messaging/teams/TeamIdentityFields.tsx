@@ -13,7 +13,13 @@ export function TeamIdentityFields({ glyph, color, onGlyph, onColor }: Props) {
       <fieldset className="msg-choices">
         <legend>Emoji</legend>
         {GLYPHS.map((choice) => (
-          <button key={choice} type="button" aria-pressed={choice === glyph} aria-label={choice} onClick={() => onGlyph(choice)}>
+          <button
+            key={choice}
+            type="button"
+            aria-pressed={choice === glyph}
+            aria-label={choice}
+            onClick={() => onGlyph(choice)}
+          >
             {choice}
           </button>
         ))}

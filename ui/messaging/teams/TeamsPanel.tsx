@@ -1,4 +1,13 @@
-import { ChevronDown, ChevronRight, BellOff, Hash, Lock, Plus, Settings, UserPlus } from 'lucide-react';
+import {
+  ChevronDown,
+  ChevronRight,
+  BellOff,
+  Hash,
+  Lock,
+  Plus,
+  Settings,
+  UserPlus,
+} from 'lucide-react';
 import { useEffect, useState, type MouseEvent } from 'react';
 import type { Channel, Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
@@ -38,7 +47,9 @@ export default function TeamsPanel() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [teams.length]);
 
-  const active = channels.find((channel) => channel.id === activeChannelId && channel.type === 'channel');
+  const active = channels.find(
+    (channel) => channel.id === activeChannelId && channel.type === 'channel',
+  );
 
   const menuAt = (event: MouseEvent, items: MenuItem[]) => {
     event.preventDefault();
@@ -58,10 +69,22 @@ export default function TeamsPanel() {
       <aside className="msg-column" aria-label="Equipes">
         <header className="msg-column-head">
           <h1>Equipes</h1>
-          <button type="button" className="msg-icon-button" title="Ingressar em equipe" aria-label="Ingressar em equipe" onClick={() => setDialog({ kind: 'discover' })}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            title="Ingressar em equipe"
+            aria-label="Ingressar em equipe"
+            onClick={() => setDialog({ kind: 'discover' })}
+          >
             <UserPlus size={18} aria-hidden="true" />
           </button>
-          <button type="button" className="msg-icon-button" title="Nova equipe" aria-label="Nova equipe" onClick={() => setDialog({ kind: 'newTeam' })}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            title="Nova equipe"
+            aria-label="Nova equipe"
+            onClick={() => setDialog({ kind: 'newTeam' })}
+          >
             <Plus size={18} aria-hidden="true" />
           </button>
         </header>
@@ -69,10 +92,18 @@ export default function TeamsPanel() {
           {teams.length === 0 ? (
             <div className="msg-pad">
               <p className="msg-muted">Você ainda não participa de nenhuma equipe.</p>
-              <button type="button" className="msg-button msg-primary" onClick={() => setDialog({ kind: 'newTeam' })}>
+              <button
+                type="button"
+                className="msg-button msg-primary"
+                onClick={() => setDialog({ kind: 'newTeam' })}
+              >
                 Criar equipe
               </button>
-              <button type="button" className="msg-button" onClick={() => setDialog({ kind: 'discover' })}>
+              <button
+                type="button"
+                className="msg-button"
+                onClick={() => setDialog({ kind: 'discover' })}
+              >
                 Ingressar em equipe
               </button>
             </div>
@@ -82,7 +113,10 @@ export default function TeamsPanel() {
                 const open = !collapsed.has(team.id);
                 return (
                   <li key={team.id}>
-                    <div className="msg-team-row" onContextMenu={(event) => menuAt(event, teamMenu(team))}>
+                    <div
+                      className="msg-team-row"
+                      onContextMenu={(event) => menuAt(event, teamMenu(team))}
+                    >
                       <button
                         type="button"
                         className="msg-team-toggle"
@@ -96,13 +130,27 @@ export default function TeamsPanel() {
                           })
                         }
                       >
-                        {open ? <ChevronDown size={14} aria-hidden="true" /> : <ChevronRight size={14} aria-hidden="true" />}
-                        <span className="msg-team-glyph" style={{ background: teamGradient(team.color) }} aria-hidden="true">
+                        {open ? (
+                          <ChevronDown size={14} aria-hidden="true" />
+                        ) : (
+                          <ChevronRight size={14} aria-hidden="true" />
+                        )}
+                        <span
+                          className="msg-team-glyph"
+                          style={{ background: teamGradient(team.color) }}
+                          aria-hidden="true"
+                        >
                           {team.glyph}
                         </span>
                         <span>{team.name}</span>
                       </button>
-                      <button type="button" className="msg-icon-button" title="Novo canal" aria-label={`Novo canal em ${team.name}`} onClick={() => setDialog({ kind: 'newChannel', team })}>
+                      <button
+                        type="button"
+                        className="msg-icon-button"
+                        title="Novo canal"
+                        aria-label={`Novo canal em ${team.name}`}
+                        onClick={() => setDialog({ kind: 'newChannel', team })}
+                      >
                         <Plus size={14} aria-hidden="true" />
                       </button>
                       <button
@@ -131,7 +179,11 @@ export default function TeamsPanel() {
                                 aria-current={channel.id === active?.id ? 'true' : undefined}
                                 onClick={() => void openChannel(channel.id).catch(ignore)}
                               >
-                                {channel.private ? <Lock size={14} aria-label="Privado" /> : <Hash size={14} aria-hidden="true" />}
+                                {channel.private ? (
+                                  <Lock size={14} aria-label="Privado" />
+                                ) : (
+                                  <Hash size={14} aria-hidden="true" />
+                                )}
                                 <span className="msg-conv-name">{channel.name}</span>
                                 {badge ? (
                                   <span className="msg-badge">{badge}</span>
@@ -171,7 +223,11 @@ export default function TeamsPanel() {
                 ? 'Escolha um canal à esquerda para ver as conversas da equipe.'
                 : 'Crie sua primeira equipe para organizar os canais do time.'}
             </p>
-            <button type="button" className="msg-button msg-primary" onClick={() => setDialog({ kind: 'newTeam' })}>
+            <button
+              type="button"
+              className="msg-button msg-primary"
+              onClick={() => setDialog({ kind: 'newTeam' })}
+            >
               Nova equipe
             </button>
           </section>
@@ -181,10 +237,18 @@ export default function TeamsPanel() {
       {dialog?.kind === 'newTeam' && <NewTeamModal onClose={() => setDialog(null)} />}
       {dialog?.kind === 'discover' && <DiscoverTeamsModal onClose={() => setDialog(null)} />}
       {dialog?.kind === 'newChannel' && (
-        <NewChannelModal teamId={dialog.team.id} teamName={dialog.team.name} onClose={() => setDialog(null)} />
+        <NewChannelModal
+          teamId={dialog.team.id}
+          teamName={dialog.team.name}
+          onClose={() => setDialog(null)}
+        />
       )}
-      {dialog?.kind === 'manageTeam' && <ManageTeamModal team={dialog.team} onClose={() => setDialog(null)} />}
-      {dialog?.kind === 'manageChannel' && <ManageChannelModal channel={dialog.channel} onClose={() => setDialog(null)} />}
+      {dialog?.kind === 'manageTeam' && (
+        <ManageTeamModal team={dialog.team} onClose={() => setDialog(null)} />
+      )}
+      {dialog?.kind === 'manageChannel' && (
+        <ManageChannelModal channel={dialog.channel} onClose={() => setDialog(null)} />
+      )}
     </div>
   );
 }

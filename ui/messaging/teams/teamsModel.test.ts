@@ -3,7 +3,14 @@ import type { Team } from '../../service/records';
 import { channelRecord } from '../../testing/records';
 import { channelsOfTeam, channelToOpen } from './teamsModel';
 
-const TEAM: Team = { id: 't1', name: 'Eventos', color: '#5b6bff', glyph: '🎓', channelIds: ['c2', 'gone', 'c1'], memberIds: [] };
+const TEAM: Team = {
+  id: 't1',
+  name: 'Eventos',
+  color: '#5b6bff',
+  glyph: '🎓',
+  channelIds: ['c2', 'gone', 'c1'],
+  memberIds: [],
+};
 const CHANNELS = [
   channelRecord('c1', { type: 'channel' }),
   channelRecord('c2', { type: 'channel' }),

@@ -37,7 +37,12 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
               Todos {files.length}
             </button>
             {chips.map((chip) => (
-              <button key={chip.kind} type="button" aria-pressed={filter === chip.kind} onClick={() => setFilter(chip.kind)}>
+              <button
+                key={chip.kind}
+                type="button"
+                aria-pressed={filter === chip.kind}
+                onClick={() => setFilter(chip.kind)}
+              >
                 {KIND_LABELS[chip.kind]} {chip.count}
               </button>
             ))}
@@ -63,7 +68,9 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
         <div className="msg-empty">
           <strong>Nenhum arquivo</strong>
           <p className="msg-muted">
-            {files.length === 0 ? 'Ainda não há arquivos nesta conversa.' : 'Nenhum arquivo corresponde ao filtro.'}
+            {files.length === 0
+              ? 'Ainda não há arquivos nesta conversa.'
+              : 'Nenhum arquivo corresponde ao filtro.'}
           </p>
         </div>
       ) : (
@@ -73,7 +80,13 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
             return (
               <li key={attachment.id}>
                 {attachment.kind === 'image' && attachment.url ? (
-                  <button type="button" className="msg-file-thumb" title="Ver imagem" aria-label={`Ver imagem ${attachment.name}`} onClick={() => setViewing(attachment)}>
+                  <button
+                    type="button"
+                    className="msg-file-thumb"
+                    title="Ver imagem"
+                    aria-label={`Ver imagem ${attachment.name}`}
+                    onClick={() => setViewing(attachment)}
+                  >
                     <img src={attachment.url} alt="" loading="lazy" />
                   </button>
                 ) : (
@@ -89,7 +102,13 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
                   </span>
                 </span>
                 {href && (
-                  <a className="msg-icon-button" href={href} download={attachment.name} title="Baixar" aria-label={`Baixar ${attachment.name}`}>
+                  <a
+                    className="msg-icon-button"
+                    href={href}
+                    download={attachment.name}
+                    title="Baixar"
+                    aria-label={`Baixar ${attachment.name}`}
+                  >
                     <Download size={16} aria-hidden="true" />
                   </a>
                 )}
@@ -99,7 +118,12 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
         </ul>
       )}
       {viewing?.url && (
-        <Lightbox url={viewing.url} name={viewing.name} downloadUrl={viewing.downloadUrl} onClose={() => setViewing(null)} />
+        <Lightbox
+          url={viewing.url}
+          name={viewing.name}
+          downloadUrl={viewing.downloadUrl}
+          onClose={() => setViewing(null)}
+        />
       )}
     </Modal>
   );

@@ -85,7 +85,9 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   const focusMessage = (messageId: string) => {
     setFocusedId(messageId);
-    const element = scroller.current?.querySelector<HTMLElement>(`[data-mid="${CSS.escape(messageId)}"]`);
+    const element = scroller.current?.querySelector<HTMLElement>(
+      `[data-mid="${CSS.escape(messageId)}"]`,
+    );
     if (element) element.focus();
     else pendingFocus.current = messageId;
   };
@@ -93,7 +95,9 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   useLayoutEffect(() => {
     const wanted = pendingFocus.current;
     if (!wanted) return;
-    const element = scroller.current?.querySelector<HTMLElement>(`[data-mid="${CSS.escape(wanted)}"]`);
+    const element = scroller.current?.querySelector<HTMLElement>(
+      `[data-mid="${CSS.escape(wanted)}"]`,
+    );
     if (element) {
       pendingFocus.current = null;
       element.focus();

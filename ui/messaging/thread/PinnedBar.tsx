@@ -27,7 +27,12 @@ export function PinnedBar({ pinned, authorOf, onJump, onUnpin }: Props) {
   return (
     <div className="msg-pinned-bar">
       <Pin size={14} aria-hidden="true" />
-      <button type="button" className="msg-pinned-body" title="Ir para a mensagem fixada" onClick={advance}>
+      <button
+        type="button"
+        className="msg-pinned-body"
+        title="Ir para a mensagem fixada"
+        onClick={advance}
+      >
         <span className="msg-pinned-head">
           Mensagem fixada{several && ` · ${index + 1}/${pinned.length}`}
         </span>
@@ -35,7 +40,13 @@ export function PinnedBar({ pinned, authorOf, onJump, onUnpin }: Props) {
           {authorOf(shown)}: {tokenToText(shown.text)}
         </span>
       </button>
-      <button type="button" className="msg-icon-button" title="Desafixar" aria-label="Desafixar" onClick={() => onUnpin(shown)}>
+      <button
+        type="button"
+        className="msg-icon-button"
+        title="Desafixar"
+        aria-label="Desafixar"
+        onClick={() => onUnpin(shown)}
+      >
         <X size={14} aria-hidden="true" />
       </button>
     </div>

@@ -75,31 +75,38 @@ export function Thread({ channel }: { channel: Channel }) {
   const notes = isPersonalNotes(channel, me.id);
   const otherId = otherMemberId(channel, me.id);
   const other = otherId ? userById(otherId) : undefined;
-  const title = notes ? `${channel.name} (Você)` : channel.type === 'dm' ? (other?.name ?? channel.name) : channel.name;
+  const title = notes
+    ? `${channel.name} (Você)`
+    : channel.type === 'dm'
+      ? (other?.name ?? channel.name)
+      : channel.name;
 
-  useEffect(() => {
-    let current = true;
-    void loadReads(channel.id);
+  // Another conversation starts without the search, reply target and files of the last one.
+  const [shownId, setShownId] = useState(channel.id);
+  if (shownId !== channel.id) {
+    setShownId(channel.id);
     setSearchOpen(false);
     setQuery('');
     setReplyTo(null);
     setFilesOpen(false);
+  }
+
+  useEffect(() => {
+    const stillOpen = () => conversations.getState().activeId === channel.id;
+    void loadReads(channel.id);
     conversations
       .open(channel.id)
       .then(async () => {
-        if (!current) return;
+        if (!stillOpen()) return;
         wantBottom.current = true;
         const draft = await client.getDraft(channel.id);
         const target = draft?.replyToId;
         const found = conversations.conversation(channel.id).messages.find((m) => m.id === target);
-        if (current && found) setReplyTo(found);
+        if (found && stillOpen()) setReplyTo(found);
       })
       .catch(() => {
         // A failed first page leaves the view loading; a failed draft read is ignored.
       });
-    return () => {
-      current = false;
-    };
   }, [channel.id, conversations, loadReads]);
 
   useEffect(
@@ -161,7 +168,13 @@ export function Thread({ channel }: { channel: Channel }) {
   };
 
   const send = async (text: string, attachments?: UploadDescriptor[], mentionIds?: string[]) => {
-    const message = await client.sendMessage(channel.id, text, replyTo?.id, attachments, mentionIds);
+    const message = await client.sendMessage(
+      channel.id,
+      text,
+      replyTo?.id,
+      attachments,
+      mentionIds,
+    );
     wantBottom.current = true;
     conversations.add(channel.id, message);
     setReplyTo(null);
@@ -181,13 +194,18 @@ export function Thread({ channel }: { channel: Channel }) {
         meId={me.id}
         grouped={item.grouped}
         showTime={item.showTime}
-        status={msg.authorId === me.id ? deliveryStatus(msg, channel, me.id, reads[channel.id]) : undefined}
+        status={
+          msg.authorId === me.id
+            ? deliveryStatus(msg, channel, me.id, reads[channel.id])
+            : undefined
+        }
         replyPreview={replied && { name: authorOf(replied), text: replied.text }}
         highlight={highlight === msg.id}
         focusable={focusable}
         actions={actions.actionsFor(msg)}
         onImageLoad={() => {
-          if ((list.current?.distanceFromBottom() ?? 0) < FOLLOW_IMAGES_PX) list.current?.scrollToBottom();
+          if ((list.current?.distanceFromBottom() ?? 0) < FOLLOW_IMAGES_PX)
+            list.current?.scrollToBottom();
         }}
       />
     );
@@ -295,14 +313,25 @@ export function Thread({ channel }: { channel: Channel }) {
         onSendEmoji={(slug) => void send(emojiToken(slug)).catch(() => undefined)}
         replyingTo={
           replyTo
-            ? { name: replyTo.authorId === me.id ? 'você mesmo' : (userById(replyTo.authorId)?.name ?? 'Desconhecido'), text: replyTo.text }
+            ? {
+                name:
+                  replyTo.authorId === me.id
+                    ? 'você mesmo'
+                    : (userById(replyTo.authorId)?.name ?? 'Desconhecido'),
+                text: replyTo.text,
+              }
             : undefined
         }
         replyToId={replyTo?.id}
         onCancelReply={() => setReplyTo(null)}
       />
       {filesOpen && (
-        <ChannelFilesModal messages={current.messages} title={title} userById={userById} onClose={() => setFilesOpen(false)} />
+        <ChannelFilesModal
+          messages={current.messages}
+          title={title}
+          userById={userById}
+          onClose={() => setFilesOpen(false)}
+        />
       )}
       {forwarding && (
         <ForwardModal

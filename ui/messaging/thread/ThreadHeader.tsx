@@ -21,7 +21,15 @@ function subtitleOf(channel: Channel, other: User | undefined, notes: boolean): 
   return channel.topic || `${channel.memberIds.length} participantes`;
 }
 
-export function ThreadHeader({ channel, title, other, notes, onToggleSearch, onOpenFiles, onOpenInfo }: Props) {
+export function ThreadHeader({
+  channel,
+  title,
+  other,
+  notes,
+  onToggleSearch,
+  onOpenFiles,
+  onOpenInfo,
+}: Props) {
   return (
     <header className="msg-thread-head">
       {channel.type === 'dm' && other ? (
@@ -36,14 +44,32 @@ export function ThreadHeader({ channel, title, other, notes, onToggleSearch, onO
         <p className="msg-muted">{subtitleOf(channel, other, notes)}</p>
       </div>
       <div className="msg-thread-actions">
-        <button type="button" className="msg-icon-button" title="Buscar na conversa" aria-label="Buscar na conversa" onClick={onToggleSearch}>
+        <button
+          type="button"
+          className="msg-icon-button"
+          title="Buscar na conversa"
+          aria-label="Buscar na conversa"
+          onClick={onToggleSearch}
+        >
           <Search size={18} aria-hidden="true" />
         </button>
-        <button type="button" className="msg-icon-button" title="Arquivos da conversa" aria-label="Arquivos da conversa" onClick={onOpenFiles}>
+        <button
+          type="button"
+          className="msg-icon-button"
+          title="Arquivos da conversa"
+          aria-label="Arquivos da conversa"
+          onClick={onOpenFiles}
+        >
           <FolderOpen size={18} aria-hidden="true" />
         </button>
         {onOpenInfo && (
-          <button type="button" className="msg-icon-button" title="Informações" aria-label="Informações" onClick={onOpenInfo}>
+          <button
+            type="button"
+            className="msg-icon-button"
+            title="Informações"
+            aria-label="Informações"
+            onClick={onOpenInfo}
+          >
             <Info size={18} aria-hidden="true" />
           </button>
         )}

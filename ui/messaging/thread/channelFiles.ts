@@ -25,14 +25,22 @@ export function conversationFiles(messages: readonly Message[]): ConversationFil
     .flatMap((message) =>
       (message.attachments ?? [])
         .filter((attachment) => attachment.kind !== 'link')
-        .map((attachment) => ({ attachment, kind: kindOf(attachment), authorId: message.authorId, ts: message.ts })),
+        .map((attachment) => ({
+          attachment,
+          kind: kindOf(attachment),
+          authorId: message.authorId,
+          ts: message.ts,
+        })),
     )
     .sort((a, b) => b.ts - a.ts);
 }
 
 /** The filter chips: each kind present, in the fixed order, with its count. */
-export function kindCounts(files: readonly ConversationFile[]): { kind: FileKind; count: number }[] {
-  return KIND_ORDER.map((kind) => ({ kind, count: files.filter((file) => file.kind === kind).length })).filter(
-    (chip) => chip.count > 0,
-  );
+export function kindCounts(
+  files: readonly ConversationFile[],
+): { kind: FileKind; count: number }[] {
+  return KIND_ORDER.map((kind) => ({
+    kind,
+    count: files.filter((file) => file.kind === kind).length,
+  })).filter((chip) => chip.count > 0);
 }

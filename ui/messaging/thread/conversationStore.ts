@@ -26,7 +26,12 @@ export interface ConversationsState {
   arrival: Message | null;
 }
 
-const EMPTY: ConversationState = { messages: [], loading: true, hasMore: false, loadingOlder: false };
+const EMPTY: ConversationState = {
+  messages: [],
+  loading: true,
+  hasMore: false,
+  loadingOlder: false,
+};
 
 /** Messages per conversation for one conversation view, kept current from the live events. */
 export function createConversationStore(meId: string) {
@@ -106,7 +111,8 @@ export function createConversationStore(meId: string) {
     if (!loaded) return;
     const isNew = !loaded.messages.some((known) => known.id === message.id);
     add(channelId, message);
-    if (isNew && channelId === state.activeId && message.authorId !== meId) set({ arrival: message });
+    if (isNew && channelId === state.activeId && message.authorId !== meId)
+      set({ arrival: message });
   }
 
   function onReaction(event: ReactionEvent): void {

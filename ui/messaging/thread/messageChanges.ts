@@ -31,7 +31,8 @@ export function withReaction(
 }
 
 function withReactions(message: Message, reactions: Reaction[] | undefined): Message {
-  const { reactions: _old, ...rest } = message;
+  const rest = { ...message };
+  delete rest.reactions;
   return reactions ? { ...rest, reactions } : rest;
 }
 
@@ -54,7 +55,8 @@ export function toggleOwnReaction(message: Message, userId: string, emoji: strin
 }
 
 export function applyMutation(loaded: readonly Message[], mutation: MessageMutation): Message[] {
-  if (mutation.kind === 'delete') return loaded.filter((message) => message.id !== mutation.messageId);
+  if (mutation.kind === 'delete')
+    return loaded.filter((message) => message.id !== mutation.messageId);
   return loaded.map((message) => {
     if (message.id !== mutation.messageId) return message;
     return mutation.kind === 'edit'

@@ -46,7 +46,9 @@ export function authorLabel(
 export function searchMessages(messages: readonly Message[], query: string): Message[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return [...messages];
-  return messages.filter((message) => !message.system && message.text.toLowerCase().includes(needle));
+  return messages.filter(
+    (message) => !message.system && message.text.toLowerCase().includes(needle),
+  );
 }
 
 export function isPersonalNotes(channel: Channel, meId: string): boolean {

@@ -102,7 +102,12 @@ export function useMessageActions(inputs: Inputs) {
     } else {
       quietly(
         client
-          .createTask({ title: text, description: message.text, channelId, sourceMessageId: message.id })
+          .createTask({
+            title: text,
+            description: message.text,
+            channelId,
+            sourceMessageId: message.id,
+          })
           .then(() => setNotice('Tarefa criada a partir da mensagem.')),
       );
     }
@@ -110,7 +115,8 @@ export function useMessageActions(inputs: Inputs) {
 
   const question = askFor && {
     title: askFor.kind === 'report' ? 'Motivo do relato' : 'Título da tarefa',
-    initial: askFor.kind === 'report' ? 'Conteúdo inadequado' : tokenToTaskTitle(askFor.message.text),
+    initial:
+      askFor.kind === 'report' ? 'Conteúdo inadequado' : tokenToTaskTitle(askFor.message.text),
     confirmLabel: askFor.kind === 'report' ? 'Relatar' : 'Criar',
   };
 
