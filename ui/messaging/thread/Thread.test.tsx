@@ -225,9 +225,11 @@ describe('around the list', () => {
     const { user } = await renderThread();
     expect(screen.getByText('Mensagem fixada')).toBeInTheDocument();
     expect(screen.getByText('Bruno Costa: bom dia')).toBeInTheDocument();
-    const item = (id: string) => articles().find((a) => a.dataset.mid === id)!;
+    const item = (name: RegExp) => within(feed()).getByRole('article', { name });
 
-    await user.click(within(item('m4')).getByRole('button', { name: 'Mais' }));
+    await user.click(
+      within(item(/^Bruno Costa, tudo certo/)).getByRole('button', { name: 'Mais' }),
+    );
     await user.click(screen.getByRole('menuitem', { name: 'Relatar esta mensagem' }));
     expect(screen.getByRole('textbox', { name: 'Motivo do relato' })).toHaveValue(
       'Conteúdo inadequado',
@@ -236,7 +238,7 @@ describe('around the list', () => {
 
     vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     for (let attempt = 0; attempt < 2; attempt += 1) {
-      await user.click(within(item('m5')).getByRole('button', { name: 'Mais' }));
+      await user.click(within(item(/^Você, sim/)).getByRole('button', { name: 'Mais' }));
       await user.click(screen.getByRole('menuitem', { name: 'Excluir mensagem' }));
       await act(() => vi.advanceTimersByTimeAsync(0));
     }
