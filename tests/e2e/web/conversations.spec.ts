@@ -80,7 +80,7 @@ test('reply, react, edit, pin and delete reach the other window', async ({ brows
 
   const own = message(bruno, 'Pode revisar');
   await own.hover();
-  await own.getByRole('button', { name: 'Mais' }).click();
+  await own.getByRole('button', { name: 'Mais', exact: true }).click();
   await bruno.getByRole('menuitem', { name: 'Editar' }).click();
   await bruno
     .getByRole('textbox', { name: 'Editar mensagem' })
@@ -89,14 +89,14 @@ test('reply, react, edit, pin and delete reach the other window', async ({ brows
   await expect(message(juliana, 'contrato hoje')).toContainText('editado');
 
   await own.hover();
-  await own.getByRole('button', { name: 'Mais' }).click();
+  await own.getByRole('button', { name: 'Mais', exact: true }).click();
   await bruno.getByRole('menuitem', { name: 'Fixar no chat' }).click();
   await expect(bruno.getByText('Mensagem fixada no chat.')).toBeVisible();
   await expect(juliana.getByText('Mensagem fixada', { exact: true })).toBeVisible();
 
   bruno.once('dialog', (dialog) => void dialog.accept());
   await own.hover();
-  await own.getByRole('button', { name: 'Mais' }).click();
+  await own.getByRole('button', { name: 'Mais', exact: true }).click();
   await bruno.getByRole('menuitem', { name: 'Excluir mensagem' }).click();
   await expect(message(juliana, 'contrato hoje')).toHaveCount(0);
 });
@@ -160,7 +160,7 @@ test('the conversation view, composer, menus and pickers pass axe', async ({ bro
   expect(await seriousViolations(bruno, '.msg-thread')).toEqual([]);
   const own = message(bruno, 'Olá');
   await own.hover();
-  await own.getByRole('button', { name: 'Mais' }).click();
+  await own.getByRole('button', { name: 'Mais', exact: true }).click();
   expect(await seriousViolations(bruno, '.msg-menu')).toEqual([]);
   await bruno.keyboard.press('Escape');
   await own.getByRole('button', { name: 'Ver mais emojis' }).click();

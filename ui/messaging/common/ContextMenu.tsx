@@ -2,6 +2,7 @@ import { Check, ChevronRight } from 'lucide-react';
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { clampInside, type Point } from './placement';
 import { usePlaced } from './usePlaced';
+import { Overlay } from './Overlay';
 
 export type MenuItem =
   | { type: 'sep' }
@@ -129,7 +130,7 @@ export function ContextMenu({ pos, items, onClose }: Props) {
   const [openSub, setOpenSub] = useState<number | null>(null);
 
   useEffect(() => {
-    if (ref.current) enabledItems(ref.current)[0]?.focus();
+    if (ref.current) enabledItems(ref.current)[0]?.focus({ preventScroll: true });
   }, [ref]);
 
   useEffect(() => {
@@ -150,15 +151,17 @@ export function ContextMenu({ pos, items, onClose }: Props) {
   }, [ref, onClose]);
 
   return (
-    <div
-      ref={ref}
-      role="menu"
-      aria-label="Ações"
-      className="msg-menu"
-      style={{ left: placed.x, top: placed.y }}
-      onKeyDown={moveFocus}
-    >
-      <MenuEntries items={items} onClose={onClose} openSub={openSub} setOpenSub={setOpenSub} />
-    </div>
+    <Overlay>
+      <div
+        ref={ref}
+        role="menu"
+        aria-label="Ações"
+        className="msg-menu"
+        style={{ left: placed.x, top: placed.y }}
+        onKeyDown={moveFocus}
+      >
+        <MenuEntries items={items} onClose={onClose} openSub={openSub} setOpenSub={setOpenSub} />
+      </div>
+    </Overlay>
   );
 }

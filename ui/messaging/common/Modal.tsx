@@ -1,5 +1,6 @@
 import { X } from 'lucide-react';
 import { useEffect, useId, useRef, type ReactNode } from 'react';
+import { Overlay } from './Overlay';
 
 interface Props {
   title: string;
@@ -31,37 +32,39 @@ export function Modal({ title, subtitle, onClose, children, footer, wide = false
   }, []);
 
   return (
-    <div
-      className="msg-layer msg-layer-dim"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
+    <Overlay>
       <div
-        ref={dialog}
-        className={`msg-modal${wide ? ' msg-modal-wide' : ''}`}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
+        className="msg-layer msg-layer-dim"
+        onMouseDown={(event) => {
+          if (event.target === event.currentTarget) onClose();
+        }}
       >
-        <header className="msg-modal-head">
-          <div>
-            <h2 id={titleId}>{title}</h2>
-            {subtitle && <p className="msg-muted">{subtitle}</p>}
-          </div>
-          <button
-            type="button"
-            className="msg-icon-button"
-            aria-label="Fechar"
-            title="Fechar"
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
-        </header>
-        <div className="msg-modal-body">{children}</div>
-        {footer && <footer className="msg-modal-foot">{footer}</footer>}
+        <div
+          ref={dialog}
+          className={`msg-modal${wide ? ' msg-modal-wide' : ''}`}
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+        >
+          <header className="msg-modal-head">
+            <div>
+              <h2 id={titleId}>{title}</h2>
+              {subtitle && <p className="msg-muted">{subtitle}</p>}
+            </div>
+            <button
+              type="button"
+              className="msg-icon-button"
+              aria-label="Fechar"
+              title="Fechar"
+              onClick={onClose}
+            >
+              <X size={18} aria-hidden="true" />
+            </button>
+          </header>
+          <div className="msg-modal-body">{children}</div>
+          {footer && <footer className="msg-modal-foot">{footer}</footer>}
+        </div>
       </div>
-    </div>
+    </Overlay>
   );
 }

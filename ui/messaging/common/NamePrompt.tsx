@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { Overlay } from './Overlay';
 
 interface Props {
   title: string;
@@ -21,44 +22,46 @@ export function NamePrompt({
   const [value, setValue] = useState(initial);
   const blank = value.trim() === '';
   return (
-    <div
-      className="msg-layer msg-layer-dim"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <form
-        className="msg-modal msg-prompt"
-        aria-label={title}
-        onSubmit={(event) => {
-          event.preventDefault();
-          if (blank) return;
-          onConfirm(value.trim());
-          onClose();
-        }}
-        onKeyDown={(event) => {
-          if (event.key === 'Escape') onClose();
+    <Overlay>
+      <div
+        className="msg-layer msg-layer-dim"
+        onMouseDown={(event) => {
+          if (event.target === event.currentTarget) onClose();
         }}
       >
-        <h2>{title}</h2>
-        <input
-          autoFocus
+        <form
+          className="msg-modal msg-prompt"
           aria-label={title}
-          placeholder={placeholder}
-          value={value}
-          onChange={(event) => {
-            setValue(event.target.value);
+          onSubmit={(event) => {
+            event.preventDefault();
+            if (blank) return;
+            onConfirm(value.trim());
+            onClose();
           }}
-        />
-        <div className="msg-row-end">
-          <button type="button" className="msg-button" onClick={onClose}>
-            Cancelar
-          </button>
-          <button type="submit" className="msg-button msg-primary" disabled={blank}>
-            {confirmLabel}
-          </button>
-        </div>
-      </form>
-    </div>
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') onClose();
+          }}
+        >
+          <h2>{title}</h2>
+          <input
+            autoFocus
+            aria-label={title}
+            placeholder={placeholder}
+            value={value}
+            onChange={(event) => {
+              setValue(event.target.value);
+            }}
+          />
+          <div className="msg-row-end">
+            <button type="button" className="msg-button" onClick={onClose}>
+              Cancelar
+            </button>
+            <button type="submit" className="msg-button msg-primary" disabled={blank}>
+              {confirmLabel}
+            </button>
+          </div>
+        </form>
+      </div>
+    </Overlay>
   );
 }

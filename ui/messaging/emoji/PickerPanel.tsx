@@ -1,6 +1,7 @@
 import { useEffect, type MouseEvent, type ReactNode } from 'react';
 import { placePicker, type Point } from '../common/placement';
 import { usePlaced } from '../common/usePlaced';
+import { Overlay } from '../common/Overlay';
 
 interface Props {
   pos: Point;
@@ -14,7 +15,7 @@ export function PickerPanel({ pos, title, onClose, children }: Props) {
   const { ref, placed } = usePlaced<HTMLDivElement>(pos, placePicker);
 
   useEffect(() => {
-    ref.current?.querySelector<HTMLElement>('button')?.focus();
+    ref.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
     };
@@ -31,17 +32,19 @@ export function PickerPanel({ pos, title, onClose, children }: Props) {
   };
 
   return (
-    <div className="msg-layer" onMouseDown={outside} onContextMenu={outside}>
-      <div
-        ref={ref}
-        role="dialog"
-        aria-label={title}
-        className="msg-picker"
-        style={{ left: placed.x, top: placed.y }}
-      >
-        <div className="msg-picker-title">{title}</div>
-        <div className="msg-picker-body">{children}</div>
+    <Overlay>
+      <div className="msg-layer" onMouseDown={outside} onContextMenu={outside}>
+        <div
+          ref={ref}
+          role="dialog"
+          aria-label={title}
+          className="msg-picker"
+          style={{ left: placed.x, top: placed.y }}
+        >
+          <div className="msg-picker-title">{title}</div>
+          <div className="msg-picker-body">{children}</div>
+        </div>
       </div>
-    </div>
+    </Overlay>
   );
 }

@@ -1,5 +1,6 @@
 import { Download, X } from 'lucide-react';
 import { useEffect } from 'react';
+import { Overlay } from '../common/Overlay';
 
 interface Props {
   url: string;
@@ -20,32 +21,34 @@ export function Lightbox({ url, name, downloadUrl, onClose }: Props) {
   }, [onClose]);
 
   return (
-    <div
-      className="msg-lightbox"
-      role="dialog"
-      aria-modal="true"
-      aria-label={name}
-      onClick={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div className="msg-lightbox-bar">
-        <span>{name}</span>
-        <a href={downloadUrl ?? url} download={name}>
-          <Download size={16} aria-hidden="true" /> Baixar
-        </a>
-        <button
-          type="button"
-          className="msg-icon-button"
-          aria-label="Fechar"
-          title="Fechar"
-          autoFocus
-          onClick={onClose}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
+    <Overlay>
+      <div
+        className="msg-lightbox"
+        role="dialog"
+        aria-modal="true"
+        aria-label={name}
+        onClick={(event) => {
+          if (event.target === event.currentTarget) onClose();
+        }}
+      >
+        <div className="msg-lightbox-bar">
+          <span>{name}</span>
+          <a href={downloadUrl ?? url} download={name}>
+            <Download size={16} aria-hidden="true" /> Baixar
+          </a>
+          <button
+            type="button"
+            className="msg-icon-button"
+            aria-label="Fechar"
+            title="Fechar"
+            autoFocus
+            onClick={onClose}
+          >
+            <X size={18} aria-hidden="true" />
+          </button>
+        </div>
+        <img src={url} alt={name} />
       </div>
-      <img src={url} alt={name} />
-    </div>
+    </Overlay>
   );
 }

@@ -94,11 +94,12 @@ export function Thread({ channel }: { channel: Channel }) {
   useEffect(() => {
     const stillOpen = () => conversations.getState().activeId === channel.id;
     void loadReads(channel.id);
+    // The first page lands at the bottom of the list.
+    wantBottom.current = true;
     conversations
       .open(channel.id)
       .then(async () => {
         if (!stillOpen()) return;
-        wantBottom.current = true;
         const draft = await client.getDraft(channel.id);
         const target = draft?.replyToId;
         const found = conversations.conversation(channel.id).messages.find((m) => m.id === target);
