@@ -1,6 +1,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import {
   forwardRef,
+  memo,
   useCallback,
   useImperativeHandle,
   useLayoutEffect,
@@ -13,6 +14,19 @@ import type { GroupedItem } from './groupMessages';
 import { neighbourMessage, type ListRow } from './listRows';
 
 export const NEAR_TOP_PX = 120;
+
+/** A row is drawn again only when its message or its focus changes, not on every scrolled frame. */
+const MessageRow = memo(function MessageRow({
+  item,
+  focusable,
+  renderMessage,
+}: {
+  item: GroupedItem;
+  focusable: boolean;
+  renderMessage: Props['renderMessage'];
+}) {
+  return renderMessage(item, focusable);
+});
 const ESTIMATED_ROW_PX = 72;
 
 export interface MessageListHandle {
@@ -116,7 +130,8 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     focusMessage(rows[next].key);
   };
 
-  const lastMessage = [...rows].reverse().find((row) => row.kind === 'message')?.key ?? null;
+  const lastIndex = neighbourMessage(rows, rows.length, -1);
+  const lastMessage = lastIndex < 0 ? null : rows[lastIndex].key;
   const rovingId = focusedId && rows.some((row) => row.key === focusedId) ? focusedId : lastMessage;
 
   return (
@@ -153,7 +168,13 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                   <span>{row.label}</span>
                 </div>
               )}
-              {row.kind === 'message' && renderMessage(row.item, row.key === rovingId)}
+              {row.kind === 'message' && (
+                <MessageRow
+                  item={row.item}
+                  focusable={row.key === rovingId}
+                  renderMessage={renderMessage}
+                />
+              )}
             </div>
           );
         })}
