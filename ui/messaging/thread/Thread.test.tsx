@@ -191,6 +191,22 @@ describe('the message list', () => {
 });
 
 describe('around the list', () => {
+  it('says when the messages could not be read and tries again on request', async () => {
+    serve(HISTORY, {
+      'GET /api/korvel/channels/d1/messages': { status: 500, body: { error: 'x' } },
+    });
+    const { user } = await renderThread();
+    expect(screen.getByRole('alert')).toHaveTextContent('Não foi possível carregar as mensagens.');
+    fetchMock.mockImplementation((input) => {
+      const url = new URL(input instanceof Request ? input.url : input.toString());
+      const body = url.pathname === '/api/korvel/channels/d1/messages' ? HISTORY : null;
+      return Promise.resolve(Response.json(body));
+    });
+    await user.click(screen.getByRole('button', { name: 'Tentar novamente' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(articles()).toHaveLength(5);
+  });
+
   it('shows who is typing by first names and forgets each 4 s after their last signal', async () => {
     serve([]);
     await renderThread(GROUP);

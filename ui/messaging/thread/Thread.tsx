@@ -91,6 +91,7 @@ export function Thread({ channel }: { channel: Channel }) {
     setFilesOpen(false);
   }
 
+  const [attempt, setAttempt] = useState(0);
   useEffect(() => {
     const stillOpen = () => conversations.getState().activeId === channel.id;
     void loadReads(channel.id);
@@ -106,9 +107,9 @@ export function Thread({ channel }: { channel: Channel }) {
         if (found && stillOpen()) setReplyTo(found);
       })
       .catch(() => {
-        // A failed first page leaves the view loading; a failed draft read is ignored.
+        // A failed first page is shown by the store's flag; a failed draft read is ignored.
       });
-  }, [channel.id, conversations, loadReads]);
+  }, [channel.id, conversations, loadReads, attempt]);
 
   useEffect(
     () =>
@@ -274,6 +275,13 @@ export function Thread({ channel }: { channel: Channel }) {
       />
       {current.loading ? (
         <div className="msg-list msg-loading" aria-busy="true" />
+      ) : current.failed ? (
+        <div className="msg-empty" role="alert">
+          <p>Não foi possível carregar as mensagens.</p>
+          <button type="button" className="msg-button" onClick={() => setAttempt((n) => n + 1)}>
+            Tentar novamente
+          </button>
+        </div>
       ) : current.messages.length === 0 ? (
         <ConversationStart channel={channel} other={other} />
       ) : searching && shown.length === 0 ? (

@@ -82,6 +82,16 @@ describe('paging', () => {
     expect(store.conversation('c1').loading).toBe(true);
   });
 
+  it('flags a first page that failed, and clears the flag when it is asked again', async () => {
+    fakeService({}, { status: 500, body: { error: 'Falha.' } });
+    await expect(store.open('c1')).rejects.toThrow('Falha.');
+    expect(store.conversation('c1')).toMatchObject({ loading: false, failed: true });
+    serviceWith(3);
+    await store.open('c1');
+    expect(store.conversation('c1')).toMatchObject({ loading: false, failed: false });
+    expect(ids()).toEqual(['m1', 'm2', 'm3']);
+  });
+
   it('reload asks for as many messages as are loaded', async () => {
     const fetchMock = serviceWith(120);
     await store.open('c1');

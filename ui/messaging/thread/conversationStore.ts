@@ -17,6 +17,8 @@ export interface ConversationState {
   /** Older messages remain on the service. */
   hasMore: boolean;
   loadingOlder: boolean;
+  /** The first page could not be read; the view offers to try again. */
+  failed: boolean;
 }
 
 export interface ConversationsState {
@@ -31,6 +33,7 @@ const EMPTY: ConversationState = {
   loading: true,
   hasMore: false,
   loadingOlder: false,
+  failed: false,
 };
 
 /** Messages per conversation for one conversation view, kept current from the live events. */
@@ -61,8 +64,14 @@ export function createConversationStore(meId: string) {
   /** Loads the newest page; an answer for a conversation left meanwhile is dropped. */
   async function open(id: string): Promise<void> {
     set({ activeId: id, arrival: null });
-    patch(id, { loading: true, hasMore: false, loadingOlder: false });
-    const page = await client.listMessages(id, { limit: PAGE });
+    patch(id, { loading: true, hasMore: false, loadingOlder: false, failed: false });
+    let page: Message[];
+    try {
+      page = await client.listMessages(id, { limit: PAGE });
+    } catch (error) {
+      if (state.activeId === id) patch(id, { loading: false, failed: true });
+      throw error;
+    }
     if (state.activeId !== id) return;
     patch(id, { messages: page, hasMore: page.length >= PAGE, loading: false });
   }

@@ -18,10 +18,9 @@ interface Inputs {
   confirm: (question: string) => boolean;
 }
 
+/** Message actions report success only. */
 const quietly = (work: Promise<unknown>) => {
-  work.catch(() => {
-    // Message actions report success only; the reloads that follow bring the truth back.
-  });
+  work.catch(() => undefined);
 };
 
 /** What each message's menu does on the service, with the view's short notices. */
@@ -43,7 +42,8 @@ export function useMessageActions(inputs: Inputs) {
   const actionsFor = (message: Message): MessageActions => ({
     onReact: (emoji) => {
       conversations.toggleReaction(channelId, message.id, emoji);
-      quietly(client.toggleReaction(message.id, emoji).then(reload));
+      // Reloaded whatever the answer, so a refused change does not stay on screen.
+      quietly(client.toggleReaction(message.id, emoji).finally(reload));
     },
     onReply: () => onReply(message),
     onEdit: (text) => {
@@ -56,8 +56,8 @@ export function useMessageActions(inputs: Inputs) {
       quietly(
         client
           .setMessagePinned(message.id, pinned)
-          .then(reload)
-          .then(() => setNotice(pinned ? 'Mensagem fixada no chat.' : 'Mensagem desafixada.')),
+          .then(() => setNotice(pinned ? 'Mensagem fixada no chat.' : 'Mensagem desafixada.'))
+          .finally(reload),
       );
     },
     onMarkUnread: () => {
