@@ -1,6 +1,7 @@
 import { Check, ChevronRight } from 'lucide-react';
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { clampInside, type Point } from './placement';
+import { useEscape } from './useEscape';
 import { usePlaced } from './usePlaced';
 import { Overlay } from './Overlay';
 
@@ -133,18 +134,14 @@ export function ContextMenu({ pos, items, onClose }: Props) {
     if (ref.current) enabledItems(ref.current)[0]?.focus({ preventScroll: true });
   }, [ref]);
 
+  useEscape(onClose);
   useEffect(() => {
-    const onKey = (event: globalThis.KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
     const onPress = (event: MouseEvent) => {
       if (!ref.current?.contains(event.target as Node)) onClose();
     };
-    window.addEventListener('keydown', onKey);
     window.addEventListener('mousedown', onPress);
     window.addEventListener('contextmenu', onPress);
     return () => {
-      window.removeEventListener('keydown', onKey);
       window.removeEventListener('mousedown', onPress);
       window.removeEventListener('contextmenu', onPress);
     };

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { Overlay } from './Overlay';
+import { useEscape } from './useEscape';
 
 interface Props {
   title: string;
@@ -16,15 +17,7 @@ export function Modal({ title, subtitle, onClose, children, footer, wide = false
   const titleId = useId();
   const dialog = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   useEffect(() => {
     const first = dialog.current?.querySelector<HTMLElement>('[autofocus], input, button');

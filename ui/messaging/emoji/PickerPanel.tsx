@@ -1,5 +1,6 @@
 import { useEffect, type MouseEvent, type ReactNode } from 'react';
 import { placePicker, type Point } from '../common/placement';
+import { useEscape } from '../common/useEscape';
 import { usePlaced } from '../common/usePlaced';
 import { Overlay } from '../common/Overlay';
 
@@ -16,14 +17,8 @@ export function PickerPanel({ pos, title, onClose, children }: Props) {
 
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [ref, onClose]);
+  }, [ref]);
+  useEscape(onClose);
 
   const outside = (event: MouseEvent) => {
     if (event.target !== event.currentTarget) return;

@@ -4,6 +4,7 @@ import { client } from '../../service/client';
 import type { User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
 import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { matchPeople, selfFirst } from '../common/people';
 import { firstName } from '../common/timeTexts';
@@ -175,11 +176,7 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
           );
         })}
       </ul>
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }

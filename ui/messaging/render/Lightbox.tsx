@@ -1,6 +1,6 @@
 import { Download, X } from 'lucide-react';
-import { useEffect } from 'react';
 import { Overlay } from '../common/Overlay';
+import { useEscape } from '../common/useEscape';
 
 interface Props {
   url: string;
@@ -10,15 +10,7 @@ interface Props {
 }
 
 export function Lightbox({ url, name, downloadUrl, onClose }: Props) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   return (
     <Overlay>

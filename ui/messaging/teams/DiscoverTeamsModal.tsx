@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { client } from '../../service/client';
 import type { DiscoverableTeam } from '../../service/facade/conversations';
 import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { failureText, teamGradient } from './identity';
 
@@ -74,11 +75,7 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
           </li>
         ))}
       </ul>
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }

@@ -4,6 +4,7 @@ import type { ChannelMember } from '../../service/facade/conversations';
 import type { Channel } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
 import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine, SwitchField, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { failureText } from './identity';
 import { MemberPicker, toggled } from './MemberPicker';
@@ -140,34 +141,14 @@ export function ManageChannelModal({
       </div>
       {tab === 'settings' ? (
         <div role="tabpanel" aria-label="Configurações" className="msg-stack">
-          <input
-            className="msg-search"
-            aria-label="Nome do canal"
-            placeholder="Nome do canal"
-            value={name}
-            onChange={(event) => setName(event.target.value)}
+          <TextField label="Nome do canal" value={name} onChange={setName} />
+          <TextField label="Tópico / descrição" value={topic} onChange={setTopic} />
+          <SwitchField
+            label="Canal privado"
+            hint={isPrivate ? 'Só membros convidados' : 'Aberto à equipe'}
+            checked={isPrivate}
+            onChange={setPrivate}
           />
-          <input
-            className="msg-search"
-            aria-label="Tópico / descrição"
-            placeholder="Tópico / descrição"
-            value={topic}
-            onChange={(event) => setTopic(event.target.value)}
-          />
-          <label className="msg-check">
-            <input
-              type="checkbox"
-              role="switch"
-              checked={isPrivate}
-              onChange={(event) => setPrivate(event.target.checked)}
-            />
-            <span>
-              Canal privado
-              <span className="msg-muted">
-                {isPrivate ? 'Só membros convidados' : 'Aberto à equipe'}
-              </span>
-            </span>
-          </label>
           <div className="msg-row-end">
             <button
               type="button"
@@ -264,11 +245,7 @@ export function ManageChannelModal({
           </div>
         </div>
       )}
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }

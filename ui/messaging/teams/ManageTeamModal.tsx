@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { client } from '../../service/client';
 import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { COLORS, failureText } from './identity';
 import { TeamIdentityFields } from './TeamIdentityFields';
@@ -77,26 +78,10 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
         </>
       }
     >
-      <input
-        className="msg-search"
-        aria-label="Nome da equipe"
-        placeholder="Nome da equipe"
-        value={name}
-        onChange={(event) => setName(event.target.value)}
-      />
-      <input
-        className="msg-search"
-        aria-label="Descrição (opcional)"
-        placeholder="Descrição (opcional)"
-        value={description}
-        onChange={(event) => setDescription(event.target.value)}
-      />
+      <TextField label="Nome da equipe" value={name} onChange={setName} />
+      <TextField label="Descrição (opcional)" value={description} onChange={setDescription} />
       <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }

@@ -1,18 +1,17 @@
 import { useState } from 'react';
 import { useStore } from '../../workspace/AppProvider';
+import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { chosenFooter, failureText } from './identity';
 import { MemberPicker, toggled } from './MemberPicker';
 
-export function NewChannelModal({
-  teamId,
-  teamName,
-  onClose,
-}: {
+interface Props {
   teamId: string;
   teamName: string;
   onClose: () => void;
-}) {
+}
+
+export function NewChannelModal({ teamId, teamName, onClose }: Props) {
   const { createTeamChannel } = useStore();
   const [name, setName] = useState('');
   const [topic, setTopic] = useState('');
@@ -47,61 +46,37 @@ export function NewChannelModal({
       title={`Novo canal · ${teamName}`}
       onClose={onClose}
       footer={
-        <>
-          <span className="msg-muted">{chosenFooter(memberIds.length)}</span>
-          <button
-            type="button"
-            className="msg-button msg-primary"
-            disabled={!name.trim() || busy}
-            onClick={() => void submit()}
-          >
-            {busy ? 'Criando…' : 'Criar canal'}
-          </button>
-        </>
+        <ConfirmFooter
+          note={chosenFooter(memberIds.length)}
+          label="Criar canal"
+          busyLabel="Criando…"
+          busy={busy}
+          disabled={!name.trim()}
+          onConfirm={() => void submit()}
+        />
       }
     >
-      <input
-        className="msg-search"
-        aria-label="Nome do canal"
+      <TextField
+        label="Nome do canal"
         placeholder="Nome do canal (ex.: lançamentos)"
         value={name}
-        onChange={(event) => setName(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter') void submit();
-        }}
+        onChange={setName}
+        onEnter={() => void submit()}
       />
-      <input
-        className="msg-search"
-        aria-label="Tópico / descrição (opcional)"
-        placeholder="Tópico / descrição (opcional)"
-        value={topic}
-        onChange={(event) => setTopic(event.target.value)}
+      <TextField label="Tópico / descrição (opcional)" value={topic} onChange={setTopic} />
+      <SwitchField
+        label="Canal privado"
+        hint={isPrivate ? 'Só os membros convidados podem ver' : 'Visível para quem entrar'}
+        checked={isPrivate}
+        onChange={setPrivate}
       />
-      <label className="msg-check">
-        <input
-          type="checkbox"
-          role="switch"
-          checked={isPrivate}
-          onChange={(event) => setPrivate(event.target.checked)}
-        />
-        <span>
-          Canal privado
-          <span className="msg-muted">
-            {isPrivate ? 'Só os membros convidados podem ver' : 'Visível para quem entrar'}
-          </span>
-        </span>
-      </label>
       <h3 className="msg-section-title">Membros (opcional)</h3>
       <MemberPicker
         selection={memberIds}
         onToggle={(id) => setMemberIds((list) => toggled(list, id))}
         excludeSelf
       />
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }

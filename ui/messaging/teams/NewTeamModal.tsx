@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useStore } from '../../workspace/AppProvider';
+import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { chosenFooter, COLORS, failureText, GLYPHS } from './identity';
 import { MemberPicker, toggled } from './MemberPicker';
@@ -36,56 +37,41 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
       title="Nova equipe"
       onClose={onClose}
       footer={
-        <>
-          <span className="msg-muted">{chosenFooter(memberIds.length)}</span>
-          <button
-            type="button"
-            className="msg-button msg-primary"
-            disabled={!name.trim() || busy}
-            onClick={() => void submit()}
-          >
-            {busy ? 'Criando…' : 'Criar equipe'}
-          </button>
-        </>
+        <ConfirmFooter
+          note={chosenFooter(memberIds.length)}
+          label="Criar equipe"
+          busyLabel="Criando…"
+          busy={busy}
+          disabled={!name.trim()}
+          onConfirm={() => void submit()}
+        />
       }
     >
-      <input
-        className="msg-search"
-        aria-label="Nome da equipe"
+      <TextField
+        label="Nome da equipe"
         placeholder="Nome da equipe (ex.: Marketing)"
         value={name}
-        onChange={(event) => setName(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter') void submit();
-        }}
+        onChange={setName}
+        onEnter={() => void submit()}
       />
       <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
-      <label className="msg-check">
-        <input
-          type="checkbox"
-          checked={isPrivate}
-          onChange={(event) => setPrivate(event.target.checked)}
-        />
-        <span>
-          Equipe privada
-          <span className="msg-muted">
-            {isPrivate
-              ? 'Só por convite (não aparece em “Ingressar em equipe”)'
-              : 'Pública (qualquer pessoa da organização pode ingressar)'}
-          </span>
-        </span>
-      </label>
+      <SwitchField
+        label="Equipe privada"
+        hint={
+          isPrivate
+            ? 'Só por convite (não aparece em “Ingressar em equipe”)'
+            : 'Pública (qualquer pessoa da organização pode ingressar)'
+        }
+        checked={isPrivate}
+        onChange={setPrivate}
+      />
       <h3 className="msg-section-title">Membros do canal inicial (opcional)</h3>
       <MemberPicker
         selection={memberIds}
         onToggle={(id) => setMemberIds((list) => toggled(list, id))}
         excludeSelf
       />
-      {error && (
-        <p className="msg-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </Modal>
   );
 }
