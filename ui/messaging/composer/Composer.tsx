@@ -34,6 +34,7 @@ import { useDraftLoad, useDraftSaver } from './useDraft';
 import { useTypingSignal } from './useTypingSignal';
 import { recordedTime, useVoiceRecorder } from './useVoiceRecorder';
 import { wrapSelection, insertAt } from './textEdits';
+import { IconButton } from '../common/IconButton';
 
 const MAX_BOX_HEIGHT = 180;
 const SCHEDULED = 'Mensagem agendada.';
@@ -277,22 +278,18 @@ export function Composer(props: ComposerProps) {
         </div>
       )}
       <div className="msg-toolbar" role="toolbar" aria-label="Formatação">
-        <button
-          type="button"
-          title="Negrito"
-          aria-label="Negrito"
+        <IconButton
+          label="Negrito"
+          icon={Bold}
+          size={16}
           onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '**'))}
-        >
-          <Bold size={16} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          title="Código"
-          aria-label="Código"
+        />
+        <IconButton
+          label="Código"
+          icon={Code}
+          size={16}
           onClick={() => replaceSelection((v, s, e) => wrapSelection(v, s, e, '`'))}
-        >
-          <Code size={16} aria-hidden="true" />
-        </button>
+        />
         <button
           type="button"
           title="Mencionar"
@@ -302,32 +299,26 @@ export function Composer(props: ComposerProps) {
         >
           <AtSign size={16} aria-hidden="true" />
         </button>
-        <button
-          type="button"
-          title="Emoji"
-          aria-label="Emoji"
+        <IconButton
+          label="Emoji"
+          icon={Smile}
+          size={16}
           onClick={(event) => setEmojiAt(above(event))}
-        >
-          <Smile size={16} aria-hidden="true" />
-        </button>
+        />
         {onSendEmoji && (
-          <button
-            type="button"
-            title="Enviar emoji animado"
-            aria-label="Enviar emoji animado"
+          <IconButton
+            label="Enviar emoji animado"
+            icon={Sparkles}
+            size={16}
             onClick={(event) => setAnimAt(above(event))}
-          >
-            <Sparkles size={16} aria-hidden="true" />
-          </button>
+          />
         )}
-        <button
-          type="button"
-          title="Anexar"
-          aria-label="Anexar"
+        <IconButton
+          label="Anexar"
+          icon={Paperclip}
+          size={16}
           onClick={() => fileInput.current?.click()}
-        >
-          <Paperclip size={16} aria-hidden="true" />
-        </button>
+        />
         <button
           type="button"
           title={recorder.recording ? 'Concluir gravação' : 'Mensagem de voz'}

@@ -16,6 +16,7 @@ import { ConversationRow } from './ConversationRow';
 import { EmptyChat } from './EmptyChat';
 import { NewConversationModal } from './NewConversationModal';
 import '../messaging.css';
+import { IconButton } from '../common/IconButton';
 
 export const FLASH_MS = 2400;
 
@@ -82,15 +83,7 @@ export default function ChatPanel() {
       <aside className="msg-column" aria-label="Conversas">
         <header className="msg-column-head">
           <h1>Conversas</h1>
-          <button
-            type="button"
-            className="msg-icon-button"
-            title="Nova conversa"
-            aria-label="Nova conversa"
-            onClick={() => setNewOpen(true)}
-          >
-            <Plus size={18} aria-hidden="true" />
-          </button>
+          <IconButton label="Nova conversa" icon={Plus} onClick={() => setNewOpen(true)} />
         </header>
         <label className="msg-search-field">
           <Search size={14} aria-hidden="true" />

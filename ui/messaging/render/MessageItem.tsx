@@ -13,6 +13,7 @@ import { renderText } from './renderText';
 import { SmartLinkCard } from './SmartLinkCard';
 import { StatusTick, type TickStatus } from './StatusTick';
 import { linksFrom } from './textSegments';
+import { IconButton } from '../common/IconButton';
 
 export const QUICK = ['👍', '❤️', '😂'] as const;
 
@@ -259,24 +260,15 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
               {emoji}
             </button>
           ))}
-          <button
-            type="button"
-            title="Ver mais emojis"
-            aria-label="Ver mais emojis"
+          <IconButton
+            label="Ver mais emojis"
+            icon={Plus}
+            size={15}
             onClick={(event) => setPickerAt(anchorBelow(event))}
-          >
-            <Plus size={15} aria-hidden="true" />
-          </button>
+          />
           <span className="msg-bar-sep" aria-hidden="true" />
           {!mine && (
-            <button
-              type="button"
-              title="Responder"
-              aria-label="Responder"
-              onClick={actions.onReply}
-            >
-              <CornerUpLeft size={15} aria-hidden="true" />
-            </button>
+            <IconButton label="Responder" icon={CornerUpLeft} size={15} onClick={actions.onReply} />
           )}
           <button
             type="button"

@@ -23,6 +23,7 @@ import { NewChannelModal } from './NewChannelModal';
 import { NewTeamModal } from './NewTeamModal';
 import { channelsOfTeam, channelToOpen } from './teamsModel';
 import '../messaging.css';
+import { IconButton } from '../common/IconButton';
 
 type Dialog =
   | { kind: 'newTeam' }
@@ -69,24 +70,16 @@ export default function TeamsPanel() {
       <aside className="msg-column" aria-label="Equipes">
         <header className="msg-column-head">
           <h1>Equipes</h1>
-          <button
-            type="button"
-            className="msg-icon-button"
-            title="Ingressar em equipe"
-            aria-label="Ingressar em equipe"
+          <IconButton
+            label="Ingressar em equipe"
+            icon={UserPlus}
             onClick={() => setDialog({ kind: 'discover' })}
-          >
-            <UserPlus size={18} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            className="msg-icon-button"
-            title="Nova equipe"
-            aria-label="Nova equipe"
+          />
+          <IconButton
+            label="Nova equipe"
+            icon={Plus}
             onClick={() => setDialog({ kind: 'newTeam' })}
-          >
-            <Plus size={18} aria-hidden="true" />
-          </button>
+          />
         </header>
         <div className="msg-conv-scroll">
           {teams.length === 0 ? (

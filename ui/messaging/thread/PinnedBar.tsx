@@ -2,6 +2,7 @@ import { Pin, X } from 'lucide-react';
 import { useState } from 'react';
 import type { Message } from '../../service/records';
 import { tokenToText } from '../emoji/catalog';
+import { IconButton } from '../common/IconButton';
 
 interface Props {
   pinned: Message[];
@@ -40,15 +41,7 @@ export function PinnedBar({ pinned, authorOf, onJump, onUnpin }: Props) {
           {authorOf(shown)}: {tokenToText(shown.text)}
         </span>
       </button>
-      <button
-        type="button"
-        className="msg-icon-button"
-        title="Desafixar"
-        aria-label="Desafixar"
-        onClick={() => onUnpin(shown)}
-      >
-        <X size={14} aria-hidden="true" />
-      </button>
+      <IconButton label="Desafixar" icon={X} size={14} onClick={() => onUnpin(shown)} />
     </div>
   );
 }

@@ -37,6 +37,7 @@ import {
 } from './threadTexts';
 import { useMessageActions } from './useMessageActions';
 import { useTyping } from './useTyping';
+import { IconButton } from '../common/IconButton';
 
 export const HIGHLIGHT_MS = 1800;
 const FOLLOW_ARRIVALS_PX = 220;
@@ -253,18 +254,15 @@ export function Thread({ channel }: { channel: Channel }) {
               {shown.length === 1 ? '1 resultado' : `${shown.length} resultados`}
             </span>
           )}
-          <button
-            type="button"
-            className="msg-icon-button"
-            title="Fechar busca"
-            aria-label="Fechar busca"
+          <IconButton
+            label="Fechar busca"
+            icon={X}
+            size={16}
             onClick={() => {
               setSearchOpen(false);
               setQuery('');
             }}
-          >
-            <X size={16} aria-hidden="true" />
-          </button>
+          />
         </div>
       )}
       <PinnedBar

@@ -2,6 +2,7 @@ import { FolderOpen, Hash, Info, Search, Users } from 'lucide-react';
 import type { Channel, User } from '../../service/records';
 import { presenceLabel } from '../../workspace/presence';
 import { Avatar } from '../../workspace/Avatar';
+import { IconButton } from '../common/IconButton';
 
 interface Props {
   channel: Channel;
@@ -44,35 +45,9 @@ export function ThreadHeader({
         <p className="msg-muted">{subtitleOf(channel, other, notes)}</p>
       </div>
       <div className="msg-thread-actions">
-        <button
-          type="button"
-          className="msg-icon-button"
-          title="Buscar na conversa"
-          aria-label="Buscar na conversa"
-          onClick={onToggleSearch}
-        >
-          <Search size={18} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          className="msg-icon-button"
-          title="Arquivos da conversa"
-          aria-label="Arquivos da conversa"
-          onClick={onOpenFiles}
-        >
-          <FolderOpen size={18} aria-hidden="true" />
-        </button>
-        {onOpenInfo && (
-          <button
-            type="button"
-            className="msg-icon-button"
-            title="Informações"
-            aria-label="Informações"
-            onClick={onOpenInfo}
-          >
-            <Info size={18} aria-hidden="true" />
-          </button>
-        )}
+        <IconButton label="Buscar na conversa" icon={Search} onClick={onToggleSearch} />
+        <IconButton label="Arquivos da conversa" icon={FolderOpen} onClick={onOpenFiles} />
+        {onOpenInfo && <IconButton label="Informações" icon={Info} onClick={onOpenInfo} />}
       </div>
     </header>
   );
