@@ -11,7 +11,7 @@ CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
-        fuzz-http bench-realtime bench-host
+        fuzz-http bench-realtime bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -127,6 +127,10 @@ bench-realtime: server
 # Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
 bench-host: host-e2e-build server
 	bench/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server/korvel-server $(E2E_HOST_PORT)
+
+# Scrolling a conversation of 10 000 messages in the built UI; figures in bench/README.md.
+bench-conversation: ui-web
+	node bench/conversation/measure.mjs
 
 test-ui:
 	cd ui && npx vitest run

@@ -13,6 +13,7 @@ import { changeAutostart, reconcileAutostart } from './autostart';
 import { followAppearance } from './followAppearance';
 import { installLiveAlerts } from './liveAlerts';
 import { syncPreferences } from './prefsSync';
+import { channelsAfterArrival } from './unreadCounts';
 import { cancelAgendaReminders, startReminderPoll } from './reminders';
 
 installLiveAlerts();
@@ -344,7 +345,16 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     const stops = [
       syncPreferences(),
       followState(),
-      client.onMessage(() => void refreshChannels().catch(ignore)),
+      client.onMessage((_channelId, message) => {
+        setState({
+          channels: channelsAfterArrival(state.channels, message, {
+            meId: state.me.id,
+            meName: state.me.name,
+            activeChannelId: state.activeChannelId,
+          }),
+        });
+        refreshChannels().catch(ignore);
+      }),
       client.onChannelsChanged(() => void reloadStructure().catch(ignore)),
       client.onPresence(onPresence),
       client.onRead(onRead),

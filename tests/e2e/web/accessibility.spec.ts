@@ -1,22 +1,9 @@
-import AxeBuilder from '@axe-core/playwright';
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test } from '@playwright/test';
+import { seriousViolations } from '../axe';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signedInUser, signIn } from '../signIn';
 
 const service = serviceForThisFile();
-
-/** Serious and critical findings only: what blocks or badly hinders someone. */
-async function seriousViolations(page: Page, include?: string) {
-  let builder = new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']);
-  if (include) builder = builder.include(include);
-  const { violations } = await builder.analyze();
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => ({
-      id: violation.id,
-      targets: violation.nodes.map((node) => node.target.join(' ')),
-    }));
-}
 
 test('the sign-in screen has no serious accessibility violation', async ({ page }) => {
   await page.goto(service().url);
@@ -35,7 +22,7 @@ test('the shell and its overlays pass axe and work from the keyboard', async ({ 
   await teams.focus();
   await expect(page.getByRole('tooltip')).toHaveText('Equipes');
   await page.keyboard.press('Enter');
-  await expect(page.getByRole('heading', { name: 'Equipes' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Equipes', exact: true })).toBeVisible();
 
   await page.keyboard.press('Control+k');
   const search = page.getByRole('combobox');

@@ -29,7 +29,7 @@ test('hiding a module in the settings panel takes it off the rail', async ({ pag
   await page.getByRole('switch', { name: 'Exibir Quadros' }).click();
   await page.keyboard.press('Escape');
   await expect(rail.getByRole('button', { name: 'Quadros' })).toHaveCount(0);
-  await expect(page.getByRole('heading', { name: 'Conversas' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Conversas', exact: true })).toBeVisible();
 });
 
 test('the theme "Sistema" follows the colour scheme of the system', async ({ page }) => {

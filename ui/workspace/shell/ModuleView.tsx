@@ -1,7 +1,16 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import ChatPanel from '../../messaging/list/ChatPanel';
+import TeamsPanel from '../../messaging/teams/TeamsPanel';
 import { EmptyModule } from '../EmptyModule';
 import PeoplePanel from '../people/PeoplePanel';
 import { GATED, NAV } from './modules';
+
+/** The communicator's own modules, part of the first load: the window opens on one of them. */
+const EAGER: Partial<Record<string, ComponentType>> = {
+  chat: ChatPanel,
+  teams: TeamsPanel,
+  people: PeoplePanel,
+};
 
 /** Business modules load on first use, so the first load stays small. */
 const LAZY: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
@@ -21,15 +30,10 @@ function labelOf(module: string): string | undefined {
   return module in GATED ? GATED[module].label : undefined;
 }
 
-/** The workspace's own modules, part of the first load. */
-const BUILT_IN: Partial<Record<string, ComponentType>> = {
-  people: PeoplePanel,
-};
-
 /** The screen of the module shown; an unknown id shows nothing. */
 export function ModuleView({ module }: { module: string }) {
-  const BuiltIn = BUILT_IN[module];
-  if (BuiltIn) return <BuiltIn />;
+  const Eager = EAGER[module];
+  if (Eager) return <Eager />;
   const Lazy = LAZY[module];
   if (Lazy) {
     return (

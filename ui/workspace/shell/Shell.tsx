@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { TitleBar } from '../../desktop/TitleBar';
 import { useStore } from '../AppProvider';
 import { UserInfoModal } from '../people/UserInfoModal';
@@ -13,7 +13,8 @@ import { useFocusReturn } from './useFocusReturn';
 import { useActivityBadge, useQueueBadge } from './useRailBadges';
 import './Shell.css';
 
-const SettingsPanel = lazy(() => import('../../desktop/settings/SettingsPanel'));
+const loadSettingsPanel = () => import('../../desktop/settings/SettingsPanel');
+const SettingsPanel = lazy(loadSettingsPanel);
 
 /** The main window's frame once the user is signed in. */
 export function Shell() {
@@ -24,6 +25,10 @@ export function Shell() {
   useFocusReturn(presenceOpen);
   useFocusReturn(settingsOpen);
   useFocusReturn(store.paletteOpen);
+  // Fetched once the frame is up, so the panel opens without waiting for its code.
+  useEffect(() => {
+    loadSettingsPanel().catch(() => undefined);
+  }, []);
 
   const shown = useMemo(() => shownModules(store.me, hiddenModules), [store.me, hiddenModules]);
   const activity = useActivityBadge();

@@ -1,0 +1,48 @@
+import { expect, type Browser, type Page } from '@playwright/test';
+import type { RunningService } from './service';
+import { moduleRail, signIn } from './signIn';
+
+export const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
+
+/** Waits for endpoints the service does not offer yet; the line goes once they exist. */
+export const NEEDS_UPLOADS =
+  'the service does not sign uploads yet (POST /api/korvel/channels/{id}/attachments/sign)';
+
+/** A signed-in window of its own, as a second person on another computer. */
+export async function signedInWindow(
+  browser: Browser,
+  service: RunningService,
+  person: { email: string },
+): Promise<Page> {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await signIn(page, service.url, person.email, service.password);
+  return page;
+}
+
+function conversationRow(page: Page, name: string) {
+  return page
+    .getByRole('complementary', { name: 'Conversas' })
+    .getByRole('button', { name: new RegExp(name) });
+}
+
+export async function openConversation(page: Page, name: string) {
+  await moduleRail(page).getByRole('button', { name: 'Conversas', exact: true }).click();
+  await conversationRow(page, name).click();
+  await expect(page.getByRole('feed', { name: 'Mensagens' })).toBeVisible();
+}
+
+export function composer(page: Page, firstName: string) {
+  return page.getByRole('textbox', { name: `Mensagem para ${firstName}` });
+}
+
+export async function send(page: Page, firstName: string, text: string) {
+  await composer(page, firstName).fill(text);
+  await composer(page, firstName).press('Enter');
+}
+
+export function message(page: Page, text: string) {
+  return page
+    .getByRole('feed', { name: 'Mensagens' })
+    .getByRole('article', { name: new RegExp(text) });
+}

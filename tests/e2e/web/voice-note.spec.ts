@@ -1,0 +1,36 @@
+import { expect, test } from '@playwright/test';
+import { JULIANA, NEEDS_UPLOADS, openConversation, signedInWindow } from '../conversation';
+import { BRUNO, serviceForThisFile } from '../service';
+
+const service = serviceForThisFile();
+
+// Chromium's fake microphone answers getUserMedia with a tone, and its fake prompt grants it.
+test.use({
+  launchOptions: {
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+    ],
+  },
+});
+
+test('a voice note is recorded, uploaded and plays in the other window', async ({ browser }) => {
+  test.fixme(true, NEEDS_UPLOADS);
+  const bruno = await signedInWindow(browser, service(), BRUNO);
+  const juliana = await signedInWindow(browser, service(), JULIANA);
+  await openConversation(bruno, JULIANA.name);
+  await openConversation(juliana, BRUNO.name);
+  await bruno.getByRole('button', { name: 'Mensagem de voz' }).click();
+  await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible();
+  await expect(bruno.getByText('0:02')).toBeVisible();
+  await bruno.getByRole('button', { name: 'Concluir', exact: true }).click();
+  await expect(
+    bruno.getByRole('list', { name: 'Anexos' }).getByText(/^audio_\d+\.webm$/),
+  ).toBeVisible();
+  await expect(bruno.getByRole('button', { name: 'Enviar' })).toBeEnabled();
+  await bruno.getByRole('button', { name: 'Enviar' }).click();
+  await expect(juliana.locator('audio')).toHaveCount(1);
+});

@@ -1,0 +1,164 @@
+import { Check, ChevronRight } from 'lucide-react';
+import { useEffect, useState, type KeyboardEvent } from 'react';
+import { clampInside, type Point } from './placement';
+import { useEscape } from './useEscape';
+import { usePlaced } from './usePlaced';
+import { Overlay } from './Overlay';
+
+export type MenuItem =
+  | { type: 'sep' }
+  | {
+      type?: 'item';
+      label: string;
+      icon?: string;
+      onClick?: () => void;
+      danger?: boolean;
+      disabled?: boolean;
+      checked?: boolean;
+      submenu?: MenuItem[];
+    };
+
+type Entry = Exclude<MenuItem, { type: 'sep' }>;
+
+interface Props {
+  pos: Point;
+  items: MenuItem[];
+  onClose: () => void;
+}
+
+const isEntry = (item: MenuItem): item is Entry => item.type !== 'sep';
+
+function MenuEntries({
+  items,
+  onClose,
+  openSub,
+  setOpenSub,
+}: {
+  items: MenuItem[];
+  onClose: () => void;
+  openSub: number | null;
+  setOpenSub: (index: number | null) => void;
+}) {
+  return items.map((item, index) => {
+    if (!isEntry(item)) return <div key={index} role="separator" className="msg-menu-sep" />;
+    const run = () => {
+      if (item.disabled || item.submenu) return;
+      item.onClick?.();
+      onClose();
+    };
+    return (
+      <div
+        key={index}
+        className="msg-menu-slot"
+        onMouseEnter={() => {
+          setOpenSub(item.submenu ? index : null);
+        }}
+      >
+        <button
+          type="button"
+          role={item.checked === undefined ? 'menuitem' : 'menuitemcheckbox'}
+          aria-checked={item.checked}
+          aria-haspopup={item.submenu ? 'menu' : undefined}
+          aria-expanded={item.submenu ? openSub === index : undefined}
+          aria-disabled={item.disabled}
+          tabIndex={-1}
+          className={`msg-menu-item${item.danger ? ' msg-danger' : ''}`}
+          onClick={run}
+          onKeyDown={(event) => {
+            if (item.submenu && (event.key === 'ArrowRight' || event.key === 'Enter')) {
+              event.preventDefault();
+              setOpenSub(index);
+            }
+          }}
+        >
+          <span className="msg-menu-check">
+            {item.checked && <Check size={14} aria-hidden="true" />}
+          </span>
+          <span className="msg-menu-label">{item.label}</span>
+          {item.submenu && <ChevronRight size={14} aria-hidden="true" />}
+        </button>
+        {item.submenu && openSub === index && (
+          <SubMenu items={item.submenu} label={item.label} onClose={onClose} />
+        )}
+      </div>
+    );
+  });
+}
+
+function SubMenu({
+  items,
+  label,
+  onClose,
+}: {
+  items: MenuItem[];
+  label: string;
+  onClose: () => void;
+}) {
+  const [openSub, setOpenSub] = useState<number | null>(null);
+  return (
+    <div role="menu" aria-label={label} className="msg-menu msg-submenu" onKeyDown={moveFocus}>
+      <MenuEntries items={items} onClose={onClose} openSub={openSub} setOpenSub={setOpenSub} />
+    </div>
+  );
+}
+
+function enabledItems(menu: HTMLElement): HTMLElement[] {
+  return [
+    ...menu.querySelectorAll<HTMLElement>(':scope > .msg-menu-slot > [role^="menuitem"]'),
+  ].filter((element) => element.getAttribute('aria-disabled') !== 'true');
+}
+
+/** Arrow keys wrap through the enabled entries of the menu holding the focus. */
+function moveFocus(event: KeyboardEvent<HTMLDivElement>): void {
+  const entries = enabledItems(event.currentTarget);
+  if (entries.length === 0) return;
+  const index = entries.indexOf(document.activeElement as HTMLElement);
+  const target = {
+    ArrowDown: entries[(index + 1) % entries.length],
+    ArrowUp: entries[(index - 1 + entries.length) % entries.length],
+    Home: entries[0],
+    End: entries[entries.length - 1],
+  }[event.key];
+  if (!target) return;
+  event.preventDefault();
+  event.stopPropagation();
+  target.focus();
+}
+
+/** The pop-up action menu: kept inside the window, driven by pointer and keyboard. */
+export function ContextMenu({ pos, items, onClose }: Props) {
+  const { ref, placed } = usePlaced<HTMLDivElement>(pos, clampInside);
+  const [openSub, setOpenSub] = useState<number | null>(null);
+
+  useEffect(() => {
+    if (ref.current) enabledItems(ref.current)[0]?.focus({ preventScroll: true });
+  }, [ref]);
+
+  useEscape(onClose);
+  useEffect(() => {
+    const onPress = (event: MouseEvent) => {
+      if (!ref.current?.contains(event.target as Node)) onClose();
+    };
+    window.addEventListener('mousedown', onPress);
+    window.addEventListener('contextmenu', onPress);
+    return () => {
+      window.removeEventListener('mousedown', onPress);
+      window.removeEventListener('contextmenu', onPress);
+    };
+  }, [ref, onClose]);
+
+  return (
+    <Overlay>
+      <div
+        ref={ref}
+        role="menu"
+        aria-label="Ações"
+        className="msg-menu"
+        style={{ left: placed.x, top: placed.y }}
+        onKeyDown={moveFocus}
+      >
+        <MenuEntries items={items} onClose={onClose} openSub={openSub} setOpenSub={setOpenSub} />
+      </div>
+    </Overlay>
+  );
+}

@@ -1,0 +1,94 @@
+interface TextFieldProps {
+  label: string;
+  placeholder?: string;
+  value: string;
+  onChange: (value: string) => void;
+  onEnter?: () => void;
+}
+
+/** A one-line field named by its label (shown as the placeholder unless one is given). */
+export function TextField({
+  label,
+  placeholder = label,
+  value,
+  onChange,
+  onEnter,
+}: TextFieldProps) {
+  return (
+    <input
+      className="msg-search"
+      aria-label={label}
+      placeholder={placeholder}
+      value={value}
+      onChange={(event) => onChange(event.target.value)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter') onEnter?.();
+      }}
+    />
+  );
+}
+
+interface SwitchProps {
+  label: string;
+  hint: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}
+
+export function SwitchField({ label, hint, checked, onChange }: SwitchProps) {
+  return (
+    <label className="msg-check">
+      <input
+        type="checkbox"
+        role="switch"
+        checked={checked}
+        onChange={(event) => onChange(event.target.checked)}
+      />
+      <span>
+        {label}
+        <span className="msg-muted">{hint}</span>
+      </span>
+    </label>
+  );
+}
+
+interface ConfirmFooterProps {
+  note: string;
+  label: string;
+  busyLabel: string;
+  busy: boolean;
+  disabled: boolean;
+  onConfirm: () => void;
+}
+
+/** A dialog's foot: a short note and the confirming button, which names the work while it runs. */
+export function ConfirmFooter({
+  note,
+  label,
+  busyLabel,
+  busy,
+  disabled,
+  onConfirm,
+}: ConfirmFooterProps) {
+  return (
+    <>
+      <span className="msg-muted">{note}</span>
+      <button
+        type="button"
+        className="msg-button msg-primary"
+        disabled={disabled || busy}
+        onClick={onConfirm}
+      >
+        {busy ? busyLabel : label}
+      </button>
+    </>
+  );
+}
+
+export function ErrorLine({ text }: { text: string }) {
+  return text ? (
+    <p className="msg-error" role="alert">
+      {text}
+    </p>
+  ) : null;
+}

@@ -1,0 +1,26 @@
+import type { User } from '../../service/records';
+
+export const BOT_ID = 'u-bot';
+
+type Field = 'name' | 'role' | 'department' | 'email';
+
+/** People other than the bot whose given fields contain the query (any case), sorted by name. */
+export function matchPeople(
+  people: readonly User[],
+  query: string,
+  fields: readonly Field[],
+): User[] {
+  const needle = query.toLowerCase();
+  return people
+    .filter((person) => person.id !== BOT_ID)
+    .filter((person) =>
+      fields.some((field) => (person[field] ?? '').toLowerCase().includes(needle)),
+    )
+    .sort((a, b) => a.name.localeCompare(b.name));
+}
+
+/** The current user first when they are among the matches. */
+export function selfFirst(matches: readonly User[], meId: string): User[] {
+  const me = matches.find((person) => person.id === meId);
+  return me ? [me, ...matches.filter((person) => person.id !== meId)] : [...matches];
+}

@@ -1,0 +1,200 @@
+import { Plus, Search } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { openChannelWindow } from '../../desktop/secondaryWindows';
+import { client } from '../../service/client';
+import type { Channel } from '../../service/records';
+import { useStore } from '../../workspace/AppProvider';
+import { prefs, usePrefs } from '../../workspace/prefs';
+import { ContextMenu } from '../common/ContextMenu';
+import { NamePrompt } from '../common/NamePrompt';
+import type { Point } from '../common/placement';
+import { Thread } from '../thread/Thread';
+import { isPersonalNotes, otherMemberId } from '../thread/threadTexts';
+import { conversationListView, hiddenToggleText, reorderedIds } from './conversationList';
+import { conversationMenu } from './conversationMenu';
+import { ConversationRow } from './ConversationRow';
+import { EmptyChat } from './EmptyChat';
+import { NewConversationModal } from './NewConversationModal';
+import '../messaging.css';
+import { IconButton } from '../common/IconButton';
+
+export const FLASH_MS = 2400;
+
+const ignore = () => undefined;
+
+/** The "Conversas" module: the list of direct conversations and groups beside the open one. */
+export default function ChatPanel() {
+  const store = useStore();
+  const { me, channels, activeChannelId, userById } = store;
+  const preferences = usePrefs();
+  const [search, setSearch] = useState('');
+  const [newOpen, setNewOpen] = useState(false);
+  const [showHidden, setShowHidden] = useState(false);
+  const [menu, setMenu] = useState<{ pos: Point; channel: Channel } | null>(null);
+  const [naming, setNaming] = useState<Channel | null>(null);
+  const [dragged, setDragged] = useState<string | null>(null);
+  const [over, setOver] = useState<string | null>(null);
+  const [flash, setFlash] = useState<string | null>(null);
+
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const stop = client.onMessage((channelId) => {
+      if (channelId === activeChannelId) return;
+      setFlash(channelId);
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        setFlash((now) => (now === channelId ? null : now));
+      }, FLASH_MS);
+    });
+    return () => {
+      stop();
+      clearTimeout(timer);
+    };
+  }, [activeChannelId]);
+
+  const view = conversationListView(channels, preferences, search, showHidden);
+  const active = channels.find(
+    (channel) => channel.id === activeChannelId && channel.type !== 'channel',
+  );
+
+  const menuFor = (channel: Channel) =>
+    conversationMenu(channel, preferences, otherMemberId(channel, me.id), {
+      openWindow: () => void openChannelWindow(channel.id, channel.name).catch(ignore),
+      setPinned: (pinned) => void store.setPinned(channel.id, pinned).catch(ignore),
+      assign: (sectionId) => prefs.assign(channel.id, sectionId),
+      newSection: () => setNaming(channel),
+      setMuted: (muted) => void store.setMuted(channel.id, muted).catch(ignore),
+      setNotifyAvailable: prefs.setNotifyAvailable,
+      hide: () => prefs.hide(channel.id),
+      unhide: () => prefs.unhide(channel.id),
+    });
+
+  const drop = (target: string) => {
+    if (dragged) {
+      const order = reorderedIds(view.candidates, dragged, target);
+      if (order) prefs.reorder(order);
+    }
+    setDragged(null);
+    setOver(null);
+  };
+
+  return (
+    <div className="msg-panel">
+      <aside className="msg-column" aria-label="Conversas">
+        <header className="msg-column-head">
+          <h1>Conversas</h1>
+          <IconButton label="Nova conversa" icon={Plus} onClick={() => setNewOpen(true)} />
+        </header>
+        <label className="msg-search-field">
+          <Search size={14} aria-hidden="true" />
+          <input
+            aria-label="Buscar pessoas e grupos"
+            placeholder="Buscar pessoas e grupos"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </label>
+        <div className="msg-conv-scroll">
+          {view.candidates.length === 0 ? (
+            search ? (
+              <p className="msg-muted msg-pad">Nenhuma conversa encontrada.</p>
+            ) : (
+              <div className="msg-pad">
+                <p className="msg-muted">Você ainda não tem conversas.</p>
+                <button
+                  type="button"
+                  className="msg-button msg-primary"
+                  onClick={() => setNewOpen(true)}
+                >
+                  Iniciar conversa
+                </button>
+              </div>
+            )
+          ) : (
+            view.groups.map((group) => (
+              <section key={group.key} aria-label={group.label}>
+                <h2 className="msg-group-head">{group.label}</h2>
+                <ul className="msg-conv-list">
+                  {group.channels.map((channel) => {
+                    const notes = isPersonalNotes(channel, me.id);
+                    const personId = notes ? me.id : otherMemberId(channel, me.id);
+                    return (
+                      <ConversationRow
+                        key={channel.id}
+                        channel={channel}
+                        person={
+                          personId ? (personId === me.id ? me : userById(personId)) : undefined
+                        }
+                        notes={notes}
+                        active={channel.id === active?.id}
+                        highlight={flash === channel.id}
+                        onClick={() => void store.openChannel(channel.id).catch(ignore)}
+                        onDoubleClick={() =>
+                          void openChannelWindow(channel.id, channel.name).catch(ignore)
+                        }
+                        onContextMenu={(event) => {
+                          event.preventDefault();
+                          setMenu({ pos: { x: event.clientX, y: event.clientY }, channel });
+                        }}
+                        draggable
+                        dragging={dragged === channel.id}
+                        dragOver={over === channel.id}
+                        onDragStart={() => setDragged(channel.id)}
+                        onDragOver={(event) => {
+                          event.preventDefault();
+                          setOver(channel.id);
+                        }}
+                        onDrop={() => drop(channel.id)}
+                        onDragEnd={() => {
+                          setDragged(null);
+                          setOver(null);
+                        }}
+                      />
+                    );
+                  })}
+                </ul>
+              </section>
+            ))
+          )}
+        </div>
+        {view.hiddenCount > 0 && (
+          <button
+            type="button"
+            className="msg-link msg-pad"
+            onClick={() => setShowHidden((on) => !on)}
+          >
+            {hiddenToggleText(view.hiddenCount, showHidden)}
+          </button>
+        )}
+      </aside>
+      <div className="msg-panel-main">
+        {active ? (
+          <Thread channel={active} />
+        ) : (
+          <EmptyChat
+            users={store.users}
+            meId={me.id}
+            onNew={() => setNewOpen(true)}
+            onStart={(userId) => void store.startDm(userId).catch(ignore)}
+          />
+        )}
+      </div>
+      {newOpen && <NewConversationModal onClose={() => setNewOpen(false)} />}
+      {menu && (
+        <ContextMenu pos={menu.pos} items={menuFor(menu.channel)} onClose={() => setMenu(null)} />
+      )}
+      {naming && (
+        <NamePrompt
+          title="Nova seção"
+          placeholder="Nome da seção (ex.: Projetos, Diretoria)"
+          onConfirm={(name) => {
+            const sectionId = prefs.createSection(name);
+            prefs.assign(naming.id, sectionId);
+            if (naming.pinned) void store.setPinned(naming.id, false).catch(ignore);
+          }}
+          onClose={() => setNaming(null)}
+        />
+      )}
+    </div>
+  );
+}

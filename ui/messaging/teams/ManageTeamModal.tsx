@@ -1,0 +1,87 @@
+import { useState } from 'react';
+import { client } from '../../service/client';
+import type { Team } from '../../service/records';
+import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine, TextField } from '../common/fields';
+import { Modal } from '../common/Modal';
+import { COLORS, failureText } from './identity';
+import { TeamIdentityFields } from './TeamIdentityFields';
+
+export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => void }) {
+  const { reloadStructure } = useStore();
+  const [name, setName] = useState(team.name);
+  const [description, setDescription] = useState(team.description ?? '');
+  const [glyph, setGlyph] = useState(team.glyph || '🚀');
+  const [color, setColor] = useState(team.color || COLORS[0]);
+  const [busy, setBusy] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const [error, setError] = useState('');
+
+  const run = async (work: () => Promise<void>, fallback: string) => {
+    setBusy(true);
+    setError('');
+    try {
+      await work();
+      await reloadStructure();
+      onClose();
+    } catch (failure) {
+      setError(failureText(failure, fallback));
+      setBusy(false);
+    }
+  };
+
+  const save = () => {
+    if (!name.trim()) {
+      setError('Informe um nome.');
+      return;
+    }
+    void run(
+      () =>
+        client.updateTeam(team.id, {
+          name: name.trim(),
+          description: description.trim(),
+          color,
+          glyph,
+        }),
+      'Não foi possível salvar.',
+    );
+  };
+
+  return (
+    <Modal
+      title={`Equipe · ${team.name}`}
+      onClose={onClose}
+      footer={
+        <>
+          {confirming ? (
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}
+            >
+              Confirmar exclusão da equipe e seus canais
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => setConfirming(true)}
+            >
+              Excluir equipe
+            </button>
+          )}
+          <button type="button" className="msg-button msg-primary" disabled={busy} onClick={save}>
+            {busy ? 'Salvando…' : 'Salvar'}
+          </button>
+        </>
+      }
+    >
+      <TextField label="Nome da equipe" value={name} onChange={setName} />
+      <TextField label="Descrição (opcional)" value={description} onChange={setDescription} />
+      <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
+      <ErrorLine text={error} />
+    </Modal>
+  );
+}

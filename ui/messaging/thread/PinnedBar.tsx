@@ -1,0 +1,47 @@
+import { Pin, X } from 'lucide-react';
+import { useState } from 'react';
+import type { Message } from '../../service/records';
+import { tokenToText } from '../emoji/catalog';
+import { IconButton } from '../common/IconButton';
+
+interface Props {
+  pinned: Message[];
+  authorOf: (message: Message) => string;
+  onJump: (messageId: string) => void;
+  onUnpin: (message: Message) => void;
+}
+
+/** One pinned message at a time; clicking steps to the next and jumps to it. */
+export function PinnedBar({ pinned, authorOf, onJump, onUnpin }: Props) {
+  const [position, setPosition] = useState(0);
+  if (pinned.length === 0) return null;
+  const index = position % pinned.length;
+  const shown = pinned[index];
+  const several = pinned.length > 1;
+
+  const advance = () => {
+    const next = several ? (index + 1) % pinned.length : index;
+    setPosition(next);
+    onJump(pinned[next].id);
+  };
+
+  return (
+    <div className="msg-pinned-bar">
+      <Pin size={14} aria-hidden="true" />
+      <button
+        type="button"
+        className="msg-pinned-body"
+        title="Ir para a mensagem fixada"
+        onClick={advance}
+      >
+        <span className="msg-pinned-head">
+          Mensagem fixada{several && ` · ${index + 1}/${pinned.length}`}
+        </span>
+        <span className="msg-pinned-line">
+          {authorOf(shown)}: {tokenToText(shown.text)}
+        </span>
+      </button>
+      <IconButton label="Desafixar" icon={X} size={14} onClick={() => onUnpin(shown)} />
+    </div>
+  );
+}
