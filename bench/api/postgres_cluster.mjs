@@ -1,9 +1,11 @@
-// A throw-away PostgreSQL cluster for the reference: created with initdb in a folder of its own, served only
-// on a unix socket in that folder, and stopped by the pid of the postmaster this module started. PostgreSQL
-// refuses to run as root, so under root the cluster runs as the `postgres` account.
+// A throw-away PostgreSQL cluster for the reference: created with initdb in a temporary folder of its own,
+// served only on a unix socket in that folder, stopped by the pid of the postmaster this module started, and
+// its folder removed. PostgreSQL refuses to run as root, so under root the cluster runs as the `postgres`
+// account (which is why the folder is not inside another private one).
 import { spawn, spawnSync } from 'node:child_process';
-import { chownSync, existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import pg from 'pg';
 import { cpuMs } from '../realtime/server_process.mjs';
@@ -71,8 +73,9 @@ async function waitUntilReady(connection, server) {
   }
 }
 
-export async function startCluster(folder) {
+export async function startCluster() {
   const account = serviceAccount();
+  const folder = mkdtempSync(join(tmpdir(), 'korvel-bench-postgres-'));
   const data = join(folder, 'data');
   const socketDir = join(folder, 'socket');
   mkdirSync(socketDir, { recursive: true });
@@ -104,6 +107,7 @@ export async function startCluster(folder) {
     await waitUntilReady(connection, server);
   } catch (error) {
     server.kill('SIGINT');
+    rmSync(folder, { recursive: true, force: true });
     throw new Error(`${error.message}\n${log}`);
   }
   const admin = new pg.Client({ ...connection, database: 'postgres' });
@@ -116,10 +120,12 @@ export async function startCluster(folder) {
     pid: server.pid,
     cpuMs: () => clusterPids(server.pid).reduce((sum, pid) => sum + safeCpuMs(pid), 0),
     async stop() {
-      if (server.exitCode !== null || server.signalCode !== null) return;
-      const exited = new Promise((resolve) => server.once('exit', resolve));
-      server.kill('SIGINT'); // fast shutdown: ends the backends, then the postmaster
-      await exited;
+      if (server.exitCode === null && server.signalCode === null) {
+        const exited = new Promise((resolve) => server.once('exit', resolve));
+        server.kill('SIGINT'); // fast shutdown: ends the backends, then the postmaster
+        await exited;
+      }
+      rmSync(folder, { recursive: true, force: true });
     },
   };
 }

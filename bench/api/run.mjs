@@ -104,8 +104,8 @@ async function startKorvel(folder) {
   return { server, password };
 }
 
-async function startReference(folder, databasePath) {
-  const cluster = await startCluster(join(folder, 'postgres'));
+async function startReference(databasePath) {
+  const cluster = await startCluster();
   stops.push(() => cluster.stop());
   const client = new pg.Client(cluster.connection);
   await client.connect();
@@ -130,7 +130,7 @@ async function main() {
   const korvel = await startKorvel(folder);
   const population = await buildPopulation(korvel.server.url, korvel.password, settings);
   console.error('starting PostgreSQL and the reference…');
-  const reference = await startReference(folder, join(folder, 'korvel.db'));
+  const reference = await startReference(join(folder, 'korvel.db'));
 
   const sides = [
     { name: 'korvel', url: korvel.server.url, cpuMs: () => cpuMs(korvel.server.pid) },
