@@ -52,7 +52,7 @@ export async function openLoop(target, { rate, seconds }) {
   let worstSendLagMs = 0;
   const inFlight = [];
   const start = nowMs() + 5;
-  for (let n = 0; n < total; ) {
+  for (let n = 0; n < total;) {
     const now = nowMs();
     for (; n < total && start + n * intervalMs <= now; n++) {
       const due = start + n * intervalMs;
@@ -85,5 +85,10 @@ export async function closedLoop(target, { concurrency, seconds }) {
   });
   await Promise.all(callers);
   const elapsed = (nowMs() - start) / 1000;
-  return { ...summarise(latencies), errors, seconds: elapsed, perSecond: latencies.length / elapsed };
+  return {
+    ...summarise(latencies),
+    errors,
+    seconds: elapsed,
+    perSecond: latencies.length / elapsed,
+  };
 }

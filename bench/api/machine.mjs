@@ -4,7 +4,12 @@ import { readFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 
 function cpuTimes() {
-  const fields = readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1).map(Number);
+  const fields = readFileSync('/proc/stat', 'utf8')
+    .split('\n')[0]
+    .trim()
+    .split(/\s+/)
+    .slice(1)
+    .map(Number);
   const idle = fields[3] + fields[4]; // idle and iowait
   return { idle, total: fields.reduce((sum, value) => sum + value, 0) };
 }

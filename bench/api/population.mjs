@@ -48,15 +48,22 @@ async function fillConversation(baseUrl, viewer, conversation, index, averagePer
       text: TEXTS[(index * 3 + n) % TEXTS.length],
       ...(mentionsViewer ? { mentionIds: [viewer.id] } : {}),
     });
-    if (n === readAfter) await apiAs(baseUrl, viewer).post(`/api/korvel/channels/${conversation.id}/read`);
+    if (n === readAfter)
+      await apiAs(baseUrl, viewer).post(`/api/korvel/channels/${conversation.id}/read`);
   }
   const asViewer = apiAs(baseUrl, viewer);
-  if (index % 10 === 0) await asViewer.post(`/api/korvel/channels/${conversation.id}/pin`, { pinned: true });
-  if (index % 15 === 0) await asViewer.post(`/api/korvel/channels/${conversation.id}/mute`, { muted: true });
+  if (index % 10 === 0)
+    await asViewer.post(`/api/korvel/channels/${conversation.id}/pin`, { pinned: true });
+  if (index % 15 === 0)
+    await asViewer.post(`/api/korvel/channels/${conversation.id}/mute`, { muted: true });
   if (index % 25 === 0) await asViewer.post(`/api/korvel/channels/${conversation.id}/unread`);
 }
 
-export async function buildPopulation(baseUrl, password, { conversations, messagesPerConversation }) {
+export async function buildPopulation(
+  baseUrl,
+  password,
+  { conversations, messagesPerConversation },
+) {
   const viewer = await signIn(baseUrl, VIEWER_EMAIL, password);
   const senders = [];
   for (const email of SENDER_EMAILS) senders.push(await signIn(baseUrl, email, password));

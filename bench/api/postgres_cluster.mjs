@@ -3,7 +3,15 @@
 // its folder removed. PostgreSQL refuses to run as root, so under root the cluster runs as the `postgres`
 // account (which is why the folder is not inside another private one).
 import { spawn, spawnSync } from 'node:child_process';
-import { chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import {
+  chownSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,7 +19,11 @@ import pg from 'pg';
 import { cpuMs } from '../realtime/server_process.mjs';
 import { sleep } from '../realtime/clock.mjs';
 
-const BIN_FOLDERS = ['/usr/lib/postgresql/15/bin', '/usr/lib/postgresql/16/bin', '/usr/lib/postgresql/17/bin'];
+const BIN_FOLDERS = [
+  '/usr/lib/postgresql/15/bin',
+  '/usr/lib/postgresql/16/bin',
+  '/usr/lib/postgresql/17/bin',
+];
 const READY_TIMEOUT_MS = 30_000;
 const SUPERUSER = 'bench';
 export const DATABASE = 'bench';
@@ -24,7 +36,8 @@ function binary(name) {
 function serviceAccount() {
   if (process.getuid() !== 0) return {};
   const found = spawnSync('id', ['-u', 'postgres'], { encoding: 'utf8' });
-  if (found.status !== 0) throw new Error('running as root, and there is no postgres account to run as');
+  if (found.status !== 0)
+    throw new Error('running as root, and there is no postgres account to run as');
   const gid = spawnSync('id', ['-g', 'postgres'], { encoding: 'utf8' });
   return { uid: Number(found.stdout), gid: Number(gid.stdout) };
 }
@@ -94,8 +107,22 @@ export async function startCluster() {
   // Durability settings only speed up loading the population; the measured requests only read.
   const server = spawn(
     binary('postgres'),
-    ['-D', data, '-p', String(port), '-k', socketDir, '-c', 'listen_addresses=', '-c', 'fsync=off',
-      '-c', 'synchronous_commit=off', '-c', 'full_page_writes=off'],
+    [
+      '-D',
+      data,
+      '-p',
+      String(port),
+      '-k',
+      socketDir,
+      '-c',
+      'listen_addresses=',
+      '-c',
+      'fsync=off',
+      '-c',
+      'synchronous_commit=off',
+      '-c',
+      'full_page_writes=off',
+    ],
     { ...account, stdio: ['ignore', 'ignore', 'pipe'] },
   );
   let log = '';

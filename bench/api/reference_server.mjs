@@ -91,7 +91,8 @@ app.addHook('onRequest', async (request, reply) => {
   const { rows } = tokenHash
     ? await pool.query({ ...SESSION_QUERY, values: [tokenHash, Date.now()] })
     : { rows: [] };
-  if (rows.length === 0) return reply.code(401).send({ error: 'Sessão expirada. Entre novamente.' });
+  if (rows.length === 0)
+    return reply.code(401).send({ error: 'Sessão expirada. Entre novamente.' });
   request.userId = rows[0].user_id;
 });
 

@@ -37,8 +37,14 @@ export function formatReport({ date, settings, responseBytes, results }) {
           ...column((r) => latencies(r.fixedRate)),
         ],
         ['  answered / errors', ...column((r) => `${r.fixedRate.count} / ${r.fixedRate.errors}`)],
-        ['  generator late by at most (ms)', ...column((r) => fixed(r.fixedRate.worstSendLagMs, 1))],
-        ['  server CPU per request (ms)', ...column((r) => fixed(r.fixedRate.serverCpuMsPerRequest, 2))],
+        [
+          '  generator late by at most (ms)',
+          ...column((r) => fixed(r.fixedRate.worstSendLagMs, 1)),
+        ],
+        [
+          '  server CPU per request (ms)',
+          ...column((r) => fixed(r.fixedRate.serverCpuMsPerRequest, 2)),
+        ],
         ['  machine meanwhile', ...column((r) => machine(r.fixedRate))],
         [
           `maximum throughput, ${settings.concurrency} callers (requests/s)`,
@@ -46,7 +52,10 @@ export function formatReport({ date, settings, responseBytes, results }) {
         ],
         ['  p50 / p90 / p99 / max there (ms)', ...column((r) => latencies(r.maximum))],
         ['  errors', ...column((r) => String(r.maximum.errors))],
-        ['  server CPU per request (ms)', ...column((r) => fixed(r.maximum.serverCpuMsPerRequest, 2))],
+        [
+          '  server CPU per request (ms)',
+          ...column((r) => fixed(r.maximum.serverCpuMsPerRequest, 2)),
+        ],
         ['  machine meanwhile', ...column((r) => machine(r.maximum))],
       ],
     ),

@@ -48,7 +48,10 @@ const settings = {
 // Everything started is stopped in reverse order, on success, failure or interruption alike.
 const stops = [];
 async function stopAll() {
-  while (stops.length > 0) await stops.pop()().catch((error) => console.error(error.message));
+  while (stops.length > 0)
+    await stops
+      .pop()()
+      .catch((error) => console.error(error.message));
 }
 for (const signal of ['SIGINT', 'SIGTERM']) {
   process.once(signal, async () => {
@@ -58,17 +61,24 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
 }
 
 async function fetchChannels(url, token) {
-  const response = await request(`${url}${PATH}`, { headers: { authorization: `Bearer ${token}` } });
+  const response = await request(`${url}${PATH}`, {
+    headers: { authorization: `Bearer ${token}` },
+  });
   const text = await response.body.text();
-  if (response.statusCode !== 200) throw new Error(`${url}${PATH}: HTTP ${response.statusCode} ${text}`);
+  if (response.statusCode !== 200)
+    throw new Error(`${url}${PATH}: HTTP ${response.statusCode} ${text}`);
   return { records: JSON.parse(text), bytes: Buffer.byteLength(text) };
 }
 
 // Both sides must answer every person with the same records in the same order.
 async function checkSameAnswers(sides, people) {
   for (const person of people) {
-    const [korvel, reference] = await Promise.all(sides.map((side) => fetchChannels(side.url, person.token)));
-    const differing = korvel.records.findIndex((record, n) => !isDeepStrictEqual(record, reference.records[n]));
+    const [korvel, reference] = await Promise.all(
+      sides.map((side) => fetchChannels(side.url, person.token)),
+    );
+    const differing = korvel.records.findIndex(
+      (record, n) => !isDeepStrictEqual(record, reference.records[n]),
+    );
     if (differing >= 0 || korvel.records.length !== reference.records.length) {
       throw new Error(
         `the reference answers ${person.name} differently (record ${differing}):\n` +
@@ -85,7 +95,11 @@ async function measured(side, phase) {
   const result = await phase();
   const cpu = side.cpuMs() - cpuBefore;
   const answered = result.count + result.errors;
-  return { ...result, serverCpuMsPerRequest: answered > 0 ? cpu / answered : null, machine: machine.finish() };
+  return {
+    ...result,
+    serverCpuMsPerRequest: answered > 0 ? cpu / answered : null,
+    machine: machine.finish(),
+  };
 }
 
 async function startKorvel(folder) {
@@ -154,8 +168,10 @@ async function main() {
     ],
     [
       'maximum',
-      (target) => closedLoop(target, { concurrency: settings.concurrency, seconds: settings.warmup }),
-      (target) => closedLoop(target, { concurrency: settings.concurrency, seconds: settings.maxSeconds }),
+      (target) =>
+        closedLoop(target, { concurrency: settings.concurrency, seconds: settings.warmup }),
+      (target) =>
+        closedLoop(target, { concurrency: settings.concurrency, seconds: settings.maxSeconds }),
       settings.concurrency,
     ],
   ];
