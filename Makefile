@@ -11,7 +11,7 @@ CMAKE_GEN := -G Ninja
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
-        fuzz-http bench-realtime bench-host bench-conversation
+        fuzz-http bench-realtime bench-api bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -123,6 +123,11 @@ fuzz: fuzz-realtime fuzz-http
 # only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.
 bench-realtime: server
 	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
+
+# The API benchmark: the conversation list on the release build beside a Fastify + PostgreSQL reference;
+# not part of `make test` either. BENCH_ARGS passes options to bench/api/run.mjs.
+bench-api: server
+	node bench/api/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
 
 # Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
 bench-host: host-e2e-build server
