@@ -383,7 +383,9 @@ TEST(SignInFactors, NoCodeOrTokenReachesTheLog) {
     ASSERT_EQ(messages.size(), 2u);
     for (const auto& message : messages) {
         for (const auto& secret : {code_in(message), reset_token_in(message)}) {
-            if (!secret.empty()) EXPECT_EQ(logged.find(secret), std::string::npos);
+            if (!secret.empty()) {
+                EXPECT_EQ(logged.find(secret), std::string::npos);
+            }
         }
     }
     EXPECT_EQ(logged.find(password), std::string::npos);

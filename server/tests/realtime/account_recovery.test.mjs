@@ -70,18 +70,22 @@ describe('password reset', () => {
         200,
       );
       const link = await resetToken(BRUNO);
-      const closed = sockets.map((socket) => once(socket, 'disconnect'));
-      const started = Date.now();
+      const closed = sockets.map((socket) =>
+        once(socket, 'disconnect').then(([reason]) => ({ reason, at: Date.now() })),
+      );
       const reset = await post('/api/membership/auth/reset-password', {
         token: link,
         password: 'uma-senha-nova-longa',
         confirmation: 'uma-senha-nova-longa',
       });
+      const answered = Date.now();
       assert.equal(reset.status, 200);
-      for (const [reason] of await Promise.all(closed))
+      // The sessions were deleted, not expired: only the reset itself can close these sockets, and it does so
+      // before it answers.
+      for (const { reason, at } of await Promise.all(closed)) {
         assert.equal(reason, 'io server disconnect');
-      // Well inside the once-a-second sweep of expired sessions: the reset itself closed them.
-      assert.ok(Date.now() - started < 900, `closed after ${Date.now() - started} ms`);
+        assert.ok(at - answered < 500, `closed ${at - answered} ms after the answer`);
+      }
       assert.ok(bystander.connected, 'another account keeps its socket');
 
       const me = await fetch(`${server.url}/api/korvel/me`, {
