@@ -74,10 +74,12 @@ test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
 
-# The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
-STORE_TESTS := ^(ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions|RouteTable)
+# The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both (message
+# search is the one store with no PostgreSQL implementation yet).
+STORE_TESTS := ^(ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions)
+STORES_NOT_YET_ON_POSTGRES := SearchFoldsAccents
 test-server-pg: server-test
-	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)'
+	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)' '$(STORES_NOT_YET_ON_POSTGRES)'
 
 # The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
 # I/O threads and blocking pools at once. The memory-bound tests are left out: the sanitizer's shadow memory

@@ -2,10 +2,12 @@
 # Runs the store tests of a service test build against a throw-away PostgreSQL cluster: initdb under a
 # temporary folder, a free port on 127.0.0.1, stopped and removed again at the end.
 #
-# usage: scripts/test_postgres.sh <service test build folder> <ctest regular expression>
+# usage: scripts/test_postgres.sh <service test build folder> <tests to run> [<tests to leave out>]
+# (ctest regular expressions)
 set -euo pipefail
 build=$1
 tests=$2
+excluded=${3:-^$}
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -x "$pg_bin/initdb" ] || { echo "test_postgres: PostgreSQL's server programs are not installed" >&2; exit 1; }
@@ -28,4 +30,4 @@ as_server "$pg_bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w \
   { cat "$work/server.log" >&2; exit 1; }
 
 cd "$build"
-KORVEL_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port" ctest --output-on-failure -R "$tests"
+KORVEL_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port" ctest --output-on-failure -R "$tests" -E "$excluded"

@@ -224,6 +224,9 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             } else {
                 if (!spooled) request.body = std::move(parser.get().body());
                 response = co_await handler_(request);
+                // The upload's file goes as soon as the handler is done with it, not after the answer is
+                // sent.
+                request.spooled.reset();
             }
             decorate_(request, response);
 
