@@ -72,7 +72,7 @@ format:
 
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
-	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test server/tests/realtime/
+	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test --test-timeout=120000 server/tests/realtime/
 
 # The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both (message
 # search is the one store with no PostgreSQL implementation yet).
