@@ -14,19 +14,13 @@ import {
   sleep,
   stopHost,
   UI_TIMEOUT_MS,
+  windowsTitled,
 } from './harness.mjs';
 
 const run = promisify(execFile);
 
 /** Whether the main window is mapped on the display (hidden and minimised windows are not). */
-async function mainVisible() {
-  try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Korvel$']);
-    return stdout.trim().length > 0;
-  } catch {
-    return false;
-  }
-}
+const mainVisible = async () => (await windowsTitled('Korvel')).length > 0;
 
 const call = (page, command, args) =>
   page.evaluate((c, a) => window.__KORVEL_HOST__.call(c, a), command, args);
@@ -91,8 +85,8 @@ describe('desktop session', () => {
 
     await desktop('click', service, String(await menuId('Abrir Korvel')));
     await eventually(mainVisible, 'the main window to come back');
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Korvel$']);
-    const state = await run('xprop', ['-id', stdout.trim().split('\n')[0], '_NET_WM_STATE']);
+    const [main] = await windowsTitled('Korvel');
+    const state = await run('xprop', ['-id', main, '_NET_WM_STATE']);
     assert.doesNotMatch(state.stdout, /_NET_WM_STATE_HIDDEN/);
   });
 

@@ -8,6 +8,7 @@ import puppeteer from 'puppeteer-core';
 export const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 10_000;
 export const UI_TIMEOUT_MS = 20_000;
+const runFile = promisify(execFile);
 
 export function requiredEnv(name) {
   const value = process.env[name];
@@ -88,7 +89,7 @@ const FAKE_DESKTOP = new URL('./fake_desktop.py', import.meta.url).pathname;
 
 /** Runs the fake desktop's client side (tray queries and clicks) and answers its output. */
 export async function desktop(...args) {
-  const { stdout } = await promisify(execFile)('/usr/bin/python3', [FAKE_DESKTOP, ...args]);
+  const { stdout } = await runFile('/usr/bin/python3', [FAKE_DESKTOP, ...args]);
   return stdout;
 }
 
@@ -109,5 +110,21 @@ export async function eventually(probe, what, timeoutMs = UI_TIMEOUT_MS) {
     if (value) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
+  }
+}
+
+/**
+ * X window ids whose title is `title`, or — for the program's own name — the main window's title with
+ * the unread count in front ("(3) Korvel"), which the signed-in page sets. Hidden windows are left out
+ * unless `visible` is false.
+ */
+export async function windowsTitled(title, { visible = true } = {}) {
+  const pattern = title === 'Korvel' ? '^(\\([0-9]+\\+?\\) )?Korvel$' : `^${title}$`;
+  const args = ['search', ...(visible ? ['--onlyvisible'] : []), '--name', pattern];
+  try {
+    const { stdout } = await runFile('xdotool', args);
+    return stdout.trim().split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool fails when nothing matches
   }
 }

@@ -5,21 +5,19 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { desktop, desktopEvents, eventually, launchHost, stopHost } from './harness.mjs';
+import {
+  desktop,
+  desktopEvents,
+  eventually,
+  launchHost,
+  stopHost,
+  windowsTitled,
+} from './harness.mjs';
 
 const run = promisify(execFile);
 
 const call = (page, command, args) =>
   page.evaluate((c, a) => window.__KORVEL_HOST__.call(c, a), command, args);
-
-async function windowsNamed(title) {
-  try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
-    return stdout.trim().split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-}
 
 const notified = (since, summary) => () =>
   desktopEvents()
@@ -31,7 +29,7 @@ describe('page facilities', () => {
 
   before(async () => {
     host = await launchHost();
-    await eventually(async () => (await windowsNamed('Korvel')).length === 1, 'the main window');
+    await eventually(async () => (await windowsTitled('Korvel')).length === 1, 'the main window');
   });
 
   after(async () => {
@@ -62,7 +60,7 @@ describe('page facilities', () => {
     assert.equal(await call(page, 'notification_permission_granted'), true);
     assert.equal(await call(page, 'request_notification_permission'), 'granted');
     await call(page, 'window_action', { action: 'close' });
-    await eventually(async () => (await windowsNamed('Korvel')).length === 0, 'the hidden window');
+    await eventually(async () => (await windowsTitled('Korvel')).length === 0, 'the hidden window');
 
     const since = desktopEvents().length;
     await call(page, 'send_notification', {
@@ -72,16 +70,16 @@ describe('page facilities', () => {
     const posted = await eventually(notified(since, 'Disponível agora'), 'the notification');
     assert.equal(posted.body, 'Ana está disponível.');
     await desktop('click-notification', String(posted.id));
-    await eventually(async () => (await windowsNamed('Korvel')).length === 1, 'the window back');
+    await eventually(async () => (await windowsTitled('Korvel')).length === 1, 'the window back');
   });
 
   test('confirm is a native dialog that answers the choice; alert waits for it', async () => {
     const { page } = host;
-    const [main] = await windowsNamed('Korvel');
+    const [main] = await windowsTitled('Korvel');
     // The dialog is the other window with the program's name; the key goes to it as real input.
     const answer = async (key) => {
       const dialog = await eventually(
-        async () => (await windowsNamed('Korvel')).find((id) => id !== main),
+        async () => (await windowsTitled('Korvel')).find((id) => id !== main),
         'the dialog',
       );
       await run('xdotool', ['windowactivate', '--sync', dialog]);
@@ -96,7 +94,7 @@ describe('page facilities', () => {
         answer(key),
       ]);
       assert.equal(result, expected, key);
-      await eventually(async () => (await windowsNamed('Korvel')).length === 1, 'the dialog to go');
+      await eventually(async () => (await windowsTitled('Korvel')).length === 1, 'the dialog to go');
     }
     const [alerted] = await Promise.all([
       page.evaluate(() => {
