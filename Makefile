@@ -8,6 +8,14 @@ API_BASE ?= http://$(KORVEL_LISTEN)
 # A separate host build, pointed at the port its end-to-end test starts the service on.
 E2E_HOST_PORT ?= 47811
 CMAKE_GEN := -G Ninja
+# Compiler cache: the builds here (release, sanitizers, thread sanitizer, fuzzing, host) and other checkouts
+# of the tree share compiled objects. Paths are taken relative to the tree, so a second checkout hits too.
+ifneq ($(shell command -v ccache),)
+CMAKE_GEN += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(ROOT)
+export CCACHE_NOHASHDIR := true
+export CCACHE_MAXSIZE ?= 12G
+endif
 
 .PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \

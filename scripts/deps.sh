@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev curl ca-certificates
+  g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev curl ca-certificates ccache
   # service
   libboost-dev libboost-system-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libspdlog-dev
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
