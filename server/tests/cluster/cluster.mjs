@@ -12,9 +12,13 @@ import { DEMO_PASSWORD, startServer } from '../realtime/server_process.mjs';
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 // Runs a function of scripts/lib/postgres.sh on `folder`; answers what the script printed.
 const postgres = (script, folder) =>
-  execFileSync('bash', ['-c', `. "${ROOT}/scripts/lib/postgres.sh" && ${script}`, 'postgres', folder], {
-    encoding: 'utf8',
-  });
+  execFileSync(
+    'bash',
+    ['-c', `. "${ROOT}/scripts/lib/postgres.sh" && ${script}`, 'postgres', folder],
+    {
+      encoding: 'utf8',
+    },
+  );
 
 async function freePort() {
   const { createServer } = await import('node:net');

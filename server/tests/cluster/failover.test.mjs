@@ -55,16 +55,25 @@ test("a meeting room's call windows meet on one node, whichever node each reache
   const windows = [];
   try {
     for (const key of ['agenda-901', 'agenda-902', 'agenda-903', 'agenda-904']) {
-      const { codigo } = await call(host, 'POST', '/api/korvel/meet/room', { key, title: 'Ensaio' });
+      const { codigo } = await call(host, 'POST', '/api/korvel/meet/room', {
+        key,
+        title: 'Ensaio',
+      });
       // As a call window connects: to the meeting namespace, naming its room, without a session.
       const open = () => {
-        const socket = io(`${cluster.url}/meet`, { forceNew: true, reconnection: false, query: { room: codigo } });
+        const socket = io(`${cluster.url}/meet`, {
+          forceNew: true,
+          reconnection: false,
+          query: { room: codigo },
+        });
         windows.push(socket);
         return socket;
       };
       const first = open();
       await until(() => first.connected, 'the first window', 5_000);
-      await first.timeout(5_000).emitWithAck('join', { codigo, nome: 'Ana', email: 'ana@demo.korvel.test' });
+      await first
+        .timeout(5_000)
+        .emitWithAck('join', { codigo, nome: 'Ana', email: 'ana@demo.korvel.test' });
       const second = open();
       const joined = new Promise((resolve) => first.once('peer-joined', resolve));
       await until(() => second.connected, 'the second window', 5_000);
@@ -115,7 +124,10 @@ test('the clients of a killed node carry on on the other node and nothing acknow
         try {
           const response = await fetch(`${cluster.url}/api/korvel/channels/${room}/messages`, {
             method: 'POST',
-            headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${sender.token}` },
+            headers: {
+              'Content-Type': 'application/json',
+              Authorization: `Bearer ${sender.token}`,
+            },
             body: JSON.stringify({ text: `envio ${i}` }),
           });
           if (response.ok) acknowledged.push((await response.json()).id);
@@ -149,7 +161,11 @@ test('the clients of a killed node carry on on the other node and nothing acknow
     const stored = new Map();
     let before = String(BigInt(last.id) + 1n);
     for (;;) {
-      const page = await call(sender, 'GET', `/api/korvel/channels/${room}/messages?limit=100&before=${before}`);
+      const page = await call(
+        sender,
+        'GET',
+        `/api/korvel/channels/${room}/messages?limit=100&before=${before}`,
+      );
       if (page.length === 0) break;
       for (const message of page) stored.set(message.id, (stored.get(message.id) ?? 0) + 1);
       before = page[0].id;
