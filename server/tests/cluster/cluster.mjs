@@ -2,7 +2,7 @@
 // nodes and HAProxy with the deployment's configuration in front. Everything listens on 127.0.0.1 and stops
 // with `stop()`.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -64,6 +64,8 @@ async function startBalancer(folder, nodes) {
 // `lease`: the nodes' lease in milliseconds (short, so that a killed node is noticed within a test).
 export async function startCluster({ lease = 1500 } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'korvel-cluster-'));
+  // Run as root, the database server runs as its own account, which must reach its folder inside this one.
+  chmodSync(folder, 0o755);
   const stops = [];
   const stop = async () => {
     for (const step of stops.reverse()) await step();
