@@ -10,7 +10,7 @@ using storage::Connection;
 
 // unaccent is only "stable" (its dictionary could change), so an index needs a fixed-dictionary wrapper.
 constexpr const char* kIndex =
-    "CREATE EXTENSION IF NOT EXISTS unaccent;"
+    "CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;"
     "CREATE OR REPLACE FUNCTION korvel_unaccent(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
     "STRICT"
     " AS $$ SELECT public.unaccent('public.unaccent'::regdictionary, $1) $$;"

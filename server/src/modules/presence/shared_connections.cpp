@@ -62,12 +62,15 @@ void SharedConnections::on_people_gone(PeopleGone gone) {
 bool SharedConnections::connected_anywhere(std::int64_t user_id, bool here) {
     const auto id = std::to_string(user_id);
     const auto recorded = redis_.run({here ? "SADD" : "SREM", people_key(node_), id});
+    // Connected here is connected, whatever Redis knows yet (a Redis that just came back lists this node
+    // only at its next renewal).
+    if (here) return true;
     auto anywhere = recorded ? redis_.run({"EVAL", std::string(kConnectedAnywhere), "1", std::string(kNodes),
                                            id, std::string(kPrefix)})
                              : std::nullopt;
     if (!anywhere) {
         spdlog::warn("presence of {}: redis unreachable, answering from this node alone", user_id);
-        return here;
+        return false;
     }
     return anywhere->integer == 1;
 }
