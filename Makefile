@@ -135,11 +135,13 @@ bench-realtime: server bench-realtime-generator
 	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server \
 	  --native-worker $(BUILD)/bench-realtime-native/korvel-load-worker $(BENCH_ARGS)
 
-# The benchmark's native load generator (C++, raw WebSockets), and the tests of its packet reading.
+# The benchmark's native load generator (C++, raw WebSockets), and its tests: the packet reading, and the
+# worker driven over its stdio against a scripted server.
 bench-realtime-generator:
 	cmake -S bench/realtime/native -B $(BUILD)/bench-realtime-native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/bench-realtime-native
 	cd $(BUILD)/bench-realtime-native && ctest --output-on-failure
+	KORVEL_LOAD_WORKER=$(BUILD)/bench-realtime-native/korvel-load-worker node --test bench/realtime/native/tests/
 
 # The API benchmark: the conversation list on the release build beside a Fastify + PostgreSQL reference;
 # not part of `make test` either. BENCH_ARGS passes options to bench/api/run.mjs.
