@@ -7,7 +7,10 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
 const here = new URL('.', import.meta.url).pathname;
-export const DEFAULT_NATIVE_WORKER = join(here, '../../build/bench-realtime-native/korvel-load-worker');
+export const DEFAULT_NATIVE_WORKER = join(
+  here,
+  '../../build/bench-realtime-native/korvel-load-worker',
+);
 
 // Matches answers to requests by id; `send` delivers one request to the worker.
 function requester(send) {
@@ -44,7 +47,9 @@ export function startNodeWorkers(count) {
     const child = fork(join(here, 'client_worker.mjs'));
     const requests = requester((message) => child.send(message));
     child.on('message', (message) => requests.settle(message));
-    child.once('close', (code) => requests.failAll(new Error(`a generator worker exited with ${code}`)));
+    child.once('close', (code) =>
+      requests.failAll(new Error(`a generator worker exited with ${code}`)),
+    );
     return { request: requests.request };
   });
 }
@@ -54,10 +59,14 @@ export function startNativeWorkers(binary, threads) {
   if (!existsSync(binary)) {
     throw new Error(`${binary} is missing: build it with make bench-realtime-generator`);
   }
-  const child = spawn(binary, ['--threads', String(threads)], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = spawn(binary, ['--threads', String(threads)], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
   const requests = requester((message) => child.stdin.write(`${JSON.stringify(message)}\n`));
   createInterface({ input: child.stdout }).on('line', (line) => requests.settle(JSON.parse(line)));
-  child.once('close', (code) => requests.failAll(new Error(`the native generator exited with ${code}`)));
+  child.once('close', (code) =>
+    requests.failAll(new Error(`the native generator exited with ${code}`)),
+  );
   // A write after the exit would be an unhandled error; the exit has already failed the requests.
   child.stdin.on('error', () => {});
   return [{ request: requests.request }];
