@@ -56,9 +56,6 @@ export function startNodeWorkers(count) {
 
 // One native process holding every socket on `threads` I/O threads.
 export function startNativeWorkers(binary, threads) {
-  if (!existsSync(binary)) {
-    throw new Error(`${binary} is missing: build it with make bench-realtime-generator`);
-  }
   const child = spawn(binary, ['--threads', String(threads)], {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
@@ -70,4 +67,15 @@ export function startNativeWorkers(binary, threads) {
   // A write after the exit would be an unhandled error; the exit has already failed the requests.
   child.stdin.on('error', () => {});
   return [{ request: requests.request }];
+}
+
+// How run.mjs starts the generator: checked before any server is started, so a wrong choice or a missing
+// build stops the run at once.
+export function workerStarter(kind, nativeBinary, count) {
+  if (kind === 'node') return () => startNodeWorkers(count);
+  if (kind !== 'native') throw new Error('--generator must be node or native');
+  if (!existsSync(nativeBinary)) {
+    throw new Error(`${nativeBinary} is missing: build it with make bench-realtime-generator`);
+  }
+  return () => startNativeWorkers(nativeBinary, count);
 }

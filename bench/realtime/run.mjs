@@ -17,7 +17,7 @@ import {
 import { cpuMs, residentBytes, startServer } from './server_process.mjs';
 import { prepareKorvelDatabase } from './setup_korvel.mjs';
 import { formatReport } from './report.mjs';
-import { DEFAULT_NATIVE_WORKER, startNativeWorkers, startNodeWorkers } from './generator.mjs';
+import { DEFAULT_NATIVE_WORKER, workerStarter } from './generator.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -42,6 +42,7 @@ const settings = {
   latencySeconds: Number(options['latency-seconds']),
   workers: Number(options.workers),
 };
+const startWorkers = workerStarter(options.generator, options['native-worker'], settings.workers);
 const PHASE_DEADLINE_MS = 60_000;
 const PROBE_INTERVAL_MS = 50;
 const SETTLE_MS = 2_000;
@@ -67,14 +68,6 @@ function launchers(folder, population) {
       return startServer(options.korvel, ['--listen', '127.0.0.1:0', '--database', database]);
     },
   };
-}
-
-function startWorkers() {
-  if (options.generator === 'native') {
-    return startNativeWorkers(options['native-worker'], settings.workers);
-  }
-  if (options.generator === 'node') return startNodeWorkers(settings.workers);
-  throw new Error('--generator must be node or native');
 }
 
 const all = (workers, type, args) => Promise.all(workers.map((w) => w.request(type, args)));
