@@ -12,10 +12,6 @@ test('the sign-in screen has no serious accessibility violation', async ({ page 
 });
 
 test('the shell and its overlays pass axe and work from the keyboard', async ({ page }) => {
-  test.fixme(
-    true,
-    'axe: the rail button "Equipes" carries a visible count its name lacks (regression of the merge)',
-  );
   // Four axe runs over the whole page: more than the default time on a busy machine.
   test.setTimeout(120_000);
   await signIn(page, service().url, BRUNO.email, service().password);

@@ -33,15 +33,22 @@ test('hiding a module in the settings panel takes it off the rail', async ({ pag
 });
 
 test('the theme "Sistema" follows the colour scheme of the system', async ({ page }) => {
-  test.fixme(
-    true,
-    'the merged settings panel no longer switches the theme here (regression of the merge)',
-  );
   await page.emulateMedia({ colorScheme: 'light' });
   await signIn(page, service().url, BRUNO.email, service().password);
   await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
-  await page.getByRole('button', { name: 'Sistema' }).click();
+  await page
+    .getByRole('dialog', { name: 'Configurações' })
+    .getByRole('button', { name: 'Sistema', exact: true })
+    .click();
   const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+  await expect.poll(theme).toBe('light');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await expect.poll(theme).toBe('dark');
+
+  // The choice is kept: the next start follows the system again, not the raw setting.
+  await page.emulateMedia({ colorScheme: 'light' });
+  await page.reload();
+  await expect(moduleRail(page)).toBeVisible();
   await expect.poll(theme).toBe('light');
   await page.emulateMedia({ colorScheme: 'dark' });
   await expect.poll(theme).toBe('dark');

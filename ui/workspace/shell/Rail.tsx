@@ -25,10 +25,13 @@ interface Tip {
   top: number;
 }
 
-/** The count is the button's description; its name stays the tooltip's text. */
+/**
+ * Drawn over the button but outside it, so the button's name stays the tooltip's text; assistive
+ * technology hears the count as the button's description instead of a stray number.
+ */
 function Badge({ id, count }: { id: string; count: number }) {
   return count > 0 ? (
-    <span className="rail-badge" id={id}>
+    <span className="rail-badge" id={id} aria-hidden="true">
       {badgeText(count)}
     </span>
   ) : null;
@@ -99,22 +102,22 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
               role="separator"
             />
           ) : (
-            <button
-              key={entry.id}
-              type="button"
-              data-rail-entry="button"
-              className={`rail-button${entry.active ? ' active' : ''}`}
-              aria-label={entry.label}
-              {...badgeProps(badgeId(entry.id), entry.badge)}
-              aria-current={entry.active ? 'page' : undefined}
-              onClick={() => {
-                onSelect(entry.id);
-              }}
-              {...tipProps(entry.label)}
-            >
-              <entry.icon size={20} aria-hidden="true" />
+            <div key={entry.id} className="rail-slot" data-rail-entry="button">
+              <button
+                type="button"
+                className={`rail-button${entry.active ? ' active' : ''}`}
+                aria-label={entry.label}
+                {...badgeProps(badgeId(entry.id), entry.badge)}
+                aria-current={entry.active ? 'page' : undefined}
+                onClick={() => {
+                  onSelect(entry.id);
+                }}
+                {...tipProps(entry.label)}
+              >
+                <entry.icon size={20} aria-hidden="true" />
+              </button>
               <Badge id={badgeId(entry.id)} count={entry.badge} />
-            </button>
+            </div>
           ),
         )}
         {hidden.length > 0 && (
@@ -130,8 +133,8 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
               {...tipProps('Mais')}
             >
               <MoreHorizontal size={20} aria-hidden="true" />
-              <Badge id={badgeId('more')} count={hiddenBadge} />
             </button>
+            <Badge id={badgeId('more')} count={hiddenBadge} />
             {more && (
               <div
                 className="rail-more-menu"
