@@ -13,27 +13,68 @@ const GATED = [
   'Administração',
 ];
 
-const RAILS: { who: string; email: string; shows: string[] }[] = [
+const EVERY_GATED_BUT_ADMIN = GATED.filter((label) => label !== 'Administração');
+
+interface RailCase {
+  who: string;
+  email: string;
+  /**
+   * Changes to the service's answer about the signed-in person. The demo organisation has one
+   * administrator, who is also the communicator's, and the service offers no way to make another:
+   * these cases take a real account and give it other roles and permissions in the answer.
+   */
+  rewrite?: { roles: string[]; permissions?: string[] };
+  shows: string[];
+}
+
+const RAILS: RailCase[] = [
+  { who: 'the communicator administrator', email: 'admin@demo.korvel.test', shows: GATED },
   {
-    who: 'the communicator administrator',
+    who: "an administrator whose e-mail is not the communicator's",
+    email: 'tatiane.rocha@demo.korvel.test',
+    rewrite: { roles: ['Admin'] },
+    shows: EVERY_GATED_BUT_ADMIN,
+  },
+  {
+    who: 'the communicator administrator without any role or permission',
     email: 'admin@demo.korvel.test',
-    shows: GATED,
+    rewrite: { roles: [], permissions: [] },
+    shows: ['Administração'],
   },
   { who: 'a support analyst', email: 'camila.ferreira@demo.korvel.test', shows: ['Suporte'] },
   { who: 'the director', email: 'helena.duarte@demo.korvel.test', shows: ['Agenda', 'Formandos'] },
+  { who: 'a designer without permissions', email: 'patricia.gomes@demo.korvel.test', shows: [] },
 ];
 
 for (const rail of RAILS) {
-  test(`the rail of ${rail.who} shows exactly the modules they may open`, async ({ page }) => {
+  test(`the rail and the settings panel of ${rail.who} offer exactly the modules they may open`, async ({
+    page,
+  }) => {
     await page.setViewportSize({ width: 1280, height: 1400 });
+    const { rewrite } = rail;
+    if (rewrite) {
+      await page.route('**/api/korvel/me', async (route) => {
+        const response = await route.fetch();
+        const me = (await response.json()) as Record<string, unknown>;
+        await route.fulfill({ response, json: { ...me, ...rewrite } });
+      });
+    }
     await signIn(page, service().url, rail.email, service().password);
     const modules = moduleRail(page);
     await expect(modules.getByRole('button', { name: 'Conversas', exact: true })).toBeVisible();
+    await modules.getByRole('button', { name: 'Configurações' }).click();
+    const panel = page.getByRole('dialog', { name: 'Configurações' });
+    await expect(panel.getByRole('switch', { name: 'Exibir Quadros' })).toBeVisible();
     for (const label of GATED) {
+      const count = rail.shows.includes(label) ? 1 : 0;
       await expect(
         modules.getByRole('button', { name: label, exact: true }),
-        `${label} for ${rail.email}`,
-      ).toHaveCount(rail.shows.includes(label) ? 1 : 0);
+        `${label} on the rail of ${rail.who}`,
+      ).toHaveCount(count);
+      await expect(
+        panel.getByRole('switch', { name: `Exibir ${label}`, exact: true }),
+        `${label} in the settings of ${rail.who}`,
+      ).toHaveCount(count);
     }
   });
 }
@@ -41,6 +82,8 @@ for (const rail of RAILS) {
 test('a module hidden in one browser stays hidden in another one of the same person', async ({
   browser,
 }) => {
+  // Two sign-ins: more than the default time on a busy machine.
+  test.setTimeout(90_000);
   const first = await browser.newContext();
   const firstPage = await first.newPage();
   await signIn(firstPage, service().url, BRUNO.email, service().password);

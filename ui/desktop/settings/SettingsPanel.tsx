@@ -3,6 +3,7 @@ import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { Avatar } from '../../workspace/Avatar';
 import { CloseButton } from '../../workspace/CloseButton';
+import { keepTabInside } from '../../workspace/keepTabInside';
 import { EditProfileModal } from '../../workspace/people/EditProfileModal';
 import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
@@ -143,6 +144,9 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
         tabIndex={-1}
         onMouseDown={(event) => {
           event.stopPropagation();
+        }}
+        onKeyDown={(event) => {
+          keepTabInside(event, panelRef.current);
         }}
       >
         <header className="settings-head">

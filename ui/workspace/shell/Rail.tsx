@@ -2,6 +2,7 @@ import { MoreHorizontal, Settings } from 'lucide-react';
 import { useEffect, useId, useRef, useState, type FocusEvent, type MouseEvent } from 'react';
 import type { User } from '../../service/records';
 import { Avatar } from '../Avatar';
+import { presenceLabel } from '../presence';
 import { badgeText, type RailEntry } from './railModel';
 import { moreMenuTop } from './railOverflow';
 import { useDismiss } from './useDismiss';
@@ -49,6 +50,7 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
   const moreRef = useRef<HTMLDivElement>(null);
   const idPrefix = useId();
   const badgeId = (id: string) => `${idPrefix}-${id}-badge`;
+  const presenceId = `${idPrefix}-presence`;
   const shown = entries.slice(0, visible);
   const hidden = entries.slice(visible).filter((entry): entry is Button => entry.kind === 'button');
   const hiddenBadge = hidden.reduce((sum, entry) => sum + entry.badge, 0);
@@ -179,12 +181,17 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
           type="button"
           className="rail-button rail-me"
           aria-label={me.name}
+          aria-describedby={presenceId}
           aria-haspopup="menu"
           onClick={onOpenPresence}
           {...tipProps(me.name)}
         >
           <Avatar user={me} size={34} />
         </button>
+        {/* The dot's colour, in words. */}
+        <span id={presenceId} hidden>
+          {presenceLabel(me.presence)}
+        </span>
       </div>
       {tip && (
         <div className="rail-tooltip" role="tooltip" style={{ left: tip.left, top: tip.top }}>
