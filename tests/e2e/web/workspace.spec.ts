@@ -1,4 +1,5 @@
-import { expect, test } from '@playwright/test';
+import { expect, test, type Page } from '@playwright/test';
+import { composer } from '../conversation';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signIn } from '../signIn';
 
@@ -107,4 +108,58 @@ test('a module hidden in one browser stays hidden in another one of the same per
   await expect(moduleRail(secondPage).getByRole('button', { name: 'Documentos' })).toHaveCount(0);
   await first.close();
   await second.close();
+});
+
+async function searchPeople(page: Page, query: string) {
+  await page.keyboard.press('Control+k');
+  await page.getByRole('combobox').fill(query);
+  return page.getByRole('dialog', { name: 'Buscar' }).getByRole('group', { name: 'Pessoas' });
+}
+
+const PEOPLE_FROM_THE_PALETTE = [
+  {
+    who: 'someone with a direct conversation opens it',
+    query: 'juliana',
+    option: 'Juliana Souza Atendente',
+    shows: (page: Page) => composer(page, 'Juliana'),
+  },
+  {
+    who: 'someone without one opens the people directory',
+    query: 'helena',
+    option: 'Helena Duarte Diretora-presidente (CEO)',
+    shows: (page: Page) => page.getByRole('heading', { name: 'Pessoas', exact: true }),
+  },
+];
+
+for (const person of PEOPLE_FROM_THE_PALETTE) {
+  test(`choosing in the palette ${person.who}`, async ({ page }) => {
+    await signIn(page, service().url, BRUNO.email, service().password);
+    const people = await searchPeople(page, person.query);
+    await people.getByRole('option', { name: person.option, exact: true }).click();
+    await expect(page.getByRole('dialog', { name: 'Buscar' })).toHaveCount(0);
+    await expect(person.shows(page)).toBeVisible();
+  });
+}
+
+test('the palette finds people by e-mail: colleagues from the list, outsiders by a look-up', async ({
+  page,
+}) => {
+  await signIn(page, service().url, BRUNO.email, service().password);
+  const lookups: string[] = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/api/korvel/users/lookup')) lookups.push(request.url());
+  });
+  let people = await searchPeople(page, ' JULIANA.Souza@demo.korvel.test ');
+  await expect(people.getByRole('option')).toHaveCount(1);
+  await expect(people.getByRole('option', { name: 'Juliana Souza Atendente' })).toBeVisible();
+  await page.keyboard.press('Escape');
+
+  people = await searchPeople(page, 'Contato@GraficaAurora.example');
+  await expect(
+    people.getByRole('option', { name: 'Vera Nunes contato@graficaaurora.example · Externo' }),
+  ).toBeVisible();
+  // Only the address nobody in the list has went to the service.
+  expect(lookups.map((url) => new URL(url).searchParams.get('email'))).toEqual([
+    'contato@graficaaurora.example',
+  ]);
 });

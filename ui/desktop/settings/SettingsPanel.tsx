@@ -95,8 +95,13 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
   const headingId = useId();
   const menuItems = menuItemsFor(me);
 
+  // Only on opening: the shell hands a new onClose on every change, which must not pull the focus
+  // away from the control just used.
   useEffect(() => {
     panelRef.current?.focus();
+  }, []);
+
+  useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
     };
