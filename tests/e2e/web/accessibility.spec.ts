@@ -6,6 +6,8 @@ import { moduleRail, signedInUser, signIn } from '../signIn';
 const service = serviceForThisFile();
 
 test('the sign-in screen has no serious accessibility violation', async ({ page }) => {
+  // An axe run over the whole page: near the default time on a busy machine.
+  test.setTimeout(90_000);
   await page.goto(service().url);
   await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
