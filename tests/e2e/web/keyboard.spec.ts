@@ -21,6 +21,24 @@ test.beforeEach(async ({ page }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
 });
 
+test('Tab walks the rail, and each button shows a tooltip with exactly its name', async ({
+  page,
+}) => {
+  const buttons = moduleRail(page).getByRole('button');
+  const names = await buttons.evaluateAll((all) => all.map((b) => b.getAttribute('aria-label')));
+  expect(names).toContain('Equipes');
+  // There and back by key, so the browser treats the focus as the keyboard's.
+  await buttons.first().focus();
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Shift+Tab');
+  for (const name of names) {
+    await expect(focused(page)).toHaveAccessibleName(name!);
+    await expect(page.getByRole('tooltip')).toHaveText(name!);
+    expect(await drawsFocus(focused(page)), name!).toBe(true);
+    await page.keyboard.press('Tab');
+  }
+});
+
 test('the command palette keeps the focus, moves its selection by keys and gives the focus back', async ({
   page,
 }) => {
