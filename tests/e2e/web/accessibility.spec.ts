@@ -34,6 +34,8 @@ test('the shell and its overlays pass axe and work from the keyboard', async ({ 
   await page.keyboard.press('Enter');
   await expect(page.getByRole('heading', { name: 'Pessoas' })).toBeVisible();
 
+  // The service counts the person in once the window's live connection is up.
+  await expect(signedInUser(page, BRUNO.name)).toHaveAccessibleDescription('Disponível');
   await signedInUser(page, BRUNO.name).focus();
   await page.keyboard.press('Enter');
   await expect(page.getByRole('menuitemradio', { name: 'Disponível' })).toBeFocused();

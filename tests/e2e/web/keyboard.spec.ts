@@ -91,6 +91,8 @@ test('the command palette keeps the focus, moves its selection by keys and gives
 
 test('the presence menu works from the keyboard', async ({ page }) => {
   const me = signedInUser(page, BRUNO.name);
+  // The service counts the person in once the window's live connection is up.
+  await expect(me).toHaveAccessibleDescription('Disponível');
   await me.focus();
   await page.keyboard.press('Enter');
   const menu = page.getByRole('menu', { name: BRUNO.name });

@@ -9,6 +9,8 @@ const AUTO_AWAY_MS = 5 * 60_000;
 const IDLE_CHECK_MS = 15_000;
 
 async function choosePresence(page: Page, name: string, label: string) {
+  // Until the window's live connection is counted in, the service still shows the person offline.
+  await expect(signedInUser(page, name)).not.toHaveAccessibleDescription('Offline');
   await signedInUser(page, name).click();
   await page.getByRole('menuitemradio', { name: label }).click();
   await expect(signedInUser(page, name)).toHaveAccessibleDescription(label);
