@@ -4,10 +4,6 @@ import { moduleRail, signIn } from './signIn';
 
 export const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
 
-/** Waits for endpoints the service does not offer yet; the line goes once they exist. */
-export const NEEDS_UPLOADS =
-  'the service does not sign uploads yet (POST /api/korvel/channels/{id}/attachments/sign)';
-
 /** A signed-in window of its own, as a second person on another computer. */
 export async function signedInWindow(
   browser: Browser,

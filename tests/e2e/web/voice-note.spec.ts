@@ -1,8 +1,10 @@
 import { expect, test } from '@playwright/test';
-import { JULIANA, NEEDS_UPLOADS, openConversation, signedInWindow } from '../conversation';
+import { JULIANA, openConversation, signedInWindow } from '../conversation';
 import { BRUNO, serviceForThisFile } from '../service';
 
 const service = serviceForThisFile();
+// Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
+test.describe.configure({ timeout: 90_000 });
 
 // Chromium's fake microphone answers getUserMedia with a tone, and its fake prompt grants it.
 test.use({
@@ -18,7 +20,6 @@ test.use({
 });
 
 test('a voice note is recorded, uploaded and plays in the other window', async ({ browser }) => {
-  test.fixme(true, NEEDS_UPLOADS);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   const juliana = await signedInWindow(browser, service(), JULIANA);
   await openConversation(bruno, JULIANA.name);
@@ -30,7 +31,7 @@ test('a voice note is recorded, uploaded and plays in the other window', async (
   await expect(
     bruno.getByRole('list', { name: 'Anexos' }).getByText(/^audio_\d+\.webm$/),
   ).toBeVisible();
-  await expect(bruno.getByRole('button', { name: 'Enviar' })).toBeEnabled();
-  await bruno.getByRole('button', { name: 'Enviar' }).click();
+  await expect(bruno.getByRole('button', { name: 'Enviar', exact: true })).toBeEnabled();
+  await bruno.getByRole('button', { name: 'Enviar', exact: true }).click();
   await expect(juliana.locator('audio')).toHaveCount(1);
 });
