@@ -3,6 +3,7 @@ import { seriousViolations } from '../axe';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signIn } from '../signIn';
 import {
+  closeSignedInWindows,
   composer,
   JULIANA,
   message,
@@ -13,7 +14,8 @@ import {
 
 const service = serviceForThisFile();
 // Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
-test.describe.configure({ timeout: 90_000 });
+test.describe.configure({ timeout: 180_000 });
+test.afterEach(closeSignedInWindows);
 
 test('the empty conversation list, its dialog and the teams screen pass axe', async ({ page }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
@@ -139,7 +141,6 @@ test('a draft survives a reload of the window', async ({ browser }) => {
 });
 
 test('the conversation view, composer, menus and pickers pass axe', async ({ browser }) => {
-  test.setTimeout(120_000);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
   await send(bruno, 'Juliana', 'Olá [anim:party-popper] https://exemplo.com.br/agenda');

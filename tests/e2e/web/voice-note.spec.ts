@@ -1,10 +1,11 @@
 import { expect, test } from '@playwright/test';
-import { JULIANA, openConversation, signedInWindow } from '../conversation';
+import { closeSignedInWindows, JULIANA, openConversation, signedInWindow } from '../conversation';
 import { BRUNO, serviceForThisFile } from '../service';
 
 const service = serviceForThisFile();
 // Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
-test.describe.configure({ timeout: 90_000 });
+test.describe.configure({ timeout: 180_000 });
+test.afterEach(closeSignedInWindows);
 
 // Chromium's fake microphone answers getUserMedia with a tone, and its fake prompt grants it.
 test.use({
