@@ -156,10 +156,10 @@ test('unread counts and the mention badge follow the other window and clear once
   await row.click();
   await expect(message(juliana, 'pode assinar hoje')).toBeVisible();
   await expect(row.locator('.msg-badge')).toHaveCount(0);
-  // The third message in a row keeps its tick beside it, shown while the pointer is over it.
+  // A message grouped with the one before keeps its tick beside it, shown under the pointer.
   const sent = message(bruno, 'pode assinar hoje');
   await sent.hover();
-  await expect(sent.getByRole('img', { name: 'Lida' })).toBeVisible();
+  await expect(sent.getByRole('img', { name: 'Lida' }).first()).toBeVisible();
 
   // Read in this window means read for the service too: a fresh window starts without a count.
   const again = await signedInWindow(browser, service(), JULIANA);
