@@ -27,7 +27,8 @@ test('a voice note is recorded, uploaded and plays in the other window', async (
   await openConversation(juliana, BRUNO.name);
   await bruno.getByRole('button', { name: 'Mensagem de voz' }).click();
   await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible();
-  await expect(bruno.getByText('0:02')).toBeVisible();
+  // The counter moves every second; any reading from two seconds on shows it counted.
+  await expect(bruno.getByText(/^0:(0[2-9]|[1-5]\d)$/)).toBeVisible();
   await bruno.getByRole('button', { name: 'Concluir', exact: true }).click();
   await expect(
     bruno.getByRole('list', { name: 'Anexos' }).getByText(/^audio_\d+\.webm$/),
