@@ -18,8 +18,9 @@ export CCACHE_MAXSIZE ?= 12G
 endif
 
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
-        fuzz-http bench-realtime bench-api bench-host bench-conversation
+        lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e \
+        test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
+        bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -79,7 +80,7 @@ lint:
 	scripts/lint.sh
 
 format:
-	clang-format -i $$(git ls-files 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp')
+	clang-format -i $$(git ls-files 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp' 'bench/*.h')
 	cd ui && npx prettier --write . && cd ../tests/e2e && npx prettier --write . --config ../../ui/.prettierrc.json
 
 test-server: server-test
@@ -137,8 +138,17 @@ fuzz: fuzz-realtime fuzz-http
 
 # The realtime load benchmark against the release build; not part of `make test` (minutes, and the figures
 # only mean something on an otherwise idle machine). BENCH_ARGS passes options to bench/realtime/run.mjs.
-bench-realtime: server
-	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
+bench-realtime: server bench-realtime-generator
+	node bench/realtime/run.mjs --korvel $(BUILD)/server/korvel-server \
+	  --native-worker $(BUILD)/bench-realtime-native/korvel-load-worker $(BENCH_ARGS)
+
+# The benchmark's native load generator (C++, raw WebSockets), and its tests: the packet reading, and the
+# worker driven over its stdio against a scripted server.
+bench-realtime-generator:
+	cmake -S bench/realtime/native -B $(BUILD)/bench-realtime-native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/bench-realtime-native
+	cd $(BUILD)/bench-realtime-native && ctest --output-on-failure
+	KORVEL_LOAD_WORKER=$(BUILD)/bench-realtime-native/korvel-load-worker node --test bench/realtime/native/tests/
 
 # The API benchmark: the conversation list on the release build beside a Fastify + PostgreSQL reference;
 # not part of `make test` either. BENCH_ARGS passes options to bench/api/run.mjs.

@@ -1,7 +1,6 @@
 // Runs the realtime benchmark against the generator's own ceiling (echo_server.mjs), the npm socket.io
 // reference (reference_server.mjs) and korvel-server, one after the other on one population, and prints the
 // figures side by side. Usage: node run.mjs --korvel build/server/korvel-server [options]; see README.md.
-import { fork } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,6 +17,7 @@ import {
 import { cpuMs, residentBytes, startServer } from './server_process.mjs';
 import { prepareKorvelDatabase } from './setup_korvel.mjs';
 import { formatReport } from './report.mjs';
+import { DEFAULT_NATIVE_WORKER, workerStarter } from './generator.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -29,6 +29,8 @@ const { values: options } = parseArgs({
     rate: { type: 'string', default: '20' },
     'latency-seconds': { type: 'string', default: '10' },
     workers: { type: 'string', default: '2' },
+    generator: { type: 'string', default: 'native' },
+    'native-worker': { type: 'string', default: DEFAULT_NATIVE_WORKER },
     json: { type: 'string' },
   },
 });
@@ -40,6 +42,7 @@ const settings = {
   latencySeconds: Number(options['latency-seconds']),
   workers: Number(options.workers),
 };
+const startWorkers = workerStarter(options.generator, options['native-worker'], settings.workers);
 const PHASE_DEADLINE_MS = 60_000;
 const PROBE_INTERVAL_MS = 50;
 const SETTLE_MS = 2_000;
@@ -65,28 +68,6 @@ function launchers(folder, population) {
       return startServer(options.korvel, ['--listen', '127.0.0.1:0', '--database', database]);
     },
   };
-}
-
-// The generator's worker processes, each answering one request at a time by id.
-function startWorkers(count) {
-  return Array.from({ length: count }, () => {
-    const child = fork(join(here, 'client_worker.mjs'));
-    const pending = new Map();
-    let nextId = 0;
-    child.on('message', ({ id, result }) => {
-      pending.get(id)(result);
-      pending.delete(id);
-    });
-    return {
-      request(type, args) {
-        const id = nextId++;
-        return new Promise((resolve) => {
-          pending.set(id, resolve);
-          child.send({ id, type, args });
-        });
-      },
-    };
-  });
 }
 
 const all = (workers, type, args) => Promise.all(workers.map((w) => w.request(type, args)));
@@ -247,7 +228,7 @@ async function measure(name, launch) {
   const server = await launch();
   running.add(server);
   const loadBefore = loadavg()[0];
-  const workers = startWorkers(settings.workers);
+  const workers = startWorkers();
   try {
     await sleep(SETTLE_MS);
     const baseline = residentBytes(server.pid);
@@ -283,7 +264,8 @@ async function measure(name, launch) {
       latency,
     };
   } finally {
-    await all(workers, 'close');
+    // A worker that died has failed its requests already; the server must still be stopped.
+    await all(workers, 'close').catch((error) => progress(error.message));
     await server.stop();
     running.delete(server);
   }

@@ -9,7 +9,11 @@ export async function startServer(command, args) {
   const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let seen = '';
-    const timer = setTimeout(() => reject(new Error(`${command} did not start`)), START_TIMEOUT_MS);
+    const timer = setTimeout(() => {
+      // Not left running behind the benchmark that gave up on it.
+      child.kill('SIGKILL');
+      reject(new Error(`${command} did not start`));
+    }, START_TIMEOUT_MS);
     child.stdout.on('data', (chunk) => {
       seen += chunk;
       const match = seen.match(/listening on (http:\/\/\S+)/);

@@ -1,12 +1,10 @@
-import { expect, type Browser, type Page } from '@playwright/test';
+import { expect, type Browser, type BrowserContext, type Page } from '@playwright/test';
 import type { RunningService } from './service';
 import { moduleRail, signIn } from './signIn';
 
 export const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
 
-/** Waits for endpoints the service does not offer yet; the line goes once they exist. */
-export const NEEDS_UPLOADS =
-  'the service does not sign uploads yet (POST /api/korvel/channels/{id}/attachments/sign)';
+const openWindows = new Set<BrowserContext>();
 
 /** A signed-in window of its own, as a second person on another computer. */
 export async function signedInWindow(
@@ -15,9 +13,19 @@ export async function signedInWindow(
   person: { email: string },
 ): Promise<Page> {
   const context = await browser.newContext();
+  openWindows.add(context);
   const page = await context.newPage();
   await signIn(page, service.url, person.email, service.password);
   return page;
+}
+
+/**
+ * Closes the windows `signedInWindow` opened. A window left open keeps its conversation on screen,
+ * and so keeps reading what the next test sends.
+ */
+export async function closeSignedInWindows() {
+  await Promise.all([...openWindows].map((context) => context.close()));
+  openWindows.clear();
 }
 
 function conversationRow(page: Page, name: string) {
@@ -26,8 +34,13 @@ function conversationRow(page: Page, name: string) {
     .getByRole('button', { name: new RegExp(name) });
 }
 
-export async function openConversation(page: Page, name: string) {
+export async function openConversationList(page: Page) {
   await moduleRail(page).getByRole('button', { name: 'Conversas', exact: true }).click();
+  await expect(page.getByRole('complementary', { name: 'Conversas' })).toBeVisible();
+}
+
+export async function openConversation(page: Page, name: string) {
+  await openConversationList(page);
   await conversationRow(page, name).click();
   await expect(page.getByRole('feed', { name: 'Mensagens' })).toBeVisible();
 }

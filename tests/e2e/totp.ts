@@ -1,6 +1,7 @@
 import { createHmac } from 'node:crypto';
 
 const BASE32 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ234567';
+export const TOTP_STEP_MS = 30_000;
 
 function decodeBase32(secret: string): Buffer {
   let bits = '';
@@ -16,7 +17,7 @@ function decodeBase32(secret: string): Buffer {
 /** The six-digit code an authenticator app shows for `secret` (30-second steps, SHA-1). */
 export function totp(secret: string, now = Date.now()): string {
   const counter = Buffer.alloc(8);
-  counter.writeBigUInt64BE(BigInt(Math.floor(now / 30_000)));
+  counter.writeBigUInt64BE(BigInt(Math.floor(now / TOTP_STEP_MS)));
   const digest = createHmac('sha1', decodeBase32(secret)).update(counter).digest();
   const offset = digest[digest.length - 1] & 0x0f;
   const value = digest.readUInt32BE(offset) & 0x7fffffff;

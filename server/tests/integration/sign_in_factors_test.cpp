@@ -17,6 +17,7 @@ using nlohmann::json;
 const std::string kBruno = "bruno.costa@demo.korvel.test";
 const std::string kBrunoPhone = "+55 11 99810-1005";
 const std::string kCamila = "camila.ferreira@demo.korvel.test";
+const std::string kCamilaPhone = "+55 11 99810-1006";
 const std::string kUnknown = "ninguem.aqui@demo.korvel.test";
 
 json code_request(const std::string& identifier, const std::string& channel = {}) {
@@ -86,6 +87,27 @@ TEST(CodeSignIn, AChosenChannelGetsASingleUseCodeThatOpensASession) {
         EXPECT_EQ(message.at("channel"), channel);
         EXPECT_EQ(code_in(message).size(), 9u);
     }
+}
+
+TEST(CodeSignIn, AnAccountWithoutAPhoneIsOfferedOnlyItsEmail) {
+    DemoService service({"--code-resend-interval", "0"});
+    // A profile saved without a phone has none.
+    service.ok(kCamila, "POST", "/api/korvel/me", {{"firstName", "Camila"}, {"lastName", "Ferreira"}});
+
+    auto sent = service.post("/api/membership/auth/request-code", code_request(kCamila));
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    EXPECT_EQ(sent.json().at("needsChannelSelection"), false) << "one channel needs no choice";
+    EXPECT_EQ(sent.json().at("channel"), "email");
+    EXPECT_EQ(sent.json().at("maskedTarget"), "c•••••••••••••a@demo.korvel.test");
+    EXPECT_EQ(code_in(service.next_message_to(kCamila, 0)).size(), 9u);
+
+    for (const std::string channel : {"sms", "whatsapp"}) {
+        auto refused = service.post("/api/membership/auth/request-code", code_request(kCamila, channel));
+        EXPECT_EQ(refused.status, 400) << channel;
+        EXPECT_EQ(refused.json().at("error"), "Este canal de envio não está disponível para esta conta.");
+    }
+    EXPECT_EQ(service.messages_to(kCamila).size(), 1u);
+    EXPECT_TRUE(service.messages_to(kCamilaPhone).empty());
 }
 
 TEST(CodeSignIn, ANewCodeReplacesTheOldAndAnExpiredCodeIsRefused) {

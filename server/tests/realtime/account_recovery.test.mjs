@@ -58,13 +58,14 @@ async function resetToken(address) {
   throw new Error(`no reset e-mail for ${address}`);
 }
 
-// Hangs on the merged tree (waits for ever after the sign-ins); left out until the reset's socket closing is
-// looked into.
-describe('password reset', { skip: 'hangs: the reset socket check is under investigation' }, () => {
+describe('password reset', () => {
   it('closes every open socket of the account at once and refuses its old token', async () => {
+    // Every sign-in first: a socket may connect while a later sign-in is still hashing its password, before
+    // anyone listens for its "connect".
     const token = await signIn(server.url, BRUNO);
+    const bystanderToken = await signIn(server.url, CAMILA);
     const sockets = [connect(token), connect(token)];
-    const bystander = connect(await signIn(server.url, CAMILA));
+    const bystander = connect(bystanderToken);
     try {
       await Promise.all([...sockets, bystander].map((socket) => once(socket, 'connect')));
       assert.equal(
@@ -104,11 +105,12 @@ describe('password reset', { skip: 'hangs: the reset socket check is under inves
   });
 });
 
-describe('chosen presence', { skip: 'its file hangs: under investigation' }, () => {
+describe('chosen presence', () => {
   it('reaches everyone, the chooser included, with the status line', async () => {
     const chooser = await signIn(server.url, CAMILA);
+    const otherToken = await signIn(server.url, 'diego.martins@demo.korvel.test');
     const own = connect(chooser);
-    const other = connect(await signIn(server.url, 'diego.martins@demo.korvel.test'));
+    const other = connect(otherToken);
     try {
       await Promise.all([once(own, 'connect'), once(other, 'connect')]);
       const camilaId = (

@@ -94,7 +94,10 @@ describe('page facilities', () => {
         answer(key),
       ]);
       assert.equal(result, expected, key);
-      await eventually(async () => (await windowsTitled('Korvel')).length === 1, 'the dialog to go');
+      await eventually(
+        async () => (await windowsTitled('Korvel')).length === 1,
+        'the dialog to go',
+      );
     }
     const [alerted] = await Promise.all([
       page.evaluate(() => {

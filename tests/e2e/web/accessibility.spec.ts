@@ -6,16 +6,14 @@ import { moduleRail, signedInUser, signIn } from '../signIn';
 const service = serviceForThisFile();
 
 test('the sign-in screen has no serious accessibility violation', async ({ page }) => {
+  // An axe run over the whole page: near the default time on a busy machine.
+  test.setTimeout(90_000);
   await page.goto(service().url);
   await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
 });
 
 test('the shell and its overlays pass axe and work from the keyboard', async ({ page }) => {
-  test.fixme(
-    true,
-    'axe: the rail button "Equipes" carries a visible count its name lacks (regression of the merge)',
-  );
   // Four axe runs over the whole page: more than the default time on a busy machine.
   test.setTimeout(120_000);
   await signIn(page, service().url, BRUNO.email, service().password);
@@ -36,6 +34,8 @@ test('the shell and its overlays pass axe and work from the keyboard', async ({ 
   await page.keyboard.press('Enter');
   await expect(page.getByRole('heading', { name: 'Pessoas' })).toBeVisible();
 
+  // The service counts the person in once the window's live connection is up.
+  await expect(signedInUser(page, BRUNO.name)).toHaveAccessibleDescription('Disponível');
   await signedInUser(page, BRUNO.name).focus();
   await page.keyboard.press('Enter');
   await expect(page.getByRole('menuitemradio', { name: 'Disponível' })).toBeFocused();

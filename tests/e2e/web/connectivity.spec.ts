@@ -1,13 +1,12 @@
 import { expect, test } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
-import { moduleRail, signIn } from '../signIn';
+import { signIn } from '../signIn';
 
 const service = serviceForThisFile();
 
 test('a stopped service shows the offline banner, and after its restart the window catches up', async ({
   page,
 }) => {
-  test.fixme(true, 'failed in its first run on the merged tree; to be looked into');
   // The client's subscriptions, on whichever transport the socket uses at the time.
   const subscriptions: string[] = [];
   page.on('request', (request) => {
@@ -28,8 +27,9 @@ test('a stopped service shows the offline banner, and after its restart the wind
   const subscribedBefore = subscriptions.length;
 
   await service().stop();
-  // Any request without an answer tells the window it is offline; opening the activity feed makes one.
-  await moduleRail(page).getByRole('button', { name: 'Atividade', exact: true }).click();
+  // Any request without an answer tells the window it is offline; opening the palette makes one.
+  await page.keyboard.press('Control+k');
+  await page.keyboard.press('Escape');
   await expect(banner).toHaveText('Sem conexão. Suas conversas serão atualizadas ao reconectar.');
 
   const reloaded = page.waitForResponse(
@@ -39,6 +39,6 @@ test('a stopped service shows the offline banner, and after its restart the wind
   await service().start();
   await reloaded;
   await expect(banner).toHaveText('Conexão restabelecida. Sincronizando…');
-  await expect(banner).toHaveText('');
+  await expect(banner).toHaveCount(0);
   await expect.poll(() => subscriptions.length).toBeGreaterThan(subscribedBefore);
 });

@@ -3,25 +3,19 @@ import { seriousViolations } from '../axe';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signIn } from '../signIn';
 import {
+  closeSignedInWindows,
   composer,
   JULIANA,
   message,
-  NEEDS_UPLOADS,
   openConversation,
   send,
   signedInWindow,
 } from '../conversation';
 
 const service = serviceForThisFile();
-
-/** Why the flows below wait: what the service does not answer yet. */
-const NEEDS_CHANNELS = 'the service does not list conversations yet (GET /api/korvel/channels)';
-const NEEDS_MESSAGES =
-  'the service has no message endpoints yet (GET/POST /api/korvel/channels/{id}/messages)';
-const NEEDS_SCHEDULE =
-  'the service has no scheduled messages yet (POST /api/korvel/scheduled-messages)';
-const NEEDS_DRAFTS = 'the service keeps no drafts yet (GET/POST /api/korvel/channels/{id}/draft)';
-const NEEDS_TEAMS = 'the service has no team endpoints yet (POST /api/korvel/teams)';
+// Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
+test.describe.configure({ timeout: 180_000 });
+test.afterEach(closeSignedInWindows);
 
 test('the empty conversation list, its dialog and the teams screen pass axe', async ({ page }) => {
   await signIn(page, service().url, BRUNO.email, service().password);
@@ -46,22 +40,21 @@ test('the empty conversation list, its dialog and the teams screen pass axe', as
 test('a message sent in one window arrives live in the other, announced once', async ({
   browser,
 }) => {
-  test.fixme(true, NEEDS_MESSAGES);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   const juliana = await signedInWindow(browser, service(), JULIANA);
   await openConversation(bruno, JULIANA.name);
   await openConversation(juliana, BRUNO.name);
   await send(bruno, 'Juliana', 'Bom dia, **Juliana**!');
   await expect(message(juliana, 'Bom dia')).toBeVisible();
-  await expect(juliana.locator('[aria-live="polite"]')).toHaveText(
-    'Nova mensagem de Bruno Costa: Bom dia, **Juliana**!',
-  );
+  const announcer = juliana
+    .getByRole('region', { name: BRUNO.name })
+    .locator('[aria-live="polite"]');
+  await expect(announcer).toHaveText('Nova mensagem de Bruno Costa: Bom dia, **Juliana**!');
   await expect(message(juliana, 'Bom dia').locator('strong')).toHaveText('Juliana');
   await expect(message(bruno, 'Bom dia').getByRole('img', { name: 'Lida' })).toBeVisible();
 });
 
 test('reply, react, edit, pin and delete reach the other window', async ({ browser }) => {
-  test.fixme(true, NEEDS_MESSAGES);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   const juliana = await signedInWindow(browser, service(), JULIANA);
   await openConversation(bruno, JULIANA.name);
@@ -102,7 +95,6 @@ test('reply, react, edit, pin and delete reach the other window', async ({ brows
 });
 
 test('search in the conversation finds loaded messages', async ({ browser }) => {
-  test.fixme(true, NEEDS_MESSAGES);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
   await send(bruno, 'Juliana', 'Orçamento do baile');
@@ -114,7 +106,6 @@ test('search in the conversation finds loaded messages', async ({ browser }) => 
 });
 
 test('an attachment uploads with progress and arrives as a file', async ({ browser }) => {
-  test.fixme(true, NEEDS_UPLOADS);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   const juliana = await signedInWindow(browser, service(), JULIANA);
   await openConversation(bruno, JULIANA.name);
@@ -125,12 +116,11 @@ test('an attachment uploads with progress and arrives as a file', async ({ brows
     buffer: Buffer.alloc(300_000, 1),
   });
   await expect(bruno.getByRole('list', { name: 'Anexos' }).getByText('293 KB')).toBeVisible();
-  await bruno.getByRole('button', { name: 'Enviar' }).click();
+  await bruno.getByRole('button', { name: 'Enviar', exact: true }).click();
   await expect(juliana.getByRole('link', { name: 'Baixar ata.pdf' })).toBeVisible();
 });
 
 test('a scheduled message is accepted and leaves the box empty', async ({ browser }) => {
-  test.fixme(true, NEEDS_SCHEDULE);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
   await composer(bruno, 'Juliana').fill('Lembrete da reunião');
@@ -141,7 +131,6 @@ test('a scheduled message is accepted and leaves the box empty', async ({ browse
 });
 
 test('a draft survives a reload of the window', async ({ browser }) => {
-  test.fixme(true, NEEDS_DRAFTS);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
   await composer(bruno, 'Juliana').fill('meio escrito');
@@ -152,8 +141,6 @@ test('a draft survives a reload of the window', async ({ browser }) => {
 });
 
 test('the conversation view, composer, menus and pickers pass axe', async ({ browser }) => {
-  test.fixme(true, NEEDS_CHANNELS);
-  test.setTimeout(120_000);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
   await send(bruno, 'Juliana', 'Olá [anim:party-popper] https://exemplo.com.br/agenda');
@@ -171,13 +158,15 @@ test('the conversation view, composer, menus and pickers pass axe', async ({ bro
 });
 
 test('a team with a channel is created and opened', async ({ page }) => {
-  test.fixme(true, NEEDS_TEAMS);
   await signIn(page, service().url, BRUNO.email, service().password);
   await moduleRail(page).getByRole('button', { name: 'Equipes', exact: true }).click();
   await page.getByRole('button', { name: 'Nova equipe' }).first().click();
   await page.getByRole('textbox', { name: 'Nome da equipe' }).fill('Formaturas 2026');
-  await page.getByRole('button', { name: 'Criar equipe' }).click();
-  await expect(page.getByRole('button', { name: /Formaturas 2026/ })).toBeVisible();
+  await page
+    .getByRole('dialog', { name: 'Nova equipe' })
+    .getByRole('button', { name: 'Criar equipe' })
+    .click();
+  await expect(page.getByRole('button', { name: 'Formaturas 2026', exact: true })).toBeVisible();
   await expect(
     page.getByRole('feed', { name: 'Mensagens' }).or(page.getByText('Diga olá')),
   ).toBeVisible();

@@ -60,11 +60,6 @@ test('the profile editor starts from the user and refuses a bad picture before s
 });
 
 test.describe('with the people endpoints', () => {
-  test.fixme(
-    true,
-    'the service answers users, users/{id}, org, POST me and upload-avatar later today',
-  );
-
   test('the directory finds a colleague and opens the person card', async ({ page }) => {
     await signIn(page, service().url, BRUNO.email, service().password);
     await moduleRail(page).getByRole('button', { name: 'Pessoas' }).click();
@@ -93,7 +88,9 @@ test.describe('with the people endpoints', () => {
     await page.getByRole('button', { name: 'Organograma' }).click();
     await expect(page.getByRole('heading', { name: 'Organograma' })).toBeVisible();
     await expect(page.getByText('Carregando organograma…')).toHaveCount(0);
-    await expect(page.getByRole('button', { name: /Bruno Costa/ })).toBeVisible();
+    // The rail carries a button with the user's name too: look inside the chart.
+    const chart = page.getByRole('region', { name: 'Organograma' });
+    await expect(chart.getByRole('button', { name: /Bruno Costa/ })).toBeVisible();
   });
 
   test('a saved name shows on the rail and survives a reload', async ({ page }) => {
@@ -130,7 +127,10 @@ test.describe('with the people endpoints', () => {
     await moduleRail(page).getByRole('button', { name: 'Pessoas' }).click();
     await page.getByRole('button', { name: /Juliana Souza/ }).click();
     await expect(page.getByRole('dialog', { name: 'Juliana Souza' })).toBeVisible();
+    // The rail around them has its own check with the shell.
     const { violations } = await new AxeBuilder({ page })
+      .include('.people-panel')
+      .include('[role="dialog"]')
       .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'])
       .analyze();
     expect(

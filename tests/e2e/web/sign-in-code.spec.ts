@@ -1,32 +1,48 @@
 import { expect, test, type Page } from '@playwright/test';
 import { lastLoginCode, messagesTo } from '../outbox';
 import { BRUNO, serviceForThisFile } from '../service';
-import { moduleRail, signedInUser } from '../signIn';
+import { moduleRail, signedInUser, signIn } from '../signIn';
 
 const service = serviceForThisFile();
 
-async function requestCodeByEmail(page: Page) {
+// The service sends one code per address a minute: each test asks for a different account's.
+const LUCAS = { email: 'lucas.oliveira@demo.korvel.test' };
+const TATIANE = {
+  email: 'tatiane.rocha@demo.korvel.test',
+  phone: '+55 11 99810-1014',
+};
+
+async function askForCode(page: Page, email: string) {
   await page.goto(service().url);
   await page.getByRole('button', { name: 'Entrar com código' }).click();
-  await page.getByLabel('E-mail da conta').fill(BRUNO.email);
+  await page.getByLabel('E-mail da conta').fill(email);
   await page.getByRole('button', { name: 'Continuar' }).click();
-  // Several channels are offered to an account with a phone; pick the e-mail.
-  const choice = page.getByText('Onde enviamos o código?');
-  const codeForm = page.getByRole('heading', { name: 'Digite o código' });
-  await expect(choice.or(codeForm)).toBeVisible();
-  if (await choice.isVisible()) await page.getByRole('button', { name: /^E-mail/ }).click();
+}
+
+/** An account with a phone is offered its three channels; this picks the e-mail. */
+async function requestCodeByEmail(page: Page, email: string) {
+  await askForCode(page, email);
+  await expect(page.getByText('Onde enviamos o código?')).toBeVisible();
+  await page.getByRole('button', { name: /^E-mail/ }).click();
 }
 
 test.describe('sign-in by code and password recovery', () => {
-  test.fixme(true, 'the service answers request-code, verify-code and forgot-password later today');
-
   test('signs in with a code sent by e-mail, typed in groups of three', async ({ page }) => {
-    await requestCodeByEmail(page);
+    await askForCode(page, BRUNO.email);
+    await expect(page.getByText('Onde enviamos o código?')).toBeVisible();
+    const channels = page.getByRole('button', { name: /^(E-mail|SMS|WhatsApp)\b/ });
+    await expect(channels).toHaveText([
+      /^E-mailb•+a@demo\.korvel\.test$/,
+      /^SMS•••• •••• 1005$/,
+      /^WhatsApp•••• •••• 1005$/,
+    ]);
+    await page.getByRole('button', { name: /^E-mail/ }).click();
 
     await expect(page.getByRole('heading', { name: 'Digite o código' })).toBeVisible();
     await expect(page.getByText(/^Enviamos um código de 9 dígitos por E-mail/)).toBeVisible();
     await expect(page.getByRole('timer')).toHaveText(/^Expira em (10:00|9:5\d)$/);
     await expect(page.getByRole('button', { name: /^Reenviar em \d+s$/ })).toBeDisabled();
+    await expect(page.getByRole('button', { name: 'Usar outro canal' })).toBeVisible();
 
     const code = await lastLoginCode(service(), BRUNO.email);
     const field = page.getByLabel('Código de acesso');
@@ -40,12 +56,37 @@ test.describe('sign-in by code and password recovery', () => {
   });
 
   test('a wrong code keeps the code form with the service error', async ({ page }) => {
-    await requestCodeByEmail(page);
+    await requestCodeByEmail(page, LUCAS.email);
     await page.getByLabel('Código de acesso').fill('000000000');
     await page.getByRole('button', { name: 'Entrar', exact: true }).click();
     await expect(page.getByRole('alert')).not.toBeEmpty();
     await expect(page.getByLabel('Código de acesso')).toBeVisible();
     await expect(moduleRail(page)).toHaveCount(0);
+  });
+
+  test('an account without a phone gets its code by e-mail with no channel to choose', async ({
+    page,
+  }) => {
+    await signIn(page, service().url, TATIANE.email, service().password);
+    await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
+    const settings = page.getByRole('dialog', { name: 'Configurações' });
+    await settings.getByRole('button', { name: 'Editar perfil' }).click();
+    const editor = page.getByRole('dialog', { name: 'Editar perfil' });
+    await editor.getByLabel('Telefone').fill('');
+    await editor.getByRole('button', { name: 'Salvar' }).click();
+    await expect(editor).toHaveCount(0);
+    await settings.getByRole('button', { name: 'Sair da conta' }).click();
+    await expect(moduleRail(page)).toHaveCount(0);
+
+    await askForCode(page, TATIANE.email);
+    await expect(page.getByRole('heading', { name: 'Digite o código' })).toBeVisible();
+    await expect(
+      page.getByText(/^Enviamos um código de 9 dígitos por E-mail para t•+a@demo\.korvel\.test\.$/),
+    ).toBeVisible();
+    await expect(page.getByText('Onde enviamos o código?')).toHaveCount(0);
+    await expect(page.getByRole('button', { name: 'Usar outro canal' })).toHaveCount(0);
+    expect(await lastLoginCode(service(), TATIANE.email)).toMatch(/^\d{9}$/);
+    expect(await messagesTo(service(), TATIANE.phone)).toEqual([]);
   });
 
   test('the recovery request answers the same for known and unknown e-mails', async ({ page }) => {

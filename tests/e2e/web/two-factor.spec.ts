@@ -1,7 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import { serviceForThisFile } from '../service';
 import { fillCredentials, moduleRail, signedInUser, signIn } from '../signIn';
-import { totp } from '../totp';
+import { TOTP_STEP_MS, totp } from '../totp';
 
 const service = serviceForThisFile();
 
@@ -13,15 +13,19 @@ async function openSecurity(page: Page) {
   return page.getByRole('dialog', { name: 'Configurações' });
 }
 
-test.describe('the second sign-in factor', () => {
-  test.fixme(
-    true,
-    'the service answers auth/me, 2fa/setup, 2fa/verify, 2fa/login and 2fa/disable later today',
-  );
+/** The app's first code after the one shown at `usedAt`, waiting for it to come up. */
+async function nextTotp(secret: string, usedAt: number): Promise<string> {
+  const nextStepAt = (Math.floor(usedAt / TOTP_STEP_MS) + 1) * TOTP_STEP_MS;
+  await new Promise((resolve) => setTimeout(resolve, Math.max(0, nextStepAt - Date.now())));
+  return totp(secret);
+}
 
+test.describe('the second sign-in factor', () => {
   test('is turned on with the app code, then asked at every sign-in, then turned off', async ({
     page,
   }) => {
+    // Up to one app code's lifetime waiting for a fresh code.
+    test.setTimeout(120_000);
     await signIn(page, service().url, JULIANA.email, service().password);
     const settings = await openSecurity(page);
     await expect(
@@ -32,7 +36,8 @@ test.describe('the second sign-in factor', () => {
     await dialog.getByRole('button', { name: 'Ativar agora' }).click();
     await expect(dialog.getByAltText('QR Code do segundo fator')).toBeVisible();
     const secret = (await dialog.locator('code').innerText()).trim();
-    await dialog.getByLabel('Código do app').fill(totp(secret));
+    const enabledAt = Date.now();
+    await dialog.getByLabel('Código do app').fill(totp(secret, enabledAt));
     await dialog.getByRole('button', { name: 'Ativar', exact: true }).click();
     await expect(dialog.getByText(/Guarde o acesso ao app autenticador/)).toBeVisible();
     await dialog.getByRole('button', { name: 'Concluir' }).click();
@@ -46,7 +51,15 @@ test.describe('the second sign-in factor', () => {
     await page.getByLabel('Código de autenticação').fill('000000');
     await page.getByRole('button', { name: 'Verificar e entrar' }).click();
     await expect(page.getByRole('alert')).not.toBeEmpty();
-    await page.getByLabel('Código de autenticação').fill(totp(secret));
+    // Each code is taken once: the app's code that turned the factor on no longer signs in.
+    await page.getByLabel('Código de autenticação').fill(totp(secret, enabledAt));
+    const replayed = page.waitForResponse((response) =>
+      response.url().endsWith('/api/membership/auth/2fa/login'),
+    );
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    expect((await replayed).status()).toBe(401);
+    await expect(page.getByRole('alert')).not.toBeEmpty();
+    await page.getByLabel('Código de autenticação').fill(await nextTotp(secret, enabledAt));
     await page.getByRole('button', { name: 'Verificar e entrar' }).click();
     await expect(signedInUser(page, JULIANA.name)).toBeVisible();
 

@@ -1,8 +1,11 @@
 import { expect, test } from '@playwright/test';
-import { JULIANA, NEEDS_UPLOADS, openConversation, signedInWindow } from '../conversation';
+import { closeSignedInWindows, JULIANA, openConversation, signedInWindow } from '../conversation';
 import { BRUNO, serviceForThisFile } from '../service';
 
 const service = serviceForThisFile();
+// Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
+test.describe.configure({ timeout: 180_000 });
+test.afterEach(closeSignedInWindows);
 
 // Chromium's fake microphone answers getUserMedia with a tone, and its fake prompt grants it.
 test.use({
@@ -18,19 +21,19 @@ test.use({
 });
 
 test('a voice note is recorded, uploaded and plays in the other window', async ({ browser }) => {
-  test.fixme(true, NEEDS_UPLOADS);
   const bruno = await signedInWindow(browser, service(), BRUNO);
   const juliana = await signedInWindow(browser, service(), JULIANA);
   await openConversation(bruno, JULIANA.name);
   await openConversation(juliana, BRUNO.name);
   await bruno.getByRole('button', { name: 'Mensagem de voz' }).click();
   await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible();
-  await expect(bruno.getByText('0:02')).toBeVisible();
+  // The counter moves every second; any reading from two seconds on shows it counted.
+  await expect(bruno.getByText(/^0:(0[2-9]|[1-5]\d)$/)).toBeVisible();
   await bruno.getByRole('button', { name: 'Concluir', exact: true }).click();
   await expect(
     bruno.getByRole('list', { name: 'Anexos' }).getByText(/^audio_\d+\.webm$/),
   ).toBeVisible();
-  await expect(bruno.getByRole('button', { name: 'Enviar' })).toBeEnabled();
-  await bruno.getByRole('button', { name: 'Enviar' }).click();
+  await expect(bruno.getByRole('button', { name: 'Enviar', exact: true })).toBeEnabled();
+  await bruno.getByRole('button', { name: 'Enviar', exact: true }).click();
   await expect(juliana.locator('audio')).toHaveCount(1);
 });

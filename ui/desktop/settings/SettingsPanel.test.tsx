@@ -120,6 +120,33 @@ describe('settings panel', () => {
     expect(screen.queryByRole('dialog', { name: 'Configurações' })).toBeNull();
   });
 
+  it('keeps Tab inside: past the last control back to "Fechar", and Shift+Tab back round', async () => {
+    const { user, dialog } = await openSettings();
+    const panel = screen.getByRole('dialog', { name: 'Configurações' });
+    expect(panel).toHaveFocus();
+    await user.tab({ shift: true });
+    const signOut = dialog.getByRole('button', { name: /Sair da conta/ });
+    expect(signOut).toHaveFocus();
+    await user.tab();
+    expect(dialog.getByRole('button', { name: 'Fechar' })).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(signOut).toHaveFocus();
+  });
+
+  it('leaves the focus on a control after a key changes what it controls', async () => {
+    const { user, dialog } = await openSettings();
+    const uses: [HTMLElement, string, string][] = [
+      [dialog.getByRole('switch', { name: 'Exibir Quadros' }), 'aria-checked', 'false'],
+      [dialog.getByRole('button', { name: 'Escuro' }), 'aria-pressed', 'true'],
+    ];
+    for (const [control, attribute, value] of uses) {
+      control.focus();
+      await user.keyboard(' ');
+      expect(control).toHaveAttribute(attribute, value);
+      expect(control).toHaveFocus();
+    }
+  });
+
   it('opens the profile editor over the panel; Escape closes only the editor', async () => {
     const { user, dialog } = await openSettings();
     await user.click(dialog.getByRole('button', { name: 'Editar perfil' }));

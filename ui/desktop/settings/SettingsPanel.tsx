@@ -3,6 +3,7 @@ import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { Avatar } from '../../workspace/Avatar';
 import { CloseButton } from '../../workspace/CloseButton';
+import { keepTabInside } from '../../workspace/keepTabInside';
 import { EditProfileModal } from '../../workspace/people/EditProfileModal';
 import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
@@ -94,8 +95,13 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
   const headingId = useId();
   const menuItems = menuItemsFor(me);
 
+  // Only on opening: the shell hands a new onClose on every change, which must not pull the focus
+  // away from the control just used.
   useEffect(() => {
     panelRef.current?.focus();
+  }, []);
+
+  useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
     };
@@ -143,6 +149,9 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
         tabIndex={-1}
         onMouseDown={(event) => {
           event.stopPropagation();
+        }}
+        onKeyDown={(event) => {
+          keepTabInside(event, panelRef.current);
         }}
       >
         <header className="settings-head">

@@ -19,15 +19,24 @@ const loaded: { options: { autoplay: boolean; loop: boolean }; item: FakeItem }[
 vi.mock('lottie-web/build/player/lottie_light', () => ({
   default: {
     loadAnimation: (options: { autoplay: boolean; loop: boolean }) => {
+      let destroyed = false;
       const item: FakeItem = {
         totalFrames: 60,
         listeners: new Map(),
-        addEventListener: (name, callback) => item.listeners.set(name, callback),
-        removeEventListener: vi.fn(),
+        addEventListener: (name, callback) => {
+          if (destroyed) throw new TypeError('listener added to a destroyed animation');
+          item.listeners.set(name, callback);
+        },
+        // Like the player: a destroyed animation has no listener table left.
+        removeEventListener: () => {
+          if (destroyed) throw new TypeError('listener removed from a destroyed animation');
+        },
         goToAndPlay: vi.fn(),
         goToAndStop: vi.fn(),
         setLoop: vi.fn(),
-        destroy: vi.fn(),
+        destroy: vi.fn(() => {
+          destroyed = true;
+        }),
       };
       loaded.push({ options, item });
       return item;
@@ -82,6 +91,18 @@ describe('LottieIcon', () => {
     const { item } = loaded[0];
     act(() => item.listeners.get('complete')?.());
     expect(item.goToAndStop).toHaveBeenLastCalledWith(59, true);
+  });
+
+  it('replays while play is on, and unmounts cleanly once loaded', async () => {
+    loaded.length = 0;
+    const view = render(<LottieIcon name="typing" play loop />);
+    await domLoaded();
+    const { item } = loaded[0];
+    expect(item.setLoop).toHaveBeenLastCalledWith(true);
+    act(() => item.listeners.get('complete')?.());
+    expect(item.goToAndPlay).toHaveBeenLastCalledWith(0, true);
+    expect(() => view.unmount()).not.toThrow();
+    expect(item.destroy).toHaveBeenCalledTimes(1);
   });
 
   it('draws nothing for an unknown name', () => {

@@ -25,21 +25,12 @@ function iconLastFrame(item: AnimationItem, data: unknown): number {
 /** A small animated icon: one run on load, replayed while `play` is on. */
 export function LottieIcon({ name, size = 22, play = false, loop = false, className }: Props) {
   const data = resolveIcon(name);
-  const { container, item } = useLottie(data, true, false);
   const hasRun = useRef(false);
-
-  useEffect(() => {
-    if (!item) return;
-    const onComplete = () => {
-      hasRun.current = true;
-      if (play) item.goToAndPlay(0, true);
-      else item.goToAndStop(iconLastFrame(item, data), true);
-    };
-    item.addEventListener('complete', onComplete);
-    return () => {
-      item.removeEventListener('complete', onComplete);
-    };
-  }, [item, play, data]);
+  const { container, item } = useLottie(data, true, false, (done) => {
+    hasRun.current = true;
+    if (play) done.goToAndPlay(0, true);
+    else done.goToAndStop(iconLastFrame(done, data), true);
+  });
 
   useEffect(() => {
     if (!item) return;

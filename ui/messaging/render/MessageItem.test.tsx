@@ -103,6 +103,14 @@ describe('MessageItem', () => {
     expect(handlers.onEdit).toHaveBeenCalledWith('oi tudo bem?');
   });
 
+  it('a grouped message shows its time line only when edited', () => {
+    renderItem({ id: 'plain' }, { grouped: true, showTime: false });
+    renderItem({ id: 'edited', edited: true }, { grouped: true, showTime: false });
+    const [plain, edited] = screen.getAllByRole('article');
+    expect(within(plain).queryByText('editado')).toBeNull();
+    expect(within(edited).getByText('editado')).toBeVisible();
+  });
+
   it('draws a voice message as an audio player and other files as tiles', () => {
     renderItem({
       text: '',

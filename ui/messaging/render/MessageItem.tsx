@@ -217,7 +217,8 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
             ))}
           </div>
         )}
-        {showTime && !editing && (
+        {/* An edit is always marked, even inside a group whose time line is hidden. */}
+        {(showTime || msg.edited) && !editing && (
           <div className="msg-meta">
             <span>{time(msg.ts)}</span>
             {msg.edited && <span>editado</span>}

@@ -7,7 +7,7 @@ export function ConversationStart({ channel, other }: { channel: Channel; other?
   const text =
     channel.type === 'dm' && other
       ? `Este é o começo da sua conversa com ${firstName(other.name)}.`
-      : (channel.topic ?? 'Este é o começo do canal. Diga olá! 👋');
+      : channel.topic || 'Este é o começo do canal. Diga olá! 👋';
   return (
     <div className="msg-start">
       {other ? (

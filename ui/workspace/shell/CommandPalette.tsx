@@ -1,6 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useStore } from '../AppProvider';
 import { Avatar } from '../Avatar';
+import { keepTabInside } from '../keepTabInside';
 import { filterItems, groupItems, paletteItems, type PaletteItem } from './paletteModel';
 import { usePaletteSources } from './usePaletteSources';
 import './CommandPalette.css';
@@ -17,6 +18,7 @@ export function CommandPalette({ onClose }: Props) {
   const sources = usePaletteSources(query, store.users);
   const listId = useId();
   const inputRef = useRef<HTMLInputElement>(null);
+  const paletteRef = useRef<HTMLDivElement>(null);
 
   const items = useMemo(
     () =>
@@ -65,6 +67,8 @@ export function CommandPalette({ onClose }: Props) {
       run(items[selected]);
     } else if (event.key === 'Escape') {
       onClose();
+    } else {
+      keepTabInside(event, paletteRef.current);
     }
   };
 
@@ -72,6 +76,7 @@ export function CommandPalette({ onClose }: Props) {
   return (
     <div className="palette-backdrop" onMouseDown={onClose}>
       <div
+        ref={paletteRef}
         className="palette"
         role="dialog"
         aria-modal="true"

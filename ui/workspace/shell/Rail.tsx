@@ -2,6 +2,7 @@ import { MoreHorizontal, Settings } from 'lucide-react';
 import { useEffect, useId, useRef, useState, type FocusEvent, type MouseEvent } from 'react';
 import type { User } from '../../service/records';
 import { Avatar } from '../Avatar';
+import { presenceLabel } from '../presence';
 import { badgeText, type RailEntry } from './railModel';
 import { moreMenuTop } from './railOverflow';
 import { useDismiss } from './useDismiss';
@@ -25,10 +26,13 @@ interface Tip {
   top: number;
 }
 
-/** The count is the button's description; its name stays the tooltip's text. */
+/**
+ * Drawn over the button but outside it, so the button's name stays the tooltip's text; assistive
+ * technology hears the count as the button's description instead of a stray number.
+ */
 function Badge({ id, count }: { id: string; count: number }) {
   return count > 0 ? (
-    <span className="rail-badge" id={id}>
+    <span className="rail-badge" id={id} aria-hidden="true">
       {badgeText(count)}
     </span>
   ) : null;
@@ -46,6 +50,7 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
   const moreRef = useRef<HTMLDivElement>(null);
   const idPrefix = useId();
   const badgeId = (id: string) => `${idPrefix}-${id}-badge`;
+  const presenceId = `${idPrefix}-presence`;
   const shown = entries.slice(0, visible);
   const hidden = entries.slice(visible).filter((entry): entry is Button => entry.kind === 'button');
   const hiddenBadge = hidden.reduce((sum, entry) => sum + entry.badge, 0);
@@ -99,22 +104,22 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
               role="separator"
             />
           ) : (
-            <button
-              key={entry.id}
-              type="button"
-              data-rail-entry="button"
-              className={`rail-button${entry.active ? ' active' : ''}`}
-              aria-label={entry.label}
-              {...badgeProps(badgeId(entry.id), entry.badge)}
-              aria-current={entry.active ? 'page' : undefined}
-              onClick={() => {
-                onSelect(entry.id);
-              }}
-              {...tipProps(entry.label)}
-            >
-              <entry.icon size={20} aria-hidden="true" />
+            <div key={entry.id} className="rail-slot" data-rail-entry="button">
+              <button
+                type="button"
+                className={`rail-button${entry.active ? ' active' : ''}`}
+                aria-label={entry.label}
+                {...badgeProps(badgeId(entry.id), entry.badge)}
+                aria-current={entry.active ? 'page' : undefined}
+                onClick={() => {
+                  onSelect(entry.id);
+                }}
+                {...tipProps(entry.label)}
+              >
+                <entry.icon size={20} aria-hidden="true" />
+              </button>
               <Badge id={badgeId(entry.id)} count={entry.badge} />
-            </button>
+            </div>
           ),
         )}
         {hidden.length > 0 && (
@@ -130,8 +135,8 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
               {...tipProps('Mais')}
             >
               <MoreHorizontal size={20} aria-hidden="true" />
-              <Badge id={badgeId('more')} count={hiddenBadge} />
             </button>
+            <Badge id={badgeId('more')} count={hiddenBadge} />
             {more && (
               <div
                 className="rail-more-menu"
@@ -176,12 +181,17 @@ export function Rail({ entries, me, onSelect, onOpenSettings, onOpenPresence }: 
           type="button"
           className="rail-button rail-me"
           aria-label={me.name}
+          aria-describedby={presenceId}
           aria-haspopup="menu"
           onClick={onOpenPresence}
           {...tipProps(me.name)}
         >
           <Avatar user={me} size={34} />
         </button>
+        {/* The dot's colour, in words. */}
+        <span id={presenceId} hidden>
+          {presenceLabel(me.presence)}
+        </span>
       </div>
       {tip && (
         <div className="rail-tooltip" role="tooltip" style={{ left: tip.left, top: tip.top }}>

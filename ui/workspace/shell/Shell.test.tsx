@@ -204,6 +204,15 @@ describe('command palette', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('keeps the focus on its search field on Tab and Shift+Tab', async () => {
+    const { user, input } = await openPalette();
+    expect(input).toHaveFocus();
+    await user.tab();
+    expect(input).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(input).toHaveFocus();
+  });
+
   it('runs the selected item with Enter and says when nothing matches', async () => {
     const { user, input } = await openPalette();
     await user.type(input, 'zzz');
@@ -217,7 +226,9 @@ describe('command palette', () => {
 describe('presence menu', () => {
   it('marks the current presence, applies a choice and closes with Escape', async () => {
     const user = await renderShell();
-    await user.click(rail().getByRole('button', { name: 'Ana Lima' }));
+    const me = rail().getByRole('button', { name: 'Ana Lima' });
+    expect(me).toHaveAccessibleDescription('Disponível');
+    await user.click(me);
     expect(screen.getByRole('menuitemradio', { name: 'Disponível' })).toHaveAttribute(
       'aria-checked',
       'true',
@@ -227,14 +238,15 @@ describe('presence menu', () => {
     expect(sentRequests(fetchMock).find((r) => r.target === '/api/korvel/presence')?.body).toEqual({
       status: 'busy',
     });
-    await user.click(rail().getByRole('button', { name: 'Ana Lima' }));
+    expect(me).toHaveAccessibleDescription('Ocupado');
+    await user.click(me);
     expect(screen.getByRole('menuitemradio', { name: 'Ocupado' })).toHaveAttribute(
       'aria-checked',
       'true',
     );
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('menu')).toBeNull();
-    expect(rail().getByRole('button', { name: 'Ana Lima' })).toHaveFocus();
+    expect(me).toHaveFocus();
   });
 });
 

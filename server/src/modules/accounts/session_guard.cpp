@@ -1,5 +1,7 @@
 #include "modules/accounts/session_guard.h"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -101,8 +103,13 @@ SessionGuard::SessionGuard(realtime::Namespace& nsp, SessionService& sessions, B
       pool_(pool),
       max_sockets_per_person_(max_sockets_per_person),
       ledger_(std::make_shared<Ledger>()),
+      executor_(executor),
       sweep_timer_(std::move(executor)) {
     nsp.use([this](Socket& socket) { return admit(socket); });
+    nsp.on_connection([this](Socket& socket) {
+        const auto& token = socket.auth().value("token", std::string());
+        asio::co_spawn(executor_, confirm(socket.shared_from_this(), token), asio::detached);
+    });
     sweep();
 }
 
@@ -122,6 +129,13 @@ asio::awaitable<std::optional<Json>> SessionGuard::admit(Socket& socket) {
     socket.set_user_id(session->user_id);
     socket.join(user_room(session->user_id));
     co_return std::nullopt;
+}
+
+// Ending a person's sessions cannot reach a socket between its session check and its arrival: looked up again
+// once it has arrived, a session ended meanwhile closes it.
+asio::awaitable<void> SessionGuard::confirm(std::shared_ptr<Socket> socket, std::string token) {
+    auto find = [this, &token] { return sessions_.find(token); };
+    if (!co_await pool_.run(find)) socket->disconnect();
 }
 
 void SessionGuard::end_sockets_of(std::int64_t user_id) {

@@ -17,7 +17,8 @@ namespace korvel::accounts {
 
 // Admits to a namespace only sockets whose connect payload carries the token of a live session
 // (`auth.token`). Each admitted socket joins its user's personal room and counts against its person's limit
-// of open sockets; when its session ends, the server disconnects it. Keep alive while the server runs.
+// of open sockets; when its session ends, the server disconnects it, and so does ending all of a person's
+// sessions, even while one of their sockets is still being admitted. Keep alive while the server runs.
 class SessionGuard {
   public:
     SessionGuard(realtime::Namespace& nsp, SessionService& sessions, BlockingPool& pool,
@@ -31,6 +32,7 @@ class SessionGuard {
   private:
     class Ledger;
     boost::asio::awaitable<std::optional<realtime::Json>> admit(realtime::Socket& socket);
+    boost::asio::awaitable<void> confirm(std::shared_ptr<realtime::Socket> socket, std::string token);
     void sweep();
 
     SessionService& sessions_;
@@ -38,6 +40,7 @@ class SessionGuard {
     const std::size_t max_sockets_per_person_;
     // Shared with the sockets, which may outlive this guard at shutdown.
     std::shared_ptr<Ledger> ledger_;
+    boost::asio::any_io_executor executor_;
     boost::asio::steady_timer sweep_timer_;
 };
 

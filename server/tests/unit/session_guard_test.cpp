@@ -1,0 +1,99 @@
+#include "modules/accounts/session_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <map>
+#include <mutex>
+
+namespace korvel::accounts {
+namespace {
+
+namespace asio = boost::asio;
+using realtime::Json;
+using realtime::Socket;
+
+constexpr std::int64_t kReset = 2;  // the person whose password is reset
+
+// Sessions in memory; ending a person's sessions is what a password reset does to the database.
+class MemorySessions : public SessionStore {
+  public:
+    void create_session(const SessionRecord& session) override {
+        std::lock_guard lock(mutex_);
+        sessions_[session.token_hash] = session;
+    }
+    std::optional<SessionRecord> find_live_session(std::string_view token_hash,
+                                                   std::int64_t now_ms) override {
+        std::lock_guard lock(mutex_);
+        auto found = sessions_.find(token_hash);
+        if (found == sessions_.end() || found->second.expires_at <= now_ms) return std::nullopt;
+        return found->second;
+    }
+    void touch_session(std::string_view, std::int64_t) override {}
+    void delete_expired_sessions(std::int64_t) override {}
+
+    void end_sessions_of(std::int64_t user_id) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(sessions_, [user_id](const auto& entry) { return entry.second.user_id == user_id; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, SessionRecord, std::less<>> sessions_;
+};
+
+class SessionGuardTest : public ::testing::Test {
+  protected:
+    // A socket with `token` goes through admission and whatever the guard does after; true when it stays.
+    bool stays_connected(const std::string& token) {
+        auto engine =
+            std::make_shared<realtime::EngineSession>(asio::make_strand(io_), realtime::random_id(),
+                                                      realtime::EngineOptions{}, [](const std::string&) {});
+        auto socket = std::make_shared<Socket>(nsp_, engine, Json{{"token", token}});
+        engines_.push_back(engine);
+        sockets_.push_back(socket);
+        asio::co_spawn(
+            io_,
+            [this, socket]() -> asio::awaitable<void> {
+                if (!co_await nsp_.admit(*socket)) nsp_.add(socket);
+            },
+            asio::detached);
+        io_.restart();
+        io_.run_for(std::chrono::seconds(1));
+        return nsp_.connected(*socket);
+    }
+
+    asio::io_context io_;
+    realtime::SocketServer server_;
+    realtime::Namespace& nsp_ = server_.of("/");
+    MemorySessions store_;
+    SessionService sessions_{store_, std::chrono::hours(1)};
+    BlockingPool pool_{1};
+    SessionGuard guard_{nsp_, sessions_, pool_, io_.get_executor(), 4};
+    std::vector<std::shared_ptr<realtime::EngineSession>> engines_;
+    std::vector<std::shared_ptr<Socket>> sockets_;
+};
+
+TEST_F(SessionGuardTest, SessionsEndedWhileASocketIsAdmittedCloseItOnArrival) {
+    const auto kept = sessions_.issue(1).token;
+    const auto reset = sessions_.issue(kReset).token;
+    // A later admission check runs after the guard has found the session and before the socket arrives: a
+    // password reset lands there, when ending the person's sockets cannot reach this one yet.
+    nsp_.use([this](Socket& socket) -> asio::awaitable<std::optional<Json>> {
+        if (socket.user_id() == kReset) {
+            store_.end_sessions_of(kReset);
+            guard_.end_sockets_of(kReset);
+        }
+        co_return std::nullopt;
+    });
+
+    EXPECT_TRUE(stays_connected(kept));
+    EXPECT_FALSE(stays_connected(reset));
+    EXPECT_FALSE(stays_connected(reset)) << "and its token opens no socket any more";
+}
+
+}  // namespace
+}  // namespace korvel::accounts
