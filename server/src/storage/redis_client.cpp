@@ -22,28 +22,34 @@ RedisClient::RedisClient(std::string host, std::uint16_t port) : host_(std::move
 RedisClient::~RedisClient() = default;
 
 std::optional<RedisReply> RedisClient::run(const std::vector<std::string>& words) {
-    std::lock_guard lock(mutex_);
-    if (!connection_) {
-        connection_.reset(redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout));
-        if (!connection_ || connection_->err) {
-            connection_.reset();
-            return std::nullopt;
-        }
-        redisSetTimeout(connection_.get(), kReplyTimeout);
-        redisEnableKeepAlive(connection_.get());
-    }
     std::vector<const char*> argv;
     std::vector<std::size_t> lengths;
     for (const auto& word : words) {
         argv.push_back(word.data());
         lengths.push_back(word.size());
     }
-    std::unique_ptr<redisReply, ReplyDeleter> reply(static_cast<redisReply*>(
-        redisCommandArgv(connection_.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
-    if (!reply) {
-        connection_.reset();  // the connection is in an unknown state after a failed exchange
-        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    std::unique_ptr<redisReply, ReplyDeleter> reply;
+    // A connection kept from before Redis restarted fails on first use: one more try on a new one.
+    for (int attempt = 0; attempt < 2 && !reply; ++attempt) {
+        const bool kept = connection_ != nullptr;
+        if (!connection_) {
+            connection_.reset(redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout));
+            if (!connection_ || connection_->err) {
+                connection_.reset();
+                return std::nullopt;
+            }
+            redisSetTimeout(connection_.get(), kReplyTimeout);
+            redisEnableKeepAlive(connection_.get());
+        }
+        reply.reset(static_cast<redisReply*>(
+            redisCommandArgv(connection_.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
+        if (!reply) {
+            connection_.reset();  // the connection is in an unknown state after a failed exchange
+            if (!kept) return std::nullopt;
+        }
     }
+    if (!reply) return std::nullopt;
     RedisReply answer;
     switch (reply->type) {
         case REDIS_REPLY_INTEGER:

@@ -123,6 +123,55 @@ async function withWatchers(check) {
   }
 }
 
+describe('presence across nodes', () => {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  it('keeps a person connected to two nodes online until the last connection goes', () =>
+    withWatchers(async ({ heardOnA, heardOnB }) => {
+      const onA = await connect(nodeA, visitorToken);
+      const onB = await connect(nodeB, visitorToken);
+      try {
+        await until(() => heardOnA.includes('available'), 'the visitor to come online');
+        onA.disconnect();
+        await sleep(1000);
+        assert.deepEqual(heardOnA, ['available']);
+        assert.deepEqual(heardOnB, ['available']);
+        onB.disconnect();
+        await until(() => heardOnA.includes('offline') && heardOnB.includes('offline'), 'offline');
+        assert.deepEqual(heardOnA, ['available', 'offline']);
+      } finally {
+        onA.close();
+        onB.close();
+      }
+    }));
+
+  it('shows the people of a node killed without a goodbye offline once its lease runs out', () =>
+    withWatchers(async ({ heardOnA }) => {
+      const doomed = await startServer(shared, { database });
+      const visitor = await connect(doomed, visitorToken);
+      const onA = await connect(nodeA, visitorToken);
+      try {
+        await until(() => heardOnA.includes('available'), 'the visitor to come online');
+        // Still connected on A: the dead node's going changes nothing.
+        await doomed.stop('SIGKILL');
+        await sleep(LEASE_MS * 2);
+        assert.deepEqual(heardOnA, ['available']);
+      } finally {
+        visitor.close();
+      }
+
+      const other = await startServer(shared, { database });
+      const alone = await connect(other, visitorToken);
+      onA.disconnect();
+      await sleep(500);
+      assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');
+      await other.stop('SIGKILL');
+      alone.close();
+      await until(() => heardOnA.includes('offline'), 'the lease to run out', LEASE_MS * 4);
+      assert.deepEqual(heardOnA, ['available', 'offline']);
+    }));
+});
+
 describe('events across nodes through Redis', () => {
   it('relays to a room across nodes, leaving out only the sending socket', async () => {
     const sender = await connect(nodeA, visitorToken);
@@ -172,49 +221,5 @@ describe('events across nodes through Redis', () => {
         await visit(nodeA);
         await new Promise((resolve) => setTimeout(resolve, 250));
       }
-    }));
-});
-
-describe('presence across nodes', () => {
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-  it('keeps a person connected to two nodes online until the last connection goes', () =>
-    withWatchers(async ({ heardOnA, heardOnB }) => {
-      const onA = await connect(nodeA, visitorToken);
-      const onB = await connect(nodeB, visitorToken);
-      await until(() => heardOnA.includes('available'), 'the visitor to come online');
-      onA.disconnect();
-      await sleep(1000);
-      assert.deepEqual(heardOnA, ['available']);
-      assert.deepEqual(heardOnB, ['available']);
-      onB.disconnect();
-      await until(() => heardOnA.includes('offline') && heardOnB.includes('offline'), 'offline');
-      assert.deepEqual(heardOnA, ['available', 'offline']);
-    }));
-
-  it('shows the people of a node killed without a goodbye offline once its lease runs out', () =>
-    withWatchers(async ({ heardOnA }) => {
-      const doomed = await startServer(shared, { database });
-      const visitor = await connect(doomed, visitorToken);
-      const onA = await connect(nodeA, visitorToken);
-      try {
-        await until(() => heardOnA.includes('available'), 'the visitor to come online');
-        // Still connected on A: the dead node's going changes nothing.
-        await doomed.stop('SIGKILL');
-        await sleep(LEASE_MS * 2);
-        assert.deepEqual(heardOnA, ['available']);
-      } finally {
-        visitor.close();
-      }
-
-      const other = await startServer(shared, { database });
-      const alone = await connect(other, visitorToken);
-      onA.disconnect();
-      await sleep(500);
-      assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');
-      await other.stop('SIGKILL');
-      alone.close();
-      await until(() => heardOnA.includes('offline'), 'the lease to run out', LEASE_MS * 4);
-      assert.deepEqual(heardOnA, ['available', 'offline']);
     }));
 });

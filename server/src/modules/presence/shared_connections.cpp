@@ -38,7 +38,7 @@ std::vector<std::int64_t> user_ids(const std::vector<std::string>& texts) {
 SharedConnections::SharedConnections(storage::RedisClient& redis, std::chrono::milliseconds lease,
                                      std::function<std::vector<std::int64_t>()> here)
     : redis_(redis), lease_(lease), here_(std::move(here)), node_(realtime::random_id()) {
-    list_node();
+    list_node(false);  // nobody is connected yet, and the list of people may not be ready
     renewer_ = std::thread([this] { renew_loop(); });
 }
 
@@ -62,8 +62,8 @@ void SharedConnections::on_people_gone(PeopleGone gone) {
 bool SharedConnections::connected_anywhere(std::int64_t user_id, bool here) {
     const auto id = std::to_string(user_id);
     const auto recorded = redis_.run({here ? "SADD" : "SREM", people_key(node_), id});
-    // Connected here is connected, whatever Redis knows yet (a Redis that just came back lists this node
-    // only at its next renewal).
+    // Connected here is connected, whatever Redis knows yet (a Redis that came back empty lists this node
+    // again at its next renewal, a third of the lease later).
     if (here) return true;
     auto anywhere = recorded ? redis_.run({"EVAL", std::string(kConnectedAnywhere), "1", std::string(kNodes),
                                            id, std::string(kPrefix)})
@@ -88,22 +88,18 @@ void SharedConnections::renew_loop() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, period, [this] { return stopping_; })) {
         lock.unlock();
-        renew();
+        list_node(true);
         reap_gone_nodes();
         lock.lock();
     }
 }
 
-bool SharedConnections::list_node() {
-    if (!redis_.run({"SET", alive_key(node_), "1", "PX", std::to_string(lease_.count())})) return false;
+void SharedConnections::list_node(bool record_people) {
+    if (!redis_.run({"SET", alive_key(node_), "1", "PX", std::to_string(lease_.count())})) return;
     const auto added = redis_.run({"SADD", std::string(kNodes), node_});
-    return added && added->integer == 1;
-}
-
-void SharedConnections::renew() {
-    // Listed anew: another node took this one for gone (Redis was away past the lease) and removed its
-    // people, who are recorded again.
-    if (!list_node()) return;
+    // Listed anew: Redis came back empty, or another node took this one for gone and removed its people,
+    // who are recorded again.
+    if (!record_people || !added || added->integer != 1) return;
     std::vector<std::string> command{"SADD", people_key(node_)};
     for (const auto id : here_()) command.push_back(std::to_string(id));
     if (command.size() > 2) redis_.run(command);

@@ -19,8 +19,8 @@ namespace korvel::presence {
 // sockets alone.
 class SharedConnections final : public ConnectionRegistry {
   public:
-    // `here` lists the people with a connection on this node, to record them again after this node was
-    // taken for gone (Redis was away for longer than the lease).
+    // `here` lists the people with a connection on this node, to record them again when this node is listed
+    // anew (Redis came back empty, or another node took this one for gone).
     SharedConnections(storage::RedisClient& redis, std::chrono::milliseconds lease,
                       std::function<std::vector<std::int64_t>()> here);
     ~SharedConnections() override;
@@ -32,9 +32,8 @@ class SharedConnections final : public ConnectionRegistry {
 
   private:
     void renew_loop();
-    // Renews this node's lease and lists it; true when it was not listed.
-    bool list_node();
-    void renew();
+    // Renews this node's lease and lists it; when it was not listed, records its people again if asked.
+    void list_node(bool record_people);
     void reap_gone_nodes();
     std::string alive_key(const std::string& node) const;
     std::string people_key(const std::string& node) const;
