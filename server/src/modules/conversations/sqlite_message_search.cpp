@@ -49,8 +49,8 @@ class FtsMessageSearch final : public MessageSearch {
                                          std::size_t limit) override {
         const auto expression = match_expression(query);
         if (expression.empty()) return {};
-        return find_hits(db_, "messages_fts f JOIN messages m ON m.id = f.rowid", "messages_fts MATCH ?", user_id,
-                         expression, limit);
+        return find_hits(db_, "messages_fts f JOIN messages m ON m.id = f.rowid", "messages_fts MATCH ?",
+                         user_id, expression, limit);
     }
 
   private:
