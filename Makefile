@@ -17,12 +17,17 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 12G
 endif
 
-.PHONY: run test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-server-pg server-tsan test-server-tsan test-conformance test-ui test-e2e test-host format fuzz fuzz-build fuzz-realtime \
-        fuzz-http bench-realtime bench-realtime-generator bench-api bench-host bench-conversation
+.PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
+        lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e \
+        test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
+        bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
+
+# The service as two nodes on PostgreSQL and Redis behind HAProxy, on this machine (README: "Cluster").
+run-cluster: deps server ui-web
+	scripts/run_cluster.sh
 
 test: deps
 	scripts/test.sh
@@ -82,12 +87,14 @@ test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test --test-timeout=120000 server/tests/realtime/
 
-# The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both (message
-# search is the one store with no PostgreSQL implementation yet).
+# The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
 STORE_TESTS := ^(ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions)
-STORES_NOT_YET_ON_POSTGRES := SearchFoldsAccents
+# Two nodes on PostgreSQL and Redis behind HAProxy, one killed mid-stream (server/tests/cluster/).
+test-cluster: server-test
+	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test --test-timeout=180000 server/tests/cluster/
+
 test-server-pg: server-test
-	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)' '$(STORES_NOT_YET_ON_POSTGRES)'
+	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)'
 
 # The service under the thread sanitizer: the integration tests and the realtime tests, which run it with several
 # I/O threads and blocking pools at once. The memory-bound tests are left out: the sanitizer's shadow memory

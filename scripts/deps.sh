@@ -9,6 +9,8 @@ APT_PACKAGES=(
   # service
   libboost-dev libboost-system-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libspdlog-dev
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
+  # the balancer of the two-node cluster (make run-cluster and its failure test)
+  haproxy
   # PostgreSQL: the client library, and the server for the store tests' throw-away clusters
   libpq-dev postgresql
   # outgoing mail and the second factor's QR codes

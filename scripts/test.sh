@@ -8,6 +8,7 @@ step() { printf '\n==> %s\n' "$*"; }
 step "style and type checks";         make --no-print-directory lint
 step "service tests";                 make --no-print-directory test-server fuzz
 step "stores on PostgreSQL";           make --no-print-directory test-server-pg
+step "two nodes, one killed";         make --no-print-directory test-cluster
 step "service under the thread sanitizer"; make --no-print-directory test-server-tsan
 step "UI unit tests";                 make --no-print-directory test-ui
 step "browser end-to-end tests";      make --no-print-directory test-e2e

@@ -35,6 +35,22 @@ bool is_json_content(const http::Request& request) {
     return text::iequals(media, "application/json");
 }
 
+Response internal_error(const http::Request& request, const std::exception& failure) {
+    spdlog::error("{} {} failed: {}", request.method, request.path(), failure.what());
+    return http::error_response(500, http::texts::kInternalError);
+}
+
+// A handler whose failures become a 500 answer instead of ending the connection.
+http::RequestHandler guarded(http::RequestHandler handler) {
+    return [handler = std::move(handler)](const http::Request& request) -> asio::awaitable<Response> {
+        try {
+            co_return co_await handler(request);
+        } catch (const std::exception& failure) {
+            co_return internal_error(request, failure);
+        }
+    };
+}
+
 }  // namespace
 
 RequestPipeline::RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
@@ -49,51 +65,71 @@ RequestPipeline::RequestPipeline(const http::Router& router, const http::CorsPol
       pool_(pool),
       default_body_limit_(default_body_limit) {}
 
-asio::awaitable<Response> RequestPipeline::handle(const http::Request& request) {
+asio::awaitable<http::Admission> RequestPipeline::admit(const http::Request& head) {
     try {
-        co_return co_await dispatch(request);
+        co_return co_await decide(head);
     } catch (const std::exception& failure) {
-        spdlog::error("{} {} failed: {}", request.method, request.path(), failure.what());
+        co_return http::Admission::answer_now(internal_error(head, failure));
     }
-    co_return http::error_response(500, http::texts::kInternalError);
 }
 
 void RequestPipeline::mount(std::string prefix, http::RequestHandler handler) {
     mounts_.emplace_back(std::move(prefix), std::move(handler));
 }
 
-asio::awaitable<Response> RequestPipeline::dispatch(const http::Request& request) {
-    if (request.method == "OPTIONS") co_return cors_.preflight(request);
+asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& head) {
+    using http::Admission;
+    if (head.method == "OPTIONS") co_return Admission::answer_now(cors_.preflight(head));
     for (const auto& [prefix, handler] : mounts_) {
-        if (request.path().starts_with(prefix)) co_return co_await handler(request);
+        if (head.path().starts_with(prefix))
+            co_return Admission::read({default_body_limit_, false}, guarded(handler));
     }
 
-    if (auto file = co_await serve_static(request)) co_return std::move(*file);
+    if (auto file = co_await serve_static(head)) co_return Admission::answer_now(std::move(*file));
 
-    auto match = router_.match(request.method, request.path());
+    auto match = router_.match(head.method, head.path());
     std::optional<http::SessionUser> user;
     // Unknown paths answer 401 without a session too, so they tell nothing about which paths exist.
-    if (!match.route || match.route->access.kind != http::Access::Kind::Public) {
-        user = co_await authenticate(request);
-        if (!user) co_return http::error_response(401, http::texts::kSessionExpired);
+    const auto access = match.route ? match.route->access.kind : http::Access::Kind::Session;
+    if (access == http::Access::Kind::Session || access == http::Access::Kind::Permission) {
+        user = co_await authenticate(head);
+        if (!user) co_return Admission::answer_now(http::error_response(401, http::texts::kSessionExpired));
     }
-    if (match.route && match.route->access.kind == http::Access::Kind::Permission &&
-        !co_await holds(*user, match.route->access.permission)) {
-        co_return http::error_response(403, http::texts::kForbidden);
+    if (access == http::Access::Kind::Permission && !co_await holds(*user, match.route->access.permission)) {
+        co_return Admission::answer_now(http::error_response(403, http::texts::kForbidden));
     }
     if (!match.route) {
-        co_return match.path_known ? http::error_response(405, http::texts::kMethodNotAllowed)
-                                   : http::error_response(404, http::texts::kNotFound);
+        co_return Admission::answer_now(match.path_known
+                                            ? http::error_response(405, http::texts::kMethodNotAllowed)
+                                            : http::error_response(404, http::texts::kNotFound));
     }
+    if (access == http::Access::Kind::Capability && !co_await grants(*match.route, match)) {
+        co_return Admission::answer_now(http::error_response(403, match.route->access.refusal));
+    }
+    co_return read_for_route(*match.route, std::move(match), user);
+}
 
-    nlohmann::json body;
-    if (match.route->body_kind == http::BodyKind::json && !request.body.empty()) {
-        if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
-        body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
-    }
-    http::RequestContext context{request, std::move(match.params), std::move(body), user, pool_};
-    co_return co_await match.route->handler(context);
+http::Admission RequestPipeline::read_for_route(const http::Route& route, http::RouteMatch match,
+                                                std::optional<http::SessionUser> user) {
+    const http::BodyPlan plan{route.body_limit.value_or(default_body_limit_),
+                              route.body_kind == http::BodyKind::spooled};
+    auto respond = [this, &route, params = std::move(match.params),
+                    user](const http::Request& request) -> asio::awaitable<Response> {
+        nlohmann::json body;
+        if (route.body_kind == http::BodyKind::json && !request.body.empty()) {
+            if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
+            body = nlohmann::json::parse(request.body, nullptr, false);
+            if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
+        }
+        http::RequestContext context{request, params, std::move(body), user, pool_};
+        co_return co_await route.handler(context);
+    };
+    return http::Admission::read(plan, guarded(std::move(respond)));
+}
+
+asio::awaitable<bool> RequestPipeline::grants(const http::Route& route, const http::RouteMatch& match) {
+    auto check = [&route, &match] { return route.access.grants(match.params); };
+    co_return co_await pool_.run(check);
 }
 
 asio::awaitable<std::optional<Response>> RequestPipeline::serve_static(const http::Request& request) {
@@ -132,14 +168,6 @@ asio::awaitable<bool> RequestPipeline::holds(const http::SessionUser& user, cons
         return profile && std::ranges::find(profile->permissions, permission) != profile->permissions.end();
     };
     co_return co_await pool_.run(check);
-}
-
-http::BodyPlan RequestPipeline::body_plan(std::string_view method, std::string_view target) const {
-    const auto path = target.substr(0, target.find('?'));
-    const auto match = router_.match(method, path);
-    if (!match.route) return {default_body_limit_, false};
-    return {match.route->body_limit.value_or(default_body_limit_),
-            match.route->body_kind == http::BodyKind::spooled};
 }
 
 }  // namespace korvel::app

@@ -19,21 +19,24 @@
 namespace korvel::app {
 
 // The path of every request: preflight, the web UI's files, then the API routes behind the session check.
-// Failures become JSON error answers; nothing escapes as an exception.
+// Everything that needs only the request's head — the route, the session, the permission, an upload
+// address — is decided before the body is read. Failures become JSON error answers; nothing escapes as an
+// exception.
 class RequestPipeline {
   public:
     RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
                     std::optional<http::StaticFiles> static_files, accounts::SessionService& sessions,
                     accounts::AccountStore& accounts, BlockingPool& pool, std::size_t default_body_limit);
 
-    boost::asio::awaitable<http::Response> handle(const http::Request& request);
+    boost::asio::awaitable<http::Admission> admit(const http::Request& head);
     // Requests under `prefix` go to `handler`, with no session check (it has its own).
     void mount(std::string prefix, http::RequestHandler handler);
-    // How the body of a request to this target is read: its route's limit and kind, or the defaults.
-    http::BodyPlan body_plan(std::string_view method, std::string_view target) const;
 
   private:
-    boost::asio::awaitable<http::Response> dispatch(const http::Request& request);
+    boost::asio::awaitable<http::Admission> decide(const http::Request& head);
+    http::Admission read_for_route(const http::Route& route, http::RouteMatch match,
+                                   std::optional<http::SessionUser> user);
+    boost::asio::awaitable<bool> grants(const http::Route& route, const http::RouteMatch& match);
     boost::asio::awaitable<std::optional<http::Response>> serve_static(const http::Request& request);
     boost::asio::awaitable<std::optional<http::SessionUser>> authenticate(const http::Request& request);
     boost::asio::awaitable<bool> holds(const http::SessionUser& user, const std::string& permission);

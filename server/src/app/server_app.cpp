@@ -81,9 +81,10 @@ bool prepare_data_folder(const std::filesystem::path& folder) {
 }
 
 // Uploads are written in the data folder, beside the blobs (so that keeping one is a rename on the same file
-// system); what an earlier run left there was never finished.
-std::filesystem::path prepare_spool_folder(const std::filesystem::path& data) {
-    const auto folder = data / "spool";
+// system); what an earlier run left there was never finished. Nodes sharing a data folder each have their
+// own.
+std::filesystem::path prepare_spool_folder(const std::filesystem::path& data, const std::string& node_name) {
+    const auto folder = data / (node_name.empty() ? "spool" : "spool-" + node_name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -106,12 +107,12 @@ void run_io(asio::io_context& io) {
 // Serves until SIGINT or SIGTERM: prints the address line the tests and scripts wait for, then runs the I/O
 // threads.
 void serve_until_stopped(asio::io_context& io, const config::Settings& settings, http::HttpServer& server,
-                         http::RequestHandler handler, const http::CorsPolicy& cors,
+                         http::Admitter admit, const http::CorsPolicy& cors,
                          const realtime::Endpoints& endpoints) {
     server.set_upgrade_handler([&endpoints](beast::tcp_stream stream, realtime::UpgradeRequest request) {
         return endpoints.upgrade(std::move(stream), std::move(request));
     });
-    server.start(std::move(handler), [&cors](const http::Request& request, http::Response& response) {
+    server.start(std::move(admit), [&cors](const http::Request& request, http::Response& response) {
         cors.decorate(request, response);
     });
 
@@ -181,12 +182,14 @@ int run_conformance(const config::Settings& settings) {
     endpoints.add(socket_echo);
     http::HttpServer server(io, endpoint_of(settings.listen));
 
-    auto handle = [&endpoints, &cors](const http::Request& request) -> asio::awaitable<http::Response> {
-        if (request.method == "OPTIONS") co_return cors.preflight(request);
-        co_return co_await realtime_or_not_found(endpoints, request);
+    auto admit = [&endpoints, &cors](const http::Request& head) -> asio::awaitable<http::Admission> {
+        if (head.method == "OPTIONS") co_return http::Admission::answer_now(cors.preflight(head));
+        co_return http::Admission::read(
+            {http::ServerLimits{}.body_bytes, false},
+            [&endpoints](const http::Request& request) { return realtime_or_not_found(endpoints, request); });
     };
     spdlog::info("protocol conformance mode: no storage, no sign-in");
-    serve_until_stopped(io, settings, server, handle, cors, endpoints);
+    serve_until_stopped(io, settings, server, admit, cors, endpoints);
     return 0;
 }
 
@@ -218,7 +221,7 @@ int run_server(const config::Settings& settings) {
     try {
         // Opened first so that it outlives everything that uses it.
         const auto database = storage::open_database(settings.database, kDatabaseConnections);
-        const auto spool_folder = prepare_spool_folder(config::data_folder(settings));
+        const auto spool_folder = prepare_spool_folder(config::data_folder(settings), settings.node_name);
         storage::FolderBlobStore blobs(config::data_folder(settings) / "blobs");
         BlockingPool pool(kBlockingThreads);
         asio::io_context io(static_cast<int>(settings.io_threads));
@@ -237,7 +240,9 @@ int run_server(const config::Settings& settings) {
         install_modules(modules);
         if (settings.seed_demo) seed_demo(modules);
 
-        realtime::EngineServer engine(io, "/socket.io/", realtime::EngineOptions{}, sockets);
+        realtime::EngineOptions engine_options;
+        if (!settings.node_name.empty()) engine_options.sid_prefix = settings.node_name + ".";
+        realtime::EngineServer engine(io, "/socket.io/", engine_options, sockets);
         const http::CorsPolicy cors(allowed_origins(settings));
         realtime::Endpoints endpoints(cors);
         endpoints.add(engine);
@@ -246,9 +251,6 @@ int run_server(const config::Settings& settings) {
         if (settings.web_root) web_root.emplace(*settings.web_root);
         RequestPipeline pipeline(router, cors, std::move(web_root), *modules.sessions, *modules.accounts,
                                  pool, http::ServerLimits{}.body_bytes);
-        server.set_body_plan([&pipeline](std::string_view method, std::string_view target) {
-            return pipeline.body_plan(method, target);
-        });
         server.set_spool_folder(spool_folder);
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);
@@ -256,8 +258,8 @@ int run_server(const config::Settings& settings) {
         if (settings.updates_dir) publish_updates(pipeline, *settings.updates_dir, pool);
 
         serve_until_stopped(
-            io, settings, server,
-            [&pipeline](const http::Request& request) { return pipeline.handle(request); }, cors, endpoints);
+            io, settings, server, [&pipeline](const http::Request& head) { return pipeline.admit(head); },
+            cors, endpoints);
         pool.join();
         return 0;
     } catch (const std::exception& failure) {

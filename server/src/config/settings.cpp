@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
 #include <cstdlib>
@@ -102,6 +103,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     std::string redis;
     std::int64_t turn_ttl_seconds = settings.turn_ttl.count();
     std::int64_t upload_ttl_seconds = settings.upload_ttl.count();
+    std::int64_t node_lease_ms = settings.node_lease.count();
     std::string public_url;
     std::string outbox_dir;
     std::string secret_key_file;
@@ -152,6 +154,21 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
         ->envname("KORVEL_PROTOCOL_CONFORMANCE");
     app.add_option("--redis", redis, "Redis server, HOST:PORT, sharing realtime events between nodes")
         ->envname("KORVEL_REDIS");
+    app.add_option("--node-name", settings.node_name,
+                   "This node's name behind a balancer (1-16 lower-case letters or digits); it starts every "
+                   "realtime session id")
+        ->envname("KORVEL_NODE_NAME")
+        ->check([](const std::string& name) -> std::string {
+            const bool valid = !name.empty() && name.size() <= 16 && std::ranges::all_of(name, [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            });
+            return valid ? "" : "expected 1-16 lower-case letters or digits";
+        });
+    app.add_option(
+           "--node-lease", node_lease_ms,
+           "With --redis: milliseconds a node that stops answering still counts its people as connected")
+        ->envname("KORVEL_NODE_LEASE")
+        ->check(CLI::Range(std::int64_t{300}, std::int64_t{600'000}));
     app.add_option("--stun-url", settings.stun_urls,
                    "STUN server for calls, e.g. stun:host:3478 (repeatable)")
         ->envname("KORVEL_STUN_URLS")
@@ -251,6 +268,7 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     }
     settings.turn_ttl = std::chrono::seconds(turn_ttl_seconds);
     settings.upload_ttl = std::chrono::seconds(upload_ttl_seconds);
+    settings.node_lease = std::chrono::milliseconds(node_lease_ms);
     while (public_url.ends_with('/')) public_url.pop_back();
     if (!public_url.empty()) settings.public_url = public_url;
     settings.seed_demo = seed == "demo";

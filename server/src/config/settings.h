@@ -46,6 +46,11 @@ struct Settings {
     // Several nodes sharing one database fan realtime events out through this Redis server; none: this node
     // alone.
     std::optional<ListenAddress> redis;
+    // With Redis: how long a node that stops answering still counts its people as connected.
+    std::chrono::milliseconds node_lease{10'000};
+    // This node's name among several behind one balancer: it starts every realtime session id, so the
+    // balancer can send a session's later requests to the node that holds it. Empty when alone.
+    std::string node_name;
     // ICE servers handed to the call windows; TURN entries get credentials signed with the shared secret.
     std::vector<std::string> stun_urls;
     std::vector<std::string> turn_urls;

@@ -23,6 +23,10 @@ bool admit_body(RequestParser& parser, std::size_t limit) {
     return true;
 }
 
+bool announces_body(const RequestParser& parser) {
+    return parser.chunked() || parser.content_length().value_or(0) > 0;
+}
+
 std::size_t read_buffer_limit(const ParserLimits& limits) { return limits.header_bytes; }
 
 bool has_unframed_body(const RequestParser::value_type& header) {

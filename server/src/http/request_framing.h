@@ -25,6 +25,9 @@ void apply_header_limit(RequestParser& parser, const ParserLimits& limits);
 // (a chunked body is checked as it arrives).
 bool admit_body(RequestParser& parser, std::size_t limit);
 
+// Whether a request whose header is read has body bytes still to come (a length above zero, or chunks).
+bool announces_body(const RequestParser& parser);
+
 // How many unparsed bytes a connection may hold: a header, a chunk header or a trailer, each at most the
 // header limit. The parser applies no limit to trailers, so this bound is what keeps a trailer from growing
 // without end (a single field of 64 KiB makes the field store throw).

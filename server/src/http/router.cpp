@@ -42,6 +42,8 @@ void Router::add(Spec spec) {
         throw std::invalid_argument("route pattern must start with /");
     if (spec.access.kind == Access::Kind::Permission && spec.access.permission.empty())
         throw std::invalid_argument("a permission route must name its permission");
+    if (spec.access.kind == Access::Kind::Capability && !spec.access.grants)
+        throw std::invalid_argument("an address-capability route must say what the address grants");
     auto segments = split_path(spec.pattern);
     routes_.push_back(Route{std::move(spec.method), std::move(spec.pattern), std::move(segments),
                             std::move(spec.access), std::move(spec.handler), spec.body_limit,

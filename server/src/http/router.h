@@ -18,16 +18,26 @@
 
 namespace korvel::http {
 
-// Who may call a route: anyone, a signed-in user, or a signed-in user holding a permission key.
+using PathParams = std::map<std::string, std::string, std::less<>>;
+
+// Who may call a route: anyone, a signed-in user, a signed-in user holding a permission key, or whoever
+// holds an address the service handed out (an upload address: the capability stands for the session).
 struct Access {
-    enum class Kind { Public, Session, Permission };
+    enum class Kind { Public, Session, Permission, Capability };
     Kind kind = Kind::Session;
     std::string permission;  // with Kind::Permission
+    // With Kind::Capability: whether the address's parameters still grant the request (blocking work, run
+    // off the I/O threads before the body is read), and the text of the 403 when they do not.
+    std::function<bool(const PathParams&)> grants;
+    std::string refusal;
 
-    static Access anyone() { return {Kind::Public, {}}; }
-    static Access signed_in() { return {Kind::Session, {}}; }
+    static Access anyone() { return {Kind::Public, {}, {}, {}}; }
+    static Access signed_in() { return {Kind::Session, {}, {}, {}}; }
     static Access holding(std::string permission_key) {
-        return {Kind::Permission, std::move(permission_key)};
+        return {Kind::Permission, std::move(permission_key), {}, {}};
+    }
+    static Access by_address(std::function<bool(const PathParams&)> check, std::string refusal_text) {
+        return {Kind::Capability, {}, std::move(check), std::move(refusal_text)};
     }
 };
 
@@ -43,7 +53,7 @@ struct SessionUser {
 // that need a session the signed-in user, and the pool for blocking work.
 struct RequestContext {
     const Request& request;
-    std::map<std::string, std::string, std::less<>> params;
+    PathParams params;
     nlohmann::json body;
     std::optional<SessionUser> user;
     BlockingPool& pool;
@@ -71,7 +81,7 @@ struct Route {
 struct RouteMatch {
     const Route* route = nullptr;  // null when nothing matched
     bool path_known = false;       // some route has this path, under another method
-    std::map<std::string, std::string, std::less<>> params;
+    PathParams params;
 };
 
 // Method + path pattern, e.g. add({"GET", "/api/korvel/users/{id}", Access::signed_in(), handler}).

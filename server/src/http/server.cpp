@@ -126,8 +126,8 @@ std::optional<Response> answer_to_read_error(const beast::error_code& error) {
 HttpServer::HttpServer(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, ServerLimits limits)
     : io_(io), acceptor_(io, endpoint), limits_(limits) {}
 
-void HttpServer::start(RequestHandler handler, ResponseDecorator decorate) {
-    handler_ = std::move(handler);
+void HttpServer::start(Admitter admit, ResponseDecorator decorate) {
+    admit_ = std::move(admit);
     decorate_ = std::move(decorate);
     asio::co_spawn(io_, accept_loop(), asio::detached);
 }
@@ -186,29 +186,18 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
             const bool keep_alive = !error && parser.get().keep_alive();
             const unsigned version = error ? 11 : parser.get().version();
             bool spooled = false;
+            Admission admission;
             if (!error && has_unframed_body(parser.get())) {
                 error = bhttp::error::bad_transfer_encoding;
             } else if (!error) {
-                const auto plan = body_plan_ ? body_plan_(parser.get().method_string(), parser.get().target())
-                                             : BodyPlan{limits_.body_bytes, false};
-                spooled = plan.spool;
-                if (!admit_body(parser, plan.limit)) {
-                    error = bhttp::error::body_limit;
-                } else if (expects_continue(parser.get())) {
-                    co_await asio::async_write(stream, asio::buffer(kContinue),
-                                               asio::redirect_error(use_awaitable, error));
-                }
-                if (error) {
-                } else if (spooled) {
-                    request.spooled =
-                        co_await read_spooled(stream, buffer, parser, plan.limit, spool_folder_, error);
-                } else {
-                    co_await bhttp::async_read(stream, buffer, parser,
-                                               asio::redirect_error(use_awaitable, error));
-                }
+                admission = co_await admit_(request);
+                spooled = admission.plan.spool;
+                if (!admission.answer)
+                    co_await read_body(stream, buffer, parser, admission.plan, request, error);
             }
 
-            if (!error && !spooled && upgrade_ && beast::websocket::is_upgrade(parser.get())) {
+            if (!error && !admission.answer && !spooled && upgrade_ &&
+                beast::websocket::is_upgrade(parser.get())) {
                 // The upgraded connection lives on its own, so this request's buffers go now.
                 stream.expires_never();
                 auto executor = stream.get_executor();
@@ -221,9 +210,13 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
                 if (!answer) break;
                 refused_midway = true;
                 response = std::move(*answer);
+            } else if (admission.answer) {
+                // The body, if any, was never read: the connection cannot carry another request.
+                refused_midway = announces_body(parser);
+                response = std::move(*admission.answer);
             } else {
                 if (!spooled) request.body = std::move(parser.get().body());
-                response = co_await handler_(request);
+                response = co_await admission.respond(request);
                 // The upload's file goes as soon as the handler is done with it, not after the answer is
                 // sent.
                 request.spooled.reset();
@@ -254,6 +247,26 @@ asio::awaitable<void> HttpServer::serve(asio::ip::tcp::socket socket) {
     // The client may still be sending the request that was refused: reading it off (for a bounded time and
     // amount) before closing keeps the kernel from resetting the connection and losing the answer.
     if (refused_midway) co_await drain(stream);
+}
+
+// Reads an admitted request's body as its plan says: into memory, or into a spooled file.
+asio::awaitable<void> HttpServer::read_body(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                            RequestParser& parser, const BodyPlan& plan, Request& request,
+                                            beast::error_code& error) {
+    if (!admit_body(parser, plan.limit)) {
+        error = bhttp::error::body_limit;
+        co_return;
+    }
+    if (expects_continue(parser.get())) {
+        co_await asio::async_write(stream, asio::buffer(kContinue),
+                                   asio::redirect_error(use_awaitable, error));
+        if (error) co_return;
+    }
+    if (plan.spool) {
+        request.spooled = co_await read_spooled(stream, buffer, parser, plan.limit, spool_folder_, error);
+    } else {
+        co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+    }
 }
 
 // Writes the header, then the file's slice in pieces: a download of any size holds one piece in memory, and

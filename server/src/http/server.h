@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -12,9 +13,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "http/message.h"
+#include "http/request_framing.h"
 
 namespace korvel::http {
 
@@ -29,8 +32,22 @@ struct BodyPlan {
     std::size_t limit = 0;
     bool spool = false;
 };
-// The plan for a request, from its method and target (routes may allow more or less than the default).
-using BodyPlanner = std::function<BodyPlan(std::string_view method, std::string_view target)>;
+
+// What the service decides from a request's head alone, before any of its body is read: answer at once (a
+// refusal — a missing session, a spent upload address — or anything that needs no body), or read the body as
+// planned and answer through `respond`. Refusing first means a caller without the right costs no body read,
+// however large a body it announces.
+struct Admission {
+    std::optional<Response> answer;
+    BodyPlan plan;
+    RequestHandler respond;
+
+    static Admission answer_now(Response response) { return {std::move(response), {}, {}}; }
+    static Admission read(BodyPlan plan, RequestHandler respond) {
+        return {std::nullopt, plan, std::move(respond)};
+    }
+};
+using Admitter = std::function<boost::asio::awaitable<Admission>(const Request& head)>;
 
 // Takes over a connection whose request asked to switch to WebSocket; the stream is its own from then on.
 using UpgradeHandler = std::function<boost::asio::awaitable<void>(
@@ -54,15 +71,18 @@ class HttpServer {
 
     boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
     void set_upgrade_handler(UpgradeHandler upgrade) { upgrade_ = std::move(upgrade); }
-    void set_body_plan(BodyPlanner plan) { body_plan_ = std::move(plan); }
     // Where spooled bodies are written; the system's temporary folder unless set.
     void set_spool_folder(std::filesystem::path folder) { spool_folder_ = std::move(folder); }
-    void start(RequestHandler handler, ResponseDecorator decorate);
+    void start(Admitter admit, ResponseDecorator decorate);
     void stop();
 
   private:
     boost::asio::awaitable<void> accept_loop();
     boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<void> read_body(boost::beast::tcp_stream& stream,
+                                           boost::beast::flat_buffer& buffer, RequestParser& parser,
+                                           const BodyPlan& plan, Request& request,
+                                           boost::beast::error_code& error);
     boost::asio::awaitable<void> drain(boost::beast::tcp_stream& stream);
     boost::asio::awaitable<void> write_file(boost::beast::tcp_stream& stream, Response&& response,
                                             unsigned version, bool keep_alive, bool head_only,
@@ -70,10 +90,9 @@ class HttpServer {
 
     boost::asio::io_context& io_;
     boost::asio::ip::tcp::acceptor acceptor_;
-    RequestHandler handler_;
+    Admitter admit_;
     ResponseDecorator decorate_;
     UpgradeHandler upgrade_;
-    BodyPlanner body_plan_;
     std::filesystem::path spool_folder_ = std::filesystem::temp_directory_path();
     ServerLimits limits_;
 };

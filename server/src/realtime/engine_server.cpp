@@ -122,11 +122,11 @@ EngineServer::~EngineServer() {
 }
 
 std::shared_ptr<EngineSession> EngineServer::open_session(asio::any_io_executor strand) {
-    auto session =
-        std::make_shared<EngineSession>(strand, random_id(), options_, [this](const std::string& id) {
-            std::lock_guard lock(mutex_);
-            sessions_.erase(id);
-        });
+    auto session = std::make_shared<EngineSession>(strand, options_.sid_prefix + random_id(), options_,
+                                                   [this](const std::string& id) {
+                                                       std::lock_guard lock(mutex_);
+                                                       sessions_.erase(id);
+                                                   });
     std::lock_guard lock(mutex_);
     sessions_.emplace(session->id(), session);
     return session;

@@ -31,6 +31,8 @@ struct EngineOptions {
     // Only for clients that read each message with a listener of their own between two awaits, and so miss
     // messages that arrive together: the public protocol test suites.
     std::optional<std::chrono::milliseconds> frame_spacing;
+    // Put in front of every session id (a node's name behind a balancer that routes by it).
+    std::string sid_prefix;
 };
 
 // What the application layer hears from one Engine.IO connection. Calls for one connection never overlap.

@@ -94,6 +94,10 @@ class TransactionScope {
     bool committed_ = false;
 };
 
+// Which engine stores the data. Nearly all SQL is the same on both; features an engine does in its own way
+// (full-text search) pick their implementation by it.
+enum class Engine { sqlite, postgres };
+
 // The service's database: a bounded pool of connections and the transactions repositories run in. An engine
 // implements `open_connection`; repositories and their callers see only this class.
 class Database {
@@ -102,6 +106,8 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     virtual ~Database() = default;
+
+    virtual Engine engine() const = 0;
 
     // Runs `work(Connection&)` in a transaction that may write, committed when `work` returns and rolled back
     // when it throws. Called inside another scope on this database, it joins that transaction.

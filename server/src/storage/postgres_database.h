@@ -15,6 +15,8 @@ class PostgresDatabase final : public Database {
     // `address`: a libpq connection string or "postgresql://" URL.
     PostgresDatabase(std::string address, std::size_t max_connections);
 
+    Engine engine() const override { return Engine::postgres; }
+
   protected:
     std::unique_ptr<Connection> open_connection() override;
 

@@ -12,6 +12,8 @@ class SqliteDatabase final : public Database {
   public:
     SqliteDatabase(std::filesystem::path file, std::size_t max_connections);
 
+    Engine engine() const override { return Engine::sqlite; }
+
   protected:
     std::unique_ptr<Connection> open_connection() override;
 

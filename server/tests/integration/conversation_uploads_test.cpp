@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "support/demo_service.h"
+#include "support/raw_connection.h"
 
 namespace korvel::testing {
 namespace {
@@ -130,6 +131,25 @@ TEST_F(ConversationUploadsTest, TooLargeExpiredOrForeignUploadsAreRefused) {
     const auto late = sign(*service_, "bruno", atendimento_, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(put(*service_, late.upload_path, "abc").status, 403);
+}
+
+TEST_F(ConversationUploadsTest, UploadsWithoutTheRightAreAnsweredBeforeTheirBodyIsRead) {
+    // Each announces a large body and sends none of it: the answer must come from the head alone, so a
+    // caller without a session or a live address costs the service no spooled file.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"PUT /api/korvel/uploads/" + std::string(64, '0'), "HTTP/1.1 403"},
+        {"POST /api/membership/auth/upload-avatar", "HTTP/1.1 401"},
+        {"POST /api/korvel/channels/" + atendimento_ + "/messages", "HTTP/1.1 401"},
+    };
+    for (const auto& [request_line, status] : cases) {
+        RawConnection raw(service_->base_url());
+        raw.send(request_line +
+                 " HTTP/1.1\r\nHost: x\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                 "20000000\r\nExpect: 100-continue\r\n\r\n");
+        const auto answer = raw.read();
+        EXPECT_TRUE(answer.starts_with(status)) << request_line << "\n" << answer;
+        EXPECT_TRUE(raw.closed()) << request_line;
+    }
 }
 
 TEST_F(ConversationUploadsTest, APictureKeepsItsSizeAndOpensInPlace) {

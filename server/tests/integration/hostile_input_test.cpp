@@ -68,14 +68,15 @@ class HostileInput : public ::testing::Test {
 TEST_F(HostileInput, ChunkedTrailersAreBoundedLikeHeaders) {
     for (const std::size_t size : {100u, 17'000u, 65'534u, 200'000u}) {
         RawConnection connection(server_->base_url());
+        // A route that reads bodies without a session: a signed-in one would refuse from the head alone.
         connection.send(
-            "POST /api/korvel/me HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: "
-            "chunked\r\n\r\n"
+            "POST /api/membership/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+            "application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
             "1\r\na\r\n0\r\nX-T: ");
         connection.send(std::string(size, 'v'));
         connection.send("\r\n\r\n");
         const auto answer = connection.read();
-        EXPECT_TRUE(answer.starts_with(size < 17'000 ? "HTTP/1.1 401" : "HTTP/1.1 431"))
+        EXPECT_TRUE(answer.starts_with(size < 17'000 ? "HTTP/1.1 400" : "HTTP/1.1 431"))
             << size << ": " << status_line(answer);
     }
     expect_serving(*server_);

@@ -13,7 +13,11 @@ const WATCHER = 'admin@demo.korvel.test';
 const VISITOR = 'bruno.costa@demo.korvel.test';
 const PARTNER = 'juliana.souza@demo.korvel.test';
 
+const LEASE_MS = 1500;
+
 let redis;
+let shared;
+let database;
 let folder;
 let nodeA;
 let nodeB;
@@ -26,8 +30,9 @@ let directConversation;
 before(async () => {
   redis = await startRedis();
   folder = mkdtempSync(join(tmpdir(), 'korvel-nodes-'));
-  const database = join(folder, 'korvel.db');
-  const shared = ['--redis', redis.address];
+  database = join(folder, 'korvel.db');
+  // A short lease, so that a node killed below is taken for gone within the test's patience.
+  shared = ['--redis', redis.address, '--node-lease', String(LEASE_MS)];
   nodeA = await startServer(['--seed', 'demo', '--demo-password', DEMO_PASSWORD, ...shared], {
     database,
   });
@@ -117,6 +122,55 @@ async function withWatchers(check) {
     onB.disconnect();
   }
 }
+
+describe('presence across nodes', () => {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  it('keeps a person connected to two nodes online until the last connection goes', () =>
+    withWatchers(async ({ heardOnA, heardOnB }) => {
+      const onA = await connect(nodeA, visitorToken);
+      const onB = await connect(nodeB, visitorToken);
+      try {
+        await until(() => heardOnA.includes('available'), 'the visitor to come online');
+        onA.disconnect();
+        await sleep(1000);
+        assert.deepEqual(heardOnA, ['available']);
+        assert.deepEqual(heardOnB, ['available']);
+        onB.disconnect();
+        await until(() => heardOnA.includes('offline') && heardOnB.includes('offline'), 'offline');
+        assert.deepEqual(heardOnA, ['available', 'offline']);
+      } finally {
+        onA.close();
+        onB.close();
+      }
+    }));
+
+  it('shows the people of a node killed without a goodbye offline once its lease runs out', () =>
+    withWatchers(async ({ heardOnA }) => {
+      const doomed = await startServer(shared, { database });
+      const visitor = await connect(doomed, visitorToken);
+      const onA = await connect(nodeA, visitorToken);
+      try {
+        await until(() => heardOnA.includes('available'), 'the visitor to come online');
+        // Still connected on A: the dead node's going changes nothing.
+        await doomed.stop('SIGKILL');
+        await sleep(LEASE_MS * 2);
+        assert.deepEqual(heardOnA, ['available']);
+      } finally {
+        visitor.close();
+      }
+
+      const other = await startServer(shared, { database });
+      const alone = await connect(other, visitorToken);
+      onA.disconnect();
+      await sleep(500);
+      assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');
+      await other.stop('SIGKILL');
+      alone.close();
+      await until(() => heardOnA.includes('offline'), 'the lease to run out', LEASE_MS * 4);
+      assert.deepEqual(heardOnA, ['available', 'offline']);
+    }));
+});
 
 describe('events across nodes through Redis', () => {
   it('relays to a room across nodes, leaving out only the sending socket', async () => {

@@ -33,10 +33,13 @@ export async function startServer(extraArgs = [], { database, env } = {}) {
   return {
     url,
     pid: child.pid,
-    async stop() {
-      const exited = new Promise((resolve) => child.on('exit', resolve));
-      child.kill('SIGTERM');
-      await exited;
+    // SIGKILL ends it without a goodbye, as a crash would.
+    async stop(signal = 'SIGTERM') {
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((resolve) => child.on('exit', resolve));
+        child.kill(signal);
+        await exited;
+      }
       rmSync(folder, { recursive: true, force: true });
     },
   };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <set>
 
 #include "modules/accounts/sql_account_store.h"
@@ -84,22 +86,31 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
         return result;
     };
     using Shown = std::vector<std::pair<std::int64_t, std::string>>;
+    const auto show = [this](const std::vector<std::pair<std::int64_t, bool>>& people) {
+        std::vector<std::int64_t> ids;
+        std::map<std::int64_t, bool> connected;
+        for (const auto& [id, on] : people) {
+            ids.push_back(id);
+            connected[id] = on;
+        }
+        return presence_.show(ids, [&connected](std::int64_t id) { return connected.at(id); });
+    };
 
-    EXPECT_EQ(shown(presence_.show({{ana, true}, {bia, false}})), (Shown{{ana, "available"}}));
-    EXPECT_EQ(shown(presence_.show({{ana, true}})), Shown{});  // nothing new to tell
-    EXPECT_EQ(shown(presence_.show({{ana, false}})), (Shown{{ana, "offline"}}));
+    EXPECT_EQ(shown(show({{ana, true}, {bia, false}})), (Shown{{ana, "available"}}));
+    EXPECT_EQ(shown(show({{ana, true}})), Shown{});  // nothing new to tell
+    EXPECT_EQ(shown(show({{ana, false}})), (Shown{{ana, "offline"}}));
 
     (*db_).write([](storage::Connection& connection) {
         connection.exec("UPDATE users SET chosen_presence = 'dnd', status_text = 'Em reunião'");
     });
-    const auto online = presence_.show({{bia, true}, {ana, true}});
+    const auto online = show({{bia, true}, {ana, true}});
     ASSERT_EQ(shown(online), (Shown{{bia, "dnd"}, {ana, "dnd"}}));
     EXPECT_EQ(online[0].shown.status_text, "Em reunião");
-    EXPECT_EQ(shown(presence_.show({{ana, false}})), (Shown{{ana, "offline"}}));
+    EXPECT_EQ(shown(show({{ana, false}})), (Shown{{ana, "offline"}}));
     EXPECT_EQ(accounts_.find_user(ana)->presence, "offline");
-    EXPECT_EQ(shown(presence_.show({{ana, true}})), (Shown{{ana, "dnd"}}));
+    EXPECT_EQ(shown(show({{ana, true}})), (Shown{{ana, "dnd"}}));
     EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
-    EXPECT_EQ(presence_.show({{ana + 1000, true}}).size(), 0u);  // nobody by that id
+    EXPECT_EQ(show({{ana + 1000, true}}).size(), 0u);  // nobody by that id
 }
 
 TEST_F(ConversationStoreTest, DemoConversationsAreSeededOnceWithEveryoneInTheGeneralChannel) {

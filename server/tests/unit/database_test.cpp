@@ -52,6 +52,7 @@ class CountingConnection final : public Connection {
 class CountingDatabase final : public Database {
   public:
     CountingDatabase(EngineLog& log, std::size_t size) : Database(size), log_(log) {}
+    Engine engine() const override { return Engine::sqlite; }
 
   protected:
     std::unique_ptr<Connection> open_connection() override {

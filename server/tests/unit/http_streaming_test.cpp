@@ -40,25 +40,29 @@ class StreamingServer : public ::testing::Test {
         std::filesystem::create_directories(spool_);
         download_ = dir_.write("download.bin", pattern_bytes(3 * 1024 * 1024 + 17));
         server_.set_spool_folder(spool_);
-        server_.set_body_plan([](std::string_view, std::string_view target) {
-            return target == "/up" ? BodyPlan{kUploadLimit, true} : BodyPlan{1024, false};
-        });
         server_.start(
-            [this](const Request& request) -> asio::awaitable<Response> {
-                if (request.target == "/file") {
-                    co_return file_response(download_, std::filesystem::file_size(download_),
-                                            "application/octet-stream", request.header("Range"));
-                }
-                if (!request.spooled) co_return error_response(400, "sem corpo");
-                const bool inside = request.spooled->file().parent_path() == spool_;
-                co_return json_response(200, {{"size", request.spooled->size()},
-                                              {"same", read_file(request.spooled->file()) == expected_},
-                                              {"in_spool", inside},
-                                              {"memory_body", request.body.size()}});
+            [this](const Request& head) -> asio::awaitable<Admission> {
+                if (head.target == "/refused")
+                    co_return Admission::answer_now(error_response(403, "recusado"));
+                co_return Admission::read(
+                    head.target == "/up" ? BodyPlan{kUploadLimit, true} : BodyPlan{1024, false},
+                    [this](const Request& request) { return answer(request); });
             },
             [](const Request&, Response&) {});
         thread_ = std::thread([this] { io_.run(); });
         base_ = "http://127.0.0.1:" + std::to_string(server_.local_endpoint().port());
+    }
+    asio::awaitable<Response> answer(const Request& request) {
+        if (request.target == "/file") {
+            co_return file_response(download_, std::filesystem::file_size(download_),
+                                    "application/octet-stream", request.header("Range"));
+        }
+        if (!request.spooled) co_return error_response(400, "sem corpo");
+        const bool inside = request.spooled->file().parent_path() == spool_;
+        co_return json_response(200, {{"size", request.spooled->size()},
+                                      {"same", read_file(request.spooled->file()) == expected_},
+                                      {"in_spool", inside},
+                                      {"memory_body", request.body.size()}});
     }
     void TearDown() override {
         io_.stop();
@@ -133,6 +137,23 @@ TEST_F(StreamingServer, AClientThatAsksBeforeSendingIsToldToGoOn) {
     const auto answer = raw.read();
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
     EXPECT_NE(answer.find("\"same\":true"), std::string::npos) << answer;
+}
+
+TEST_F(StreamingServer, ARequestAnsweredFromItsHeadHasNoBodyRead) {
+    // A large announced body is neither asked for nor read: the answer comes at once and the connection,
+    // which could not carry another request, closes.
+    korvel::testing::RawConnection raw(base_);
+    raw.send("PUT /refused HTTP/1.1\r\nHost: x\r\nContent-Length: 26214400\r\nExpect: 100-continue\r\n\r\n");
+    const auto refused = raw.read();
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 403")) << refused;
+    EXPECT_EQ(refused.find("100 Continue"), std::string::npos) << refused;
+    EXPECT_TRUE(raw.closed());
+    EXPECT_EQ(spooled_files(), 0u);
+
+    // Without a body, the same connection serves on.
+    korvel::testing::HttpConnection connection(base_);
+    EXPECT_EQ(connection.send("GET", "/refused").status, 403);
+    EXPECT_EQ(connection.send("HEAD", "/file").status, 200);
 }
 
 TEST_F(StreamingServer, DownloadsAreStreamedWholeOrByRange) {

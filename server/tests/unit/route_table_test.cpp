@@ -64,7 +64,12 @@ class RouteTable : public ::testing::Test {
         for (const auto& segment : route.segments)
             request.target += "/" + (segment.starts_with('{') ? "1" : segment);
         if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-        auto answer = asio::co_spawn(io_, pipeline_->handle(request), asio::use_future);
+        auto exchange = [this, &request]() -> asio::awaitable<http::Response> {
+            auto admission = co_await pipeline_->admit(request);
+            if (admission.answer) co_return std::move(*admission.answer);
+            co_return co_await admission.respond(request);
+        };
+        auto answer = asio::co_spawn(io_, exchange(), asio::use_future);
         io_.restart();
         while (answer.wait_for(0s) != std::future_status::ready) io_.run_for(10ms);
         return answer.get();
@@ -93,12 +98,24 @@ class RouteTable : public ::testing::Test {
 TEST_F(RouteTable, OnlyPublicRoutesAnswerWithoutALiveSession) {
     ASSERT_GT(router_.routes().size(), 2u);
     for (const auto& route : router_.routes()) {
-        if (route.access.kind == http::Access::Kind::Public) continue;
+        if (route.access.kind == http::Access::Kind::Public ||
+            route.access.kind == http::Access::Kind::Capability)
+            continue;
         for (const std::string token : {"", "forged-token-that-opens-nothing"}) {
             EXPECT_EQ(send(route, token).status, 401)
                 << route.method << " " << route.pattern << " token " << (token.empty() ? "none" : token);
         }
     }
+}
+
+TEST_F(RouteTable, AddressCapabilityRoutesRefuseAnAddressTheyDidNotHandOut) {
+    int checked = 0;
+    for (const auto& route : router_.routes()) {
+        if (route.access.kind != http::Access::Kind::Capability) continue;
+        EXPECT_EQ(send(route, "").status, 403) << route.method << " " << route.pattern;
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
 }
 
 TEST_F(RouteTable, PermissionRoutesAnswer403WithoutThePermission) {

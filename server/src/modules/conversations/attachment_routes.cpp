@@ -161,8 +161,14 @@ void add_attachment_routes(http::Router& router, ConversationServices& services)
                     if (!id) return invalid_id();
                     return sign(services, context, *id, body);
                 })});
-    // The capability in the address stands for the session, which the upload does not carry.
-    router.add({"PUT", std::string(kUploadPath) + "{token}", http::Access::anyone(),
+    // The capability in the address stands for the session, which the upload does not carry; a spent or
+    // unknown address is refused before any of the file is read.
+    auto upload_open = [&services](const http::PathParams& params) {
+        const auto& token = params.at("token");
+        return is_token(token) && services.attachments.pending_upload(token, now_ms()).has_value();
+    };
+    router.add({"PUT", std::string(kUploadPath) + "{token}",
+                http::Access::by_address(upload_open, std::string(texts::kUploadInvalid)),
                 on_pool([&services](RequestContext& context) { return receive_upload(services, context); }),
                 static_cast<std::size_t>(services.limits.max_bytes), http::BodyKind::spooled});
     router.add({"GET", "/api/korvel/attachments/{token}", http::Access::anyone(),

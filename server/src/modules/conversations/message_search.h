@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/database.h"
@@ -16,7 +17,8 @@ struct MessageHitRecord {
     std::int64_t conversation_id = 0;
 };
 
-// Full-text search over the messages of the conversations a person belongs to, ignoring case and accents.
+// Full-text search over the messages of the conversations a person belongs to, ignoring case and accents;
+// every word typed matches as a word prefix, and all must match.
 // The database engine does the indexing, so each engine has its own implementation.
 class MessageSearch {
   public:
@@ -25,7 +27,18 @@ class MessageSearch {
                                                  std::size_t limit) = 0;
 };
 
-// Builds the index on first use (and keeps it in step with the messages from then on).
+// The engine's search; builds its index on first use (and keeps it in step with the messages from then on).
 std::unique_ptr<MessageSearch> make_message_search(storage::Database& db);
+std::unique_ptr<MessageSearch> make_sqlite_message_search(storage::Database& db);
+std::unique_ptr<MessageSearch> make_postgres_message_search(storage::Database& db);
+
+// The words of what was typed (split at white space), at most a handful, for an engine to quote its way.
+std::vector<std::string> search_words(std::string_view typed);
+
+// The hits, newest first, of `messages` (as `m`, reached through `source`) in the caller's conversations for
+// which `condition` holds; `expression` is the condition's one parameter.
+std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view source,
+                                        std::string_view condition, std::int64_t user_id,
+                                        const std::string& expression, std::size_t limit);
 
 }  // namespace korvel::conversations

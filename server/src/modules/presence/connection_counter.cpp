@@ -21,4 +21,12 @@ bool ConnectionCounter::is_online(std::int64_t user_id) {
     return open_.contains(user_id);
 }
 
+std::vector<std::int64_t> ConnectionCounter::people() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int64_t> ids;
+    ids.reserve(open_.size());
+    for (const auto& [id, count] : open_) ids.push_back(id);
+    return ids;
+}
+
 }  // namespace korvel::presence

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace korvel::presence {
 
@@ -15,6 +16,7 @@ class ConnectionCounter {
     // True when this was the person's last open connection.
     bool closed(std::int64_t user_id);
     bool is_online(std::int64_t user_id);
+    std::vector<std::int64_t> people();
 
   private:
     std::mutex mutex_;

@@ -2,7 +2,10 @@
 
 #include "modules/presence/presence_broadcast.h"
 #include "modules/presence/presence_routes.h"
+#include "modules/presence/shared_connections.h"
 #include "modules/presence/sql_presence_store.h"
+
+#include <optional>
 
 namespace korvel::presence {
 namespace {
@@ -10,9 +13,25 @@ namespace {
 struct Presence {
     explicit Presence(ModuleContext& context)
         : store(context.database),
-          broadcast(context.channel(), store, *context.events, context.pool, context.executor) {}
+          broadcast(context.channel(), store, registry_for(context), *context.events, context.pool,
+                    context.executor) {}
+    // The shared registry goes first: its thread calls into the broadcast.
+    ~Presence() { shared.reset(); }
+    Presence(const Presence&) = delete;
+    Presence& operator=(const Presence&) = delete;
+
+    // With Redis, the nodes share who is connected; alone, this node's own sockets tell.
+    ConnectionRegistry& registry_for(const ModuleContext& context) {
+        if (!context.settings.redis) return single_node;
+        redis.emplace(context.settings.redis->host, context.settings.redis->port);
+        shared.emplace(*redis, context.settings.node_lease, [this] { return broadcast.here(); });
+        return *shared;
+    }
 
     SqlPresenceStore store;
+    SingleNodeRegistry single_node;
+    std::optional<storage::RedisClient> redis;
+    std::optional<SharedConnections> shared;
     PresenceBroadcast broadcast;
 };
 

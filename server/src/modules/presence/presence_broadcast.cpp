@@ -13,9 +13,12 @@ namespace korvel::presence {
 namespace asio = boost::asio;
 
 PresenceBroadcast::PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store,
-                                     channel::KorvelEvents& events, BlockingPool& pool,
-                                     asio::any_io_executor executor)
-    : store_(store), events_(events), pool_(pool), executor_(std::move(executor)) {
+                                     ConnectionRegistry& registry, channel::KorvelEvents& events,
+                                     BlockingPool& pool, asio::any_io_executor executor)
+    : store_(store), registry_(registry), events_(events), pool_(pool), executor_(std::move(executor)) {
+    registry_.on_people_gone([this](const std::vector<std::int64_t>& people) {
+        for (const auto id : people) mark(id);
+    });
     nsp.on_connection([this](realtime::Socket& socket) { opened(*socket.user_id()); });
     nsp.on_disconnect([this](realtime::Socket& socket, std::string_view) {
         if (const auto user_id = socket.user_id()) closed(*user_id);
@@ -41,7 +44,7 @@ void PresenceBroadcast::mark(std::int64_t user_id) {
 
 asio::awaitable<void> PresenceBroadcast::write_batches() {
     for (;;) {
-        std::vector<Connectedness> batch;
+        std::vector<std::int64_t> batch;
         {
             std::lock_guard lock(mutex_);
             if (changed_.empty()) {
@@ -49,12 +52,11 @@ asio::awaitable<void> PresenceBroadcast::write_batches() {
                 co_return;
             }
             batch.reserve(changed_.size());
-            for (const auto id : changed_) batch.emplace_back(id, false);
+            batch.assign(changed_.begin(), changed_.end());
             changed_.clear();
         }
         auto write = [this, &batch] {
-            for (auto& [id, connected] : batch) connected = connections_.is_online(id);
-            return store_.show(batch);
+            return store_.show(batch, [this](std::int64_t id) { return online(id); });
         };
         try {
             const auto changes = co_await pool_.run(write);

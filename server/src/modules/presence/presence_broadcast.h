@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "modules/channel/korvel_events.h"
 #include "modules/presence/connection_counter.h"
+#include "modules/presence/connection_registry.h"
 #include "modules/presence/presence_store.h"
 #include "util/blocking_pool.h"
 
@@ -20,17 +22,23 @@ namespace korvel::presence {
 // taking every person whose connections changed while the previous one was written: a reconnecting crowd
 // costs a few transactions instead of one per person, and a person who comes and goes within one batch is
 // not announced at all. Each batch reads the connection counts when it is written, so the last write always
-// matches the current count.
+// matches the current count; in a cluster the counts of every node are read, so a person connected to two
+// nodes stays online when one of those connections goes.
 class PresenceBroadcast {
   public:
     // Follows the sockets of `nsp` (signed in) from its construction on.
-    PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store, channel::KorvelEvents& events,
-                      BlockingPool& pool, boost::asio::any_io_executor executor);
+    PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store, ConnectionRegistry& registry,
+                      channel::KorvelEvents& events, BlockingPool& pool,
+                      boost::asio::any_io_executor executor);
     PresenceBroadcast(const PresenceBroadcast&) = delete;
     PresenceBroadcast& operator=(const PresenceBroadcast&) = delete;
 
-    // Whether the person has a connection open on this node.
-    bool online(std::int64_t user_id) { return connections_.is_online(user_id); }
+    // Whether the person has a connection open, on this node or (in a cluster) another. May block.
+    bool online(std::int64_t user_id) {
+        return registry_.connected_anywhere(user_id, connections_.is_online(user_id));
+    }
+    // The people with a connection open on this node.
+    std::vector<std::int64_t> here() { return connections_.people(); }
 
   private:
     void opened(std::int64_t user_id);
@@ -39,6 +47,7 @@ class PresenceBroadcast {
     boost::asio::awaitable<void> write_batches();
 
     PresenceStore& store_;
+    ConnectionRegistry& registry_;
     channel::KorvelEvents& events_;
     BlockingPool& pool_;
     boost::asio::any_io_executor executor_;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The presence each person shows, kept with the person; SQLite implements it now.
@@ -19,15 +19,18 @@ struct PresenceChange {
     PresenceState shown;
 };
 
-// A person and whether they have a connection open.
-using Connectedness = std::pair<std::int64_t, bool>;
+// Whether a person has a connection open (anywhere).
+using IsConnected = std::function<bool(std::int64_t user_id)>;
 
 class PresenceStore {
   public:
     virtual ~PresenceStore() = default;
     // Each connected person shows the presence they chose, each disconnected one "offline" (the choice is
     // kept). Written in one go; answers, in the order given, the people whose shown presence changed.
-    virtual std::vector<PresenceChange> show(const std::vector<Connectedness>& people) = 0;
+    // `connected` is asked inside the writing transaction: writers run one at a time, so of two nodes that
+    // see a person's last and first connection at once, the later writer sees the other's connection.
+    virtual std::vector<PresenceChange> show(const std::vector<std::int64_t>& people,
+                                             const IsConnected& connected) = 0;
     // The person's own choice (and status line, when given; else the current one is kept); answers what
     // everyone now sees: the choice while `connected`, else "offline". Nothing when there is no such person.
     virtual std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,

@@ -10,7 +10,8 @@ class SqlPresenceStore final : public PresenceStore {
   public:
     explicit SqlPresenceStore(storage::Database& db) : db_(db) {}
 
-    std::vector<PresenceChange> show(const std::vector<Connectedness>& people) override;
+    std::vector<PresenceChange> show(const std::vector<std::int64_t>& people,
+                                     const IsConnected& connected) override;
     std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,
                                         const std::optional<std::string>& status_text,
                                         bool connected) override;

@@ -9,8 +9,6 @@ namespace {
 
 using storage::Connection;
 
-constexpr std::size_t kMaxTerms = 8;
-
 constexpr const char* kIndex =
     "CREATE VIRTUAL TABLE IF NOT EXISTS messages_fts USING fts5(text, content='messages', content_rowid='id',"
     " tokenize='unicode61 remove_diacritics 2');"
@@ -25,18 +23,13 @@ constexpr const char* kIndex =
 // Each word of what was typed as a quoted prefix term, so nothing typed is read as query syntax.
 std::string match_expression(std::string_view typed) {
     std::string expression;
-    std::size_t terms = 0;
-    std::size_t i = 0;
-    while (i < typed.size() && terms < kMaxTerms) {
-        while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\n')) ++i;
+    for (const auto& word : search_words(typed)) {
         std::string term;
-        while (i < typed.size() && typed[i] != ' ' && typed[i] != '\t' && typed[i] != '\n') {
-            if (typed[i] == '"') term.push_back('"');
-            term.push_back(typed[i++]);
+        for (const char c : word) {
+            if (c == '"') term.push_back('"');
+            term.push_back(c);
         }
-        if (term.empty()) continue;
         expression += (expression.empty() ? "\"" : " \"") + term + "\"*";
-        ++terms;
     }
     return expression;
 }
@@ -56,22 +49,8 @@ class FtsMessageSearch final : public MessageSearch {
                                          std::size_t limit) override {
         const auto expression = match_expression(query);
         if (expression.empty()) return {};
-        return db_.read([&](Connection& connection) {
-            auto statement = connection.prepare(
-                "SELECT m.id, m.text, COALESCE(u.first_name, ''), COALESCE(u.last_name, ''), "
-                "m.conversation_id"
-                " FROM messages_fts f JOIN messages m ON m.id = f.rowid"
-                " JOIN conversation_members cm ON cm.conversation_id = m.conversation_id AND cm.user_id = ?"
-                " LEFT JOIN users u ON u.id = m.author_id"
-                " WHERE messages_fts MATCH ? AND m.deleted_at IS NULL ORDER BY m.id DESC LIMIT ?");
-            statement.bind(1, user_id).bind(2, expression).bind(3, static_cast<std::int64_t>(limit));
-            std::vector<MessageHitRecord> hits;
-            while (statement.step()) {
-                hits.push_back({statement.int64_at(0), statement.text_at(1),
-                                statement.text_at(2) + " " + statement.text_at(3), statement.int64_at(4)});
-            }
-            return hits;
-        });
+        return find_hits(db_, "messages_fts f JOIN messages m ON m.id = f.rowid", "messages_fts MATCH ?",
+                         user_id, expression, limit);
     }
 
   private:
@@ -80,7 +59,7 @@ class FtsMessageSearch final : public MessageSearch {
 
 }  // namespace
 
-std::unique_ptr<MessageSearch> make_message_search(storage::Database& db) {
+std::unique_ptr<MessageSearch> make_sqlite_message_search(storage::Database& db) {
     return std::make_unique<FtsMessageSearch>(db);
 }
 

@@ -1,0 +1,61 @@
+// The search index of a PostgreSQL database: a GIN index over the messages' text as words, folded to lower
+// case by the "simple" configuration and to plain letters by unaccent, so "acao" finds "ação". The index
+// follows the table by itself.
+#include "modules/conversations/message_search.h"
+
+namespace korvel::conversations {
+namespace {
+
+using storage::Connection;
+
+// unaccent is only "stable" (its dictionary could change), so an index needs a fixed-dictionary wrapper.
+constexpr const char* kIndex =
+    "CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;"
+    "CREATE OR REPLACE FUNCTION korvel_unaccent(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+    "STRICT"
+    " AS $$ SELECT public.unaccent('public.unaccent'::regdictionary, $1) $$;"
+    "CREATE INDEX IF NOT EXISTS messages_words ON messages USING gin (to_tsvector('simple', "
+    "korvel_unaccent(text)));";
+
+constexpr const char* kCondition =
+    "to_tsvector('simple', korvel_unaccent(m.text)) @@ to_tsquery('simple', korvel_unaccent(?))";
+
+// Each word of what was typed as a quoted prefix lexeme, all required, so nothing typed is read as query
+// syntax.
+std::string query_expression(std::string_view typed) {
+    std::string expression;
+    for (const auto& word : search_words(typed)) {
+        std::string lexeme;
+        for (const char c : word) {
+            if (c == '\'' || c == '\\') lexeme.push_back(c);
+            lexeme.push_back(c);
+        }
+        expression += (expression.empty() ? "'" : " & '") + lexeme + "':*";
+    }
+    return expression;
+}
+
+class PostgresMessageSearch final : public MessageSearch {
+  public:
+    explicit PostgresMessageSearch(storage::Database& db) : db_(db) {
+        db_.write([](Connection& connection) { connection.exec(kIndex); });
+    }
+
+    std::vector<MessageHitRecord> search(std::int64_t user_id, const std::string& query,
+                                         std::size_t limit) override {
+        const auto expression = query_expression(query);
+        if (expression.empty()) return {};
+        return find_hits(db_, "messages m", kCondition, user_id, expression, limit);
+    }
+
+  private:
+    storage::Database& db_;
+};
+
+}  // namespace
+
+std::unique_ptr<MessageSearch> make_postgres_message_search(storage::Database& db) {
+    return std::make_unique<PostgresMessageSearch>(db);
+}
+
+}  // namespace korvel::conversations
