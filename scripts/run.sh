@@ -8,17 +8,8 @@ DATA="$ROOT/.data"
 LISTEN="${KORVEL_LISTEN:-127.0.0.1:8080}"
 mkdir -p "$DATA"; chmod 700 "$DATA"
 
-# The demo accounts' password: taken from the environment, else made once for this checkout and kept beside the
-# database (readable by this user only), so that a restart keeps working with the same accounts.
-if [ -z "${KORVEL_DEMO_PASSWORD:-}" ]; then
-  pwfile="$DATA/demo-password"
-  if [ ! -s "$pwfile" ]; then
-    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' > "$pwfile")
-    echo "Senha das contas de demonstração criada em $pwfile"
-  fi
-  KORVEL_DEMO_PASSWORD=$(cat "$pwfile")
-fi
-export KORVEL_DEMO_PASSWORD
+. scripts/lib/demo_password.sh
+use_demo_password "$DATA"
 
 # The service says on its first line where it listens; waiting for that line (not for anything answering on
 # the port) makes sure it is this service that answers, and not another program already holding the port.

@@ -13,17 +13,11 @@ ROOT=$(pwd)
 DATA="$ROOT/.data/cluster"
 LISTEN="${KORVEL_LISTEN:-127.0.0.1:8080}"
 mkdir -p "$DATA/files" "$DATA/logs"
-chmod 700 "$ROOT/.data" "$DATA"
+# Others may pass through (not list): run as root, the database server runs as its own account.
+chmod 711 "$ROOT/.data" "$DATA"
 
-if [ -z "${KORVEL_DEMO_PASSWORD:-}" ]; then
-  pwfile="$ROOT/.data/demo-password"
-  if [ ! -s "$pwfile" ]; then
-    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' > "$pwfile")
-    echo "Senha das contas de demonstração criada em $pwfile"
-  fi
-  KORVEL_DEMO_PASSWORD=$(cat "$pwfile")
-fi
-export KORVEL_DEMO_PASSWORD
+. scripts/lib/demo_password.sh
+use_demo_password "$ROOT/.data"
 
 pids=()
 stop_all() {
@@ -46,7 +40,7 @@ pids+=($!)
 start_node() {
   local name=$1 port=$2 out="$DATA/logs/node-$1.out"
   : > "$out"
-  "$ROOT/build/server/korvel-server" --listen "127.0.0.1:$port" --database "$database" --node-name "$name" \
+  "${KORVEL_SERVER_BIN:-$ROOT/build/server/korvel-server}" --listen "127.0.0.1:$port" --database "$database" --node-name "$name" \
     --redis "127.0.0.1:$redis_port" --data-dir "$DATA/files" --web-root "$ROOT/ui/dist" \
     --public-url "http://$LISTEN" "${@:3}" > "$out" 2> "$DATA/logs/node-$name.err" &
   pids+=($!)

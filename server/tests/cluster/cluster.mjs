@@ -6,7 +6,7 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startRedis } from '../realtime/redis_process.mjs';
+import { freePort, startRedis } from '../realtime/redis_process.mjs';
 import { DEMO_PASSWORD, startServer } from '../realtime/server_process.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -19,18 +19,6 @@ const postgres = (script, folder) =>
       encoding: 'utf8',
     },
   );
-
-async function freePort() {
-  const { createServer } = await import('node:net');
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
 
 async function startBalancer(folder, nodes) {
   const port = await freePort();
