@@ -13,7 +13,7 @@ const WATCHER = 'admin@demo.korvel.test';
 const VISITOR = 'bruno.costa@demo.korvel.test';
 const PARTNER = 'juliana.souza@demo.korvel.test';
 
-const LEASE_MS = 1500;
+const LEASE_MS = 3000;
 
 let redis;
 let shared;
