@@ -74,15 +74,14 @@ asio::awaitable<http::Admission> RequestPipeline::admit(const http::Request& hea
 }
 
 void RequestPipeline::mount(std::string prefix, http::RequestHandler handler) {
-    mounts_.emplace_back(std::move(prefix), std::move(handler));
+    mounts_.emplace_back(std::move(prefix), guarded(std::move(handler)));
 }
 
 asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& head) {
     using http::Admission;
     if (head.method == "OPTIONS") co_return Admission::answer_now(cors_.preflight(head));
     for (const auto& [prefix, handler] : mounts_) {
-        if (head.path().starts_with(prefix))
-            co_return Admission::read({default_body_limit_, false}, guarded(handler));
+        if (head.path().starts_with(prefix)) co_return Admission::read({default_body_limit_, false}, handler);
     }
 
     if (auto file = co_await serve_static(head)) co_return Admission::answer_now(std::move(*file));

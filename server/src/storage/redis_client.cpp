@@ -8,6 +8,11 @@ namespace {
 
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kReplyTimeout{2, 0};
+// After a failed connection, commands fail at once for this long instead of each waiting for a connection
+// of its own: callers may hold a database transaction meanwhile.
+constexpr auto kPauseAfterFailure = std::chrono::seconds(1);
+// One line in the log per this long while Redis stays unreachable.
+constexpr auto kReportInterval = std::chrono::seconds(10);
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -34,9 +39,16 @@ std::optional<RedisReply> RedisClient::run(const std::vector<std::string>& words
     for (int attempt = 0; attempt < 2 && !reply; ++attempt) {
         const bool kept = connection_ != nullptr;
         if (!connection_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < retry_at_) return std::nullopt;
             connection_.reset(redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout));
             if (!connection_ || connection_->err) {
                 connection_.reset();
+                retry_at_ = now + kPauseAfterFailure;
+                if (now >= report_at_) {
+                    spdlog::warn("redis at {}:{} unreachable; answering without it", host_, port_);
+                    report_at_ = now + kReportInterval;
+                }
                 return std::nullopt;
             }
             redisSetTimeout(connection_.get(), kReplyTimeout);

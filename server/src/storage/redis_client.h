@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,8 +19,9 @@ struct RedisReply {
 };
 
 // One blocking connection to Redis for short commands, shared by any threads, one command at a time. A
-// failed command drops the connection and the next one connects again, so Redis coming back is picked up
-// without a restart. Blocking: call it off the I/O threads.
+// failed command drops the connection and a later one connects again (not sooner than a second after a
+// failed connection), so Redis coming back is picked up without a restart. Blocking: call it off the I/O
+// threads.
 class RedisClient {
   public:
     RedisClient(std::string host, std::uint16_t port);
@@ -39,6 +41,8 @@ class RedisClient {
     const std::uint16_t port_;
     std::mutex mutex_;
     std::unique_ptr<redisContext, ContextDeleter> connection_;
+    std::chrono::steady_clock::time_point retry_at_{};
+    std::chrono::steady_clock::time_point report_at_{};
 };
 
 }  // namespace korvel::storage

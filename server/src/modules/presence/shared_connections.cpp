@@ -68,11 +68,8 @@ bool SharedConnections::connected_anywhere(std::int64_t user_id, bool here) {
     auto anywhere = recorded ? redis_.run({"EVAL", std::string(kConnectedAnywhere), "1", std::string(kNodes),
                                            id, std::string(kPrefix)})
                              : std::nullopt;
-    if (!anywhere) {
-        spdlog::warn("presence of {}: redis unreachable, answering from this node alone", user_id);
-        return false;
-    }
-    return anywhere->integer == 1;
+    // Redis unreachable (the client says so in the log): this node alone answers.
+    return anywhere && anywhere->integer == 1;
 }
 
 std::string SharedConnections::alive_key(const std::string& node) const {
