@@ -93,12 +93,24 @@ function presenceLog(socket) {
   return seen;
 }
 
-async function until(condition, what, timeoutMs = 5000) {
+async function untilAsync(condition, what, timeoutMs = 5000) {
   const deadline = Date.now() + timeoutMs;
-  while (!condition()) {
+  while (!(await condition())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
+}
+
+const until = (condition, what, timeoutMs) => untilAsync(async () => condition(), what, timeoutMs);
+
+// How many listed nodes have recorded the person as connected.
+async function nodesHolding(userId) {
+  const count = `local n = 0
+    for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
+      n = n + redis.call('SISMEMBER', 'korvel:presence:people:' .. node, ARGV[1])
+    end
+    return n`;
+  return Number(await redis.command('EVAL', count, '1', 'korvel:presence:nodes', String(userId)));
 }
 
 // The visitor comes online on `node` and, once told so, leaves again.
@@ -161,14 +173,21 @@ describe('presence across nodes', () => {
       }
 
       const other = await startServer(shared, { database });
-      const alone = await connect(other, visitorToken);
-      onA.disconnect();
-      await sleep(500);
-      assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');
-      await other.stop('SIGKILL');
-      alone.close();
-      await until(() => heardOnA.includes('offline'), 'the lease to run out', LEASE_MS * 4);
-      assert.deepEqual(heardOnA, ['available', 'offline']);
+      try {
+        const alone = await connect(other, visitorToken);
+        // The new node records its connection shortly after the handshake; leaving A before that would
+        // rightly show the visitor offline for a moment.
+        await untilAsync(async () => (await nodesHolding(visitorId)) === 2, 'the new node to record');
+        onA.disconnect();
+        await sleep(500);
+        assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');
+        await other.stop('SIGKILL');
+        alone.close();
+        await until(() => heardOnA.includes('offline'), 'the lease to run out', LEASE_MS * 4);
+        assert.deepEqual(heardOnA, ['available', 'offline']);
+      } finally {
+        await other.stop('SIGKILL');
+      }
     }));
 });
 

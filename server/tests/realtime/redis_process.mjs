@@ -1,5 +1,6 @@
 // Starts a throw-away redis-server (no persistence) on the given port or a free one.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
 import { createServer } from 'node:net';
 
 export function freePort() {
@@ -30,6 +31,11 @@ export async function startRedis(port) {
   });
   return {
     address: `127.0.0.1:${port}`,
+    // One command through redis-cli, answered as its raw text.
+    async command(...args) {
+      const { stdout } = await promisify(execFile)('redis-cli', ['-p', String(port), '--raw', ...args]);
+      return stdout.trim();
+    },
     async stop() {
       if (child.exitCode !== null) return;
       const exited = new Promise((resolve) => child.on('exit', resolve));
