@@ -177,7 +177,10 @@ describe('presence across nodes', () => {
         const alone = await connect(other, visitorToken);
         // The new node records its connection shortly after the handshake; leaving A before that would
         // rightly show the visitor offline for a moment.
-        await untilAsync(async () => (await nodesHolding(visitorId)) === 2, 'the new node to record');
+        await untilAsync(
+          async () => (await nodesHolding(visitorId)) === 2,
+          'the new node to record',
+        );
         onA.disconnect();
         await sleep(500);
         assert.deepEqual(heardOnA, ['available'], 'still connected on the new node');

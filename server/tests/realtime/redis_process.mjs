@@ -33,7 +33,12 @@ export async function startRedis(port) {
     address: `127.0.0.1:${port}`,
     // One command through redis-cli, answered as its raw text.
     async command(...args) {
-      const { stdout } = await promisify(execFile)('redis-cli', ['-p', String(port), '--raw', ...args]);
+      const { stdout } = await promisify(execFile)('redis-cli', [
+        '-p',
+        String(port),
+        '--raw',
+        ...args,
+      ]);
       return stdout.trim();
     },
     async stop() {
