@@ -164,6 +164,34 @@ TEST(CodeSignIn, AnUnknownAddressIsAnsweredLikeAnAccountAndGetsNothing) {
               401);
 }
 
+// Made-up channels would give an unknown address away where accounts have no phone: an address without an
+// account is offered a phone as often as the accounts have one, the same way each time it is asked.
+TEST(CodeSignIn, AnUnknownAddressIsOfferedAPhoneAsOftenAsTheAccountsAre) {
+    DemoService service({"--code-resend-interval", "0"});
+    const std::vector<std::string> strangers{kUnknown, "outra.pessoa@demo.korvel.test", "x@exemplo.com.br"};
+    for (const auto& stranger : strangers) {
+        auto answer = service.post("/api/membership/auth/request-code", code_request(stranger));
+        EXPECT_EQ(answer.json().at("needsChannelSelection"), true) << "every demo account has a phone";
+        auto again = service.post("/api/membership/auth/request-code", code_request(stranger));
+        EXPECT_EQ(again.json().at("options"), answer.json().at("options")) << "the same each time";
+    }
+
+    for (const auto& person : service.ok(kCamila, "GET", "/api/korvel/users")) {
+        const auto email = person.at("email").get<std::string>();
+        service.ok(email, "POST", "/api/korvel/me", {{"firstName", person.at("name")}});  // no phone
+    }
+    const auto known = service.post("/api/membership/auth/request-code", code_request(kCamila));
+    for (const auto& stranger : strangers) {
+        auto answer = service.post("/api/membership/auth/request-code", code_request(stranger));
+        ASSERT_EQ(answer.status, 200);
+        EXPECT_EQ(keys_of(answer.json()), keys_of(known.json())) << stranger;
+        EXPECT_EQ(answer.json().at("needsChannelSelection"), false) << "no account has a phone now";
+        EXPECT_EQ(answer.json().at("channel"), "email");
+        auto sms = service.post("/api/membership/auth/request-code", code_request(stranger, "sms"));
+        EXPECT_EQ(sms.status, 400) << "refused as for an account without a phone";
+    }
+}
+
 TEST(CodeSignIn, WrongCodesVoidTheCodeAndThenLockTheAccount) {
     DemoService service({"--code-resend-interval", "0"});
     ASSERT_EQ(service.post("/api/membership/auth/request-code", code_request(kBruno, "email")).status, 200);

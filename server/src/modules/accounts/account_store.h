@@ -69,6 +69,8 @@ class AccountStore {
     virtual std::optional<UserProfile> find_user(std::int64_t id) = 0;
     // Everyone, by name; without roles and permissions.
     virtual std::vector<UserProfile> list_users() = 0;
+    // The share of accounts with a phone, from 0 to 1 (0 with no accounts).
+    virtual double share_with_phone() = 0;
     // False when there is no such user.
     virtual bool update_profile(std::int64_t id, const ProfileChange& change) = 0;
     virtual void set_avatar(std::int64_t id, std::string_view avatar) = 0;

@@ -22,11 +22,15 @@ struct Destination {
     std::string masked;
 };
 
-// A phone hint for an address without an account: four digits that stay the same for that address.
-std::string decoy_phone(const SecretKeys::Key& key, std::string_view email) {
-    const auto hash = keyed_hash(key, email);
+// The phone of an address without an account: whether it has one, and its digits, stay the same for that
+// address, and it has one as often as the organisation's accounts do, so that neither the channels offered
+// nor their masks tell such an address from a real account.
+std::string decoy_phone(const SecretKeys::Key& key, std::string_view email, double share_with_phone) {
+    const auto hash = keyed_hash(key, email);  // hex
+    const auto draw = static_cast<double>(std::stoul(hash.substr(0, 4), nullptr, 16)) / 65536.0;
+    if (draw >= share_with_phone) return {};
     std::string digits;
-    for (std::size_t i = 0; digits.size() < 10 && i < hash.size(); ++i) {
+    for (std::size_t i = 4; digits.size() < 10 && i < hash.size(); ++i) {
         digits += static_cast<char>('0' + (static_cast<unsigned char>(hash[i]) % 10));
     }
     return digits;
@@ -87,7 +91,8 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
     const auto email = text::normalize_email(identifier);
     std::optional<UserProfile> user;
     if (auto id = accounts_.find_user_id(email)) user = accounts_.find_user(*id);
-    const auto options = destinations(email, user ? user->phone : decoy_phone(decoy_key_, email));
+    const auto options = destinations(
+        email, user ? user->phone : decoy_phone(decoy_key_, email, accounts_.share_with_phone()));
 
     if (!channel && options.size() > 1) {
         auto listed = nlohmann::json::array();

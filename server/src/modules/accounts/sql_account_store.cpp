@@ -77,6 +77,16 @@ std::vector<UserProfile> SqlAccountStore::list_users() {
     });
 }
 
+double SqlAccountStore::share_with_phone() {
+    return db_.read([&](Connection& connection) {
+        auto query = connection.prepare(
+            "SELECT COUNT(*), COUNT(CASE WHEN COALESCE(phone, '') <> '' THEN 1 END) FROM users");
+        query.step();
+        const auto all = query.int64_at(0);
+        return all == 0 ? 0.0 : static_cast<double>(query.int64_at(1)) / static_cast<double>(all);
+    });
+}
+
 bool SqlAccountStore::update_profile(std::int64_t id, const ProfileChange& change) {
     return db_.write([&](Connection& connection) {
         auto query = connection.prepare(

@@ -14,6 +14,7 @@ class SqlAccountStore final : public Storage {
     std::optional<std::int64_t> find_user_id(std::string_view email) override;
     std::optional<UserProfile> find_user(std::int64_t id) override;
     std::vector<UserProfile> list_users() override;
+    double share_with_phone() override;
     bool update_profile(std::int64_t id, const ProfileChange& change) override;
     void set_avatar(std::int64_t id, std::string_view avatar) override;
     std::int64_t create_user(const NewUser& user) override;
