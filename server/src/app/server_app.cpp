@@ -161,7 +161,8 @@ std::unique_ptr<realtime::Broker> realtime_broker(const config::Settings& settin
 void seed_demo(ModuleContext& modules) {
     const auto people = seed::seed_demo(*modules.accounts, modules.settings.demo_password);
     spdlog::info("demo organisation: {} people added", people);
-    const auto conversations = seed::seed_demo_conversations(*modules.conversations, *modules.accounts);
+    const auto conversations =
+        seed::seed_demo_conversations(modules.database, *modules.conversations, *modules.accounts);
     spdlog::info("demo organisation: {} conversations added", conversations);
     const auto messages = seed::seed_demo_messages(modules.database, modules.blobs);
     spdlog::info("demo organisation: {} messages added", messages);

@@ -350,6 +350,10 @@ void Namespace::sockets_leave(const std::string& room, const std::string& old_ro
     publish_move(EnvelopeKind::Leave, room, old_room);
 }
 
+void Namespace::disconnect_sockets(const std::string& room) {
+    publish_move(EnvelopeKind::Disconnect, room, {});
+}
+
 void Namespace::publish_move(EnvelopeKind kind, const std::string& room, const std::string& target) {
     Envelope envelope;
     envelope.kind = kind;
@@ -373,6 +377,16 @@ void Namespace::move_here(EnvelopeKind kind, const std::string& room, const std:
     }
 }
 
+void Namespace::disconnect_here(const std::string& room) {
+    std::vector<std::shared_ptr<Socket>> going;
+    {
+        std::shared_lock lock(mutex_);
+        for_each_in(room, [&going](Socket* socket) { going.push_back(socket->shared_from_this()); });
+    }
+    // Disconnecting takes the lock alone.
+    for (const auto& socket : going) socket->disconnect();
+}
+
 void Namespace::emit(const std::vector<std::string>& rooms, std::string_view event, Json args,
                      const Socket* except) {
     Envelope envelope;
@@ -392,6 +406,9 @@ void Namespace::deliver(Envelope envelope) {
         case EnvelopeKind::Join:
         case EnvelopeKind::Leave:
             for (const auto& room : envelope.rooms) move_here(envelope.kind, room, envelope.room);
+            return;
+        case EnvelopeKind::Disconnect:
+            for (const auto& room : envelope.rooms) disconnect_here(room);
             return;
     }
 }

@@ -110,6 +110,8 @@ class Namespace {
     // Every socket in `room` joins `new_room` / leaves `old_room` (a user's sockets, usually).
     void sockets_join(const std::string& room, const std::string& new_room);
     void sockets_leave(const std::string& room, const std::string& old_room);
+    // Every socket in `room` is disconnected from the server's side (as `Socket::disconnect`), on every node.
+    void disconnect_sockets(const std::string& room);
 
     // --- for the connections
     boost::asio::awaitable<std::optional<Json>> admit(Socket& socket);
@@ -131,9 +133,10 @@ class Namespace {
     template <class Visit>
     void for_each_in(const std::string& room, Visit&& visit);
     void emit_here(const Envelope& envelope, Json args);
-    // Every socket in `room` joins or leaves `target`: on every node, or on this one.
+    // Every socket in `room` joins or leaves `target` (or goes, for a disconnect): on every node, or here.
     void publish_move(EnvelopeKind kind, const std::string& room, const std::string& target);
     void move_here(EnvelopeKind kind, const std::string& room, const std::string& target);
+    void disconnect_here(const std::string& room);
 
     const std::string name_;
     Broker& broker_;

@@ -1,16 +1,25 @@
 #include "seed/demo_conversations.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "modules/conversations/team_repository.h"
 #include "seed/demo_people.h"
 
 namespace korvel::seed {
 namespace {
 
 using conversations::ConversationType;
+
+// The team a channel belongs to: its members are the channel's, its owner the channel's creator.
+struct DemoTeam {
+    std::string_view name;
+    std::string_view color;
+    std::string_view glyph;
+};
 
 struct DemoConversation {
     ConversationType type;
@@ -19,6 +28,7 @@ struct DemoConversation {
     bool is_private;
     std::string_view creator_email;
     std::vector<std::string_view> member_emails;  // empty: everyone
+    std::optional<DemoTeam> team{};
 };
 
 const std::vector<DemoConversation>& demo_conversations() {
@@ -28,7 +38,8 @@ const std::vector<DemoConversation>& demo_conversations() {
          "Avisos e conversas de toda a empresa",
          false,
          "admin@demo.korvel.test",
-         {}},
+         {},
+         {"Toda a empresa", "#4f7cff", "🏢"}},
         {ConversationType::Channel,
          "atendimento",
          "Fila de formandos e retornos do dia",
@@ -36,7 +47,8 @@ const std::vector<DemoConversation>& demo_conversations() {
          "bruno.costa@demo.korvel.test",
          {"ricardo.almeida@demo.korvel.test", "bruno.costa@demo.korvel.test",
           "juliana.souza@demo.korvel.test", "lucas.oliveira@demo.korvel.test",
-          "camila.ferreira@demo.korvel.test"}},
+          "camila.ferreira@demo.korvel.test"},
+         {"Atendimento", "#16a34a", "🎓"}},
         {ConversationType::Channel,
          "eventos-e-estudio",
          "Agenda de colações, bailes e sessões de fotos",
@@ -44,14 +56,16 @@ const std::vector<DemoConversation>& demo_conversations() {
          "ricardo.almeida@demo.korvel.test",
          {"ricardo.almeida@demo.korvel.test", "diego.martins@demo.korvel.test",
           "fernanda.ribeiro@demo.korvel.test", "rafael.carvalho@demo.korvel.test",
-          "patricia.gomes@demo.korvel.test"}},
+          "patricia.gomes@demo.korvel.test"},
+         {"Eventos e estúdio", "#d97706", "📸"}},
         {ConversationType::Channel,
          "financeiro",
          "Contratos, cobranças e repasses",
          true,
          "mariana.lopes@demo.korvel.test",
          {"helena.duarte@demo.korvel.test", "mariana.lopes@demo.korvel.test",
-          "gustavo.pereira@demo.korvel.test"}},
+          "gustavo.pereira@demo.korvel.test"},
+         {"Financeiro", "#7c3aed", "💰"}},
         {ConversationType::Dm,
          "",
          "",
@@ -98,17 +112,31 @@ std::vector<std::int64_t> member_ids(accounts::AccountStore& accounts, const Dem
 
 }  // namespace
 
-std::size_t seed_demo_conversations(conversations::ConversationStore& conversations,
+std::size_t seed_demo_conversations(storage::Database& database,
+                                    conversations::ConversationStore& conversations,
                                     accounts::AccountStore& accounts) {
     if (conversations.has_conversations()) return 0;
+    conversations::TeamRepository teams(database);
     for (const auto& conversation : demo_conversations()) {
+        const auto creator = id_of(accounts, conversation.creator_email);
+        const auto members = member_ids(accounts, conversation);
+        std::optional<std::int64_t> team_id;
+        if (conversation.team) {
+            team_id = teams.create({.name = std::string(conversation.team->name),
+                                    .description = std::string(conversation.topic),
+                                    .color = std::string(conversation.team->color),
+                                    .glyph = std::string(conversation.team->glyph)},
+                                   conversation.is_private, creator);
+            teams.add_members(*team_id, members, conversations::MemberRole::member);
+        }
         conversations.create_conversation({
             .type = conversation.type,
             .name = std::string(conversation.name),
             .topic = std::string(conversation.topic),
             .is_private = conversation.is_private,
-            .created_by = id_of(accounts, conversation.creator_email),
-            .member_ids = member_ids(accounts, conversation),
+            .created_by = creator,
+            .member_ids = members,
+            .team_id = team_id,
         });
     }
     return demo_conversations().size();

@@ -177,6 +177,7 @@ TEST(CodeSignIn, AnUnknownAddressIsOfferedAPhoneAsOftenAsTheAccountsAre) {
     }
 
     for (const auto& person : service.ok(kCamila, "GET", "/api/korvel/users")) {
+        if (!person.contains("email")) continue;  // the assistant, who has no account
         const auto email = person.at("email").get<std::string>();
         service.ok(email, "POST", "/api/korvel/me", {{"firstName", person.at("name")}});  // no phone
     }

@@ -1,12 +1,12 @@
 // A password reset ends every session of the account: its open sockets are closed at once, and everyone sees
 // a chosen presence as it changes.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { io } from 'socket.io-client';
-import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
+import { DEMO_PASSWORD, once, resetToken, signIn, startServer } from './server_process.mjs';
 
 const BRUNO = 'bruno.costa@demo.korvel.test';
 const CAMILA = 'camila.ferreira@demo.korvel.test';
@@ -44,20 +44,6 @@ function post(path, body, token) {
   return fetch(`${server.url}${path}`, { method: 'POST', headers, body: JSON.stringify(body) });
 }
 
-// The reset link's token from the newest e-mail to `address`, waiting for the outbox to receive it.
-async function resetToken(address) {
-  for (let tries = 0; tries < 100; tries += 1) {
-    const mails = readdirSync(outbox)
-      .filter((name) => name.endsWith('.json'))
-      .sort()
-      .map((name) => JSON.parse(readFileSync(join(outbox, name), 'utf8')))
-      .filter((mail) => mail.to === address && mail.text.includes('#token='));
-    if (mails.length > 0) return mails.at(-1).text.match(/#token=([\w-]+)/)[1];
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`no reset e-mail for ${address}`);
-}
-
 describe('password reset', () => {
   it('closes every open socket of the account at once and refuses its old token', async () => {
     // Every sign-in first: a socket may connect while a later sign-in is still hashing its password, before
@@ -72,7 +58,7 @@ describe('password reset', () => {
         (await post('/api/membership/auth/forgot-password', { email: BRUNO })).status,
         200,
       );
-      const link = await resetToken(BRUNO);
+      const link = await resetToken(outbox, BRUNO);
       const closed = sockets.map((socket) =>
         once(socket, 'disconnect').then(([reason]) => ({ reason, at: Date.now() })),
       );

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { io } from 'socket.io-client';
 import { startRedis } from './redis_process.mjs';
-import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
+import { DEMO_PASSWORD, once, resetToken, signIn, startServer } from './server_process.mjs';
 
 const WATCHER = 'admin@demo.korvel.test';
 const VISITOR = 'bruno.costa@demo.korvel.test';
@@ -244,4 +244,72 @@ describe('events across nodes through Redis', () => {
         await new Promise((resolve) => setTimeout(resolve, 250));
       }
     }));
+});
+
+describe('a password reset across nodes', () => {
+  it("closes the account's sockets on every node", async () => {
+    const person = 'lucas.oliveira@demo.korvel.test';
+    const token = await signIn(nodeA.url, person);
+    const bystander = await connect(nodeB, partnerToken);
+    const sockets = [await connect(nodeA, token), await connect(nodeB, token)];
+    try {
+      const closed = sockets.map((socket) => once(socket, 'disconnect'));
+      const post = (path, body) =>
+        fetch(`${nodeA.url}${path}`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(body),
+        });
+      assert.equal(
+        (await post('/api/membership/auth/forgot-password', { email: person })).status,
+        200,
+      );
+      const password = 'uma-senha-nova-longa';
+      const reset = await post('/api/membership/auth/reset-password', {
+        token: await resetToken(join(folder, 'outbox'), person),
+        password,
+        confirmation: password,
+      });
+      assert.equal(reset.status, 200);
+      for (const [reason] of await Promise.all(closed))
+        assert.equal(reason, 'io server disconnect');
+      assert.ok(bystander.connected, 'another account keeps its socket');
+    } finally {
+      for (const socket of [...sockets, bystander]) socket.close();
+    }
+  });
+});
+
+describe('presence after Redis comes back empty', () => {
+  // What the shared database shows of the visitor.
+  async function shown() {
+    const response = await fetch(`${nodeA.url}/api/korvel/users`, {
+      headers: { Authorization: `Bearer ${watcherToken}` },
+    });
+    return (await response.json()).find((user) => user.id === visitorId).presence;
+  }
+
+  it('takes no connection for none until every node has listed itself again', async () => {
+    const onA = await connect(nodeA, visitorToken);
+    const onB = await connect(nodeB, visitorToken);
+    try {
+      await untilAsync(async () => (await nodesHolding(visitorId)) === 2, 'both nodes to record');
+      await untilAsync(async () => (await shown()) === 'available', 'the visitor online');
+      const port = Number(redis.address.split(':')[1]);
+      await redis.stop();
+      redis = await startRedis(port);
+      // Node A finds Redis empty before node B has listed itself again.
+      onA.disconnect();
+      const watchUntil = Date.now() + LEASE_MS * 1.5;
+      while (Date.now() < watchUntil) {
+        assert.equal(await shown(), 'available', 'still connected on node B');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      onB.disconnect();
+      await untilAsync(async () => (await shown()) === 'offline', 'offline', LEASE_MS * 4);
+    } finally {
+      onA.close();
+      onB.close();
+    }
+  });
 });

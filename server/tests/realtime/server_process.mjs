@@ -1,6 +1,6 @@
 // Starts the real korvel-server on a free port and hands back its address.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -65,4 +65,18 @@ export async function signIn(url, username) {
 
 export function once(emitter, event) {
   return new Promise((resolve) => emitter.once(event, (...args) => resolve(args)));
+}
+
+// The reset link's token from the newest e-mail to `address` in the service's outbox folder, waiting for it.
+export async function resetToken(outbox, address) {
+  for (let tries = 0; tries < 100; tries += 1) {
+    const mails = readdirSync(outbox)
+      .filter((name) => name.endsWith('.json'))
+      .sort()
+      .map((name) => JSON.parse(readFileSync(join(outbox, name), 'utf8')))
+      .filter((mail) => mail.to === address && mail.text.includes('#token='));
+    if (mails.length > 0) return mails.at(-1).text.match(/#token=([\w-]+)/)[1];
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no reset e-mail for ${address}`);
 }

@@ -37,7 +37,7 @@ TEST(Envelope, RoundTripKeepsBinaryArgumentsAndKeyOrder) {
 }
 
 TEST(Envelope, RoundTripOfRoomMoves) {
-    for (auto kind : {EnvelopeKind::Join, EnvelopeKind::Leave}) {
+    for (auto kind : {EnvelopeKind::Join, EnvelopeKind::Leave, EnvelopeKind::Disconnect}) {
         Envelope envelope;
         envelope.kind = kind;
         envelope.rooms = {"user:3"};

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
 #include <set>
 
 #include "modules/accounts/sql_account_store.h"
 #include "modules/conversations/sql_conversation_store.h"
+#include "modules/conversations/team_repository.h"
 #include "modules/presence/connection_counter.h"
 #include "modules/presence/sql_presence_store.h"
 #include "seed/demo_conversations.h"
@@ -93,7 +93,12 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
             ids.push_back(id);
             connected[id] = on;
         }
-        return presence_.show(ids, [&connected](std::int64_t id) { return connected.at(id); });
+        return presence_.show(ids, [&connected](const std::vector<std::int64_t>& asked) {
+            std::vector<presence::Online> answers;
+            for (const auto id : asked)
+                answers.push_back(connected.at(id) ? presence::Online::yes : presence::Online::no);
+            return answers;
+        });
     };
 
     EXPECT_EQ(shown(show({{ana, true}, {bia, false}})), (Shown{{ana, "available"}}));
@@ -111,12 +116,19 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
     EXPECT_EQ(shown(show({{ana, true}})), (Shown{{ana, "dnd"}}));
     EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
     EXPECT_EQ(show({{ana + 1000, true}}).size(), 0u);  // nobody by that id
+
+    // Whoever cannot be told about keeps what they show; the others in the batch are written.
+    const auto partly = presence_.show({ana, bia}, [&](const std::vector<std::int64_t>&) {
+        return std::vector<presence::Online>{presence::Online::unknown, presence::Online::no};
+    });
+    EXPECT_EQ(shown(partly), (Shown{{bia, "offline"}}));
+    EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
 }
 
 TEST_F(ConversationStoreTest, DemoConversationsAreSeededOnceWithEveryoneInTheGeneralChannel) {
     seed::seed_demo(accounts_, "demo-pass");
-    EXPECT_GT(seed::seed_demo_conversations(conversations_, accounts_), 0u);
-    EXPECT_EQ(seed::seed_demo_conversations(conversations_, accounts_), 0u);
+    EXPECT_GT(seed::seed_demo_conversations(*db_, conversations_, accounts_), 0u);
+    EXPECT_EQ(seed::seed_demo_conversations(*db_, conversations_, accounts_), 0u);
 
     std::vector<std::int64_t> everyone;
     for (const auto& demo : seed::demo_people()) everyone.push_back(*accounts_.find_user_id(demo.email));
@@ -128,6 +140,18 @@ TEST_F(ConversationStoreTest, DemoConversationsAreSeededOnceWithEveryoneInTheGen
     EXPECT_GE(
         conversations_.conversation_ids_of(*accounts_.find_user_id("bruno.costa@demo.korvel.test")).size(),
         3u);
+
+    // Every channel lives in a team, the private one's only for its members.
+    conversations::TeamRepository teams(*db_);
+    std::set<std::string> helena_teams;
+    for (const auto& team : teams.teams_of(*accounts_.find_user_id("helena.duarte@demo.korvel.test"))) {
+        helena_teams.insert(team.fields.name);
+        EXPECT_EQ(team.channel_ids.size(), 1u) << team.fields.name;
+    }
+    EXPECT_EQ(helena_teams, (std::set<std::string>{"Financeiro", "Toda a empresa"}));
+    const auto discoverable =
+        teams.discoverable_for(*accounts_.find_user_id("helena.duarte@demo.korvel.test"));
+    ASSERT_EQ(discoverable.size(), 2u) << "the other public teams";
 }
 
 TEST(ConnectionCounter, TellsTheFirstAndTheLastConnectionOfEachPerson) {

@@ -55,7 +55,7 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
             auto& open = open_[user_id];
             if (open >= limit) return nullptr;
             ++open;
-            due_[due] = {socket.weak_from_this(), user_id};
+            due_[due] = socket.weak_from_this();
         }
         return std::make_shared<Seat>(shared_from_this(), user_id, std::move(due));
     }
@@ -65,17 +65,7 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
         std::vector<std::shared_ptr<Socket>> sockets;
         std::lock_guard lock(mutex_);
         for (auto it = due_.begin(); it != due_.end() && it->first.first <= now_ms; ++it) {
-            if (auto socket = it->second.socket.lock()) sockets.push_back(std::move(socket));
-        }
-        return sockets;
-    }
-
-    std::vector<std::shared_ptr<Socket>> of_user(std::int64_t user_id) {
-        std::vector<std::shared_ptr<Socket>> sockets;
-        std::lock_guard lock(mutex_);
-        for (const auto& [due, seat] : due_) {
-            if (seat.user_id != user_id) continue;
-            if (auto socket = seat.socket.lock()) sockets.push_back(std::move(socket));
+            if (auto socket = it->second.lock()) sockets.push_back(std::move(socket));
         }
         return sockets;
     }
@@ -90,16 +80,13 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
 
     std::mutex mutex_;
     std::unordered_map<std::int64_t, std::size_t> open_;
-    struct Open {
-        std::weak_ptr<Socket> socket;
-        std::int64_t user_id;
-    };
-    std::map<Due, Open> due_;
+    std::map<Due, std::weak_ptr<Socket>> due_;
 };
 
 SessionGuard::SessionGuard(realtime::Namespace& nsp, SessionService& sessions, BlockingPool& pool,
                            asio::any_io_executor executor, std::size_t max_sockets_per_person)
-    : sessions_(sessions),
+    : nsp_(nsp),
+      sessions_(sessions),
       pool_(pool),
       max_sockets_per_person_(max_sockets_per_person),
       ledger_(std::make_shared<Ledger>()),
@@ -138,9 +125,7 @@ asio::awaitable<void> SessionGuard::confirm(std::shared_ptr<Socket> socket, std:
     if (!co_await pool_.run(find)) socket->disconnect();
 }
 
-void SessionGuard::end_sockets_of(std::int64_t user_id) {
-    for (const auto& socket : ledger_->of_user(user_id)) socket->disconnect();
-}
+void SessionGuard::end_sockets_of(std::int64_t user_id) { nsp_.disconnect_sockets(user_room(user_id)); }
 
 void SessionGuard::sweep() {
     for (const auto& socket : ledger_->ended(now_ms())) socket->disconnect();

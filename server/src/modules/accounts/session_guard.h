@@ -26,7 +26,8 @@ class SessionGuard {
     SessionGuard(const SessionGuard&) = delete;
     SessionGuard& operator=(const SessionGuard&) = delete;
 
-    // Disconnects at once every socket of a person whose sessions were all ended (a password reset).
+    // Disconnects at once every socket of a person whose sessions were all ended (a password reset), on
+    // every node.
     void end_sockets_of(std::int64_t user_id);
 
   private:
@@ -35,6 +36,7 @@ class SessionGuard {
     boost::asio::awaitable<void> confirm(std::shared_ptr<realtime::Socket> socket, std::string token);
     void sweep();
 
+    realtime::Namespace& nsp_;
     SessionService& sessions_;
     BlockingPool& pool_;
     const std::size_t max_sockets_per_person_;

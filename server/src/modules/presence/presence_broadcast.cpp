@@ -15,7 +15,12 @@ namespace asio = boost::asio;
 PresenceBroadcast::PresenceBroadcast(realtime::Namespace& nsp, PresenceStore& store,
                                      ConnectionRegistry& registry, channel::KorvelEvents& events,
                                      BlockingPool& pool, asio::any_io_executor executor)
-    : store_(store), registry_(registry), events_(events), pool_(pool), executor_(std::move(executor)) {
+    : store_(store),
+      registry_(registry),
+      events_(events),
+      pool_(pool),
+      executor_(executor),
+      ask_again_timer_(std::move(executor)) {
     registry_.on_people_gone([this](const std::vector<std::int64_t>& people) {
         for (const auto id : people) mark(id);
     });
@@ -55,11 +60,19 @@ asio::awaitable<void> PresenceBroadcast::write_batches() {
             batch.assign(changed_.begin(), changed_.end());
             changed_.clear();
         }
-        auto write = [this, &batch] {
-            return store_.show(batch, [this](std::int64_t id) { return online(id); });
+        std::vector<std::int64_t> undecided;
+        auto write = [this, &batch, &undecided] {
+            return store_.show(batch, [this, &undecided](const std::vector<std::int64_t>& people) {
+                auto answers = online_of(people);
+                for (std::size_t i = 0; i < people.size(); ++i) {
+                    if (answers[i] == Online::unknown) undecided.push_back(people[i]);
+                }
+                return answers;
+            });
         };
         try {
             const auto changes = co_await pool_.run(write);
+            if (!undecided.empty()) ask_again(undecided);
             for (const auto& change : changes) {
                 events_.to_everyone("korvel:presence", {{"userId", std::to_string(change.user_id)},
                                                         {"status", change.shown.status},
@@ -71,6 +84,30 @@ asio::awaitable<void> PresenceBroadcast::write_batches() {
             spdlog::error("showing the presence of {} people failed: {}", batch.size(), failure.what());
         }
     }
+}
+
+std::vector<Online> PresenceBroadcast::online_of(const std::vector<std::int64_t>& people) {
+    std::vector<SeenHere> seen;
+    seen.reserve(people.size());
+    for (const auto id : people) seen.push_back({.user_id = id, .here = connections_.is_online(id)});
+    return registry_.connected_anywhere(seen);
+}
+
+void PresenceBroadcast::ask_again(const std::vector<std::int64_t>& people) {
+    std::lock_guard lock(mutex_);
+    const bool armed = !undecided_.empty();
+    undecided_.insert(people.begin(), people.end());
+    if (armed) return;
+    ask_again_timer_.expires_after(registry_.settle_time());
+    ask_again_timer_.async_wait([this](const boost::system::error_code& error) {
+        if (error) return;
+        std::unordered_set<std::int64_t> due;
+        {
+            std::lock_guard lock(mutex_);
+            due.swap(undecided_);
+        }
+        for (const auto id : due) mark(id);
+    });
 }
 
 }  // namespace korvel::presence

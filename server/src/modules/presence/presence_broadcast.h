@@ -4,6 +4,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <cstdint>
 #include <mutex>
 #include <unordered_set>
@@ -33,10 +34,9 @@ class PresenceBroadcast {
     PresenceBroadcast(const PresenceBroadcast&) = delete;
     PresenceBroadcast& operator=(const PresenceBroadcast&) = delete;
 
-    // Whether the person has a connection open, on this node or (in a cluster) another. May block.
-    bool online(std::int64_t user_id) {
-        return registry_.connected_anywhere(user_id, connections_.is_online(user_id));
-    }
+    // Whether the person has a connection open, on this node or (in a cluster) another; while that cannot be
+    // told, taken as yes. May block.
+    bool online(std::int64_t user_id) { return online_of({user_id}).front() != Online::no; }
     // The people with a connection open on this node.
     std::vector<std::int64_t> here() { return connections_.people(); }
 
@@ -45,6 +45,9 @@ class PresenceBroadcast {
     void closed(std::int64_t user_id);
     void mark(std::int64_t user_id);
     boost::asio::awaitable<void> write_batches();
+    std::vector<Online> online_of(const std::vector<std::int64_t>& people);
+    // The people the registry could not tell about are asked again once it can.
+    void ask_again(const std::vector<std::int64_t>& people);
 
     PresenceStore& store_;
     ConnectionRegistry& registry_;
@@ -56,6 +59,8 @@ class PresenceBroadcast {
     std::mutex mutex_;
     std::unordered_set<std::int64_t> changed_;
     bool writing_ = false;
+    std::unordered_set<std::int64_t> undecided_;
+    boost::asio::steady_timer ask_again_timer_;
 };
 
 }  // namespace korvel::presence

@@ -12,16 +12,42 @@ namespace {
 constexpr std::string_view kNodes = "korvel:presence:nodes";
 constexpr std::string_view kPrefix = "korvel:presence:";
 
-// 1 when some node whose lease holds has the person in its set. Runs inside Redis, so the nodes and their
-// sets are read at one instant.
-constexpr std::string_view kConnectedAnywhere = R"(
+// Records, for each person, whether this node has them connected, and answers for each "1" (connected on some
+// node whose lease holds), "0" (nowhere) or "2" (not found, but Redis lost its records less than a lease ago
+// and some node may not have listed itself again yet). Runs inside Redis, so every set is read at one
+// instant. KEYS[1]: the nodes; ARGV: key prefix, this node, the lease in ms, then an id and "1" or "0" for
+// each person.
+constexpr std::string_view kRecordAndAsk = R"(
+local prefix, me = ARGV[1], ARGV[2]
+if redis.call('SISMEMBER', KEYS[1], me) == 0 then
+  redis.call('SET', prefix .. 'unsettled', '1', 'PX', ARGV[3])
+end
+local settled = redis.call('EXISTS', prefix .. 'unsettled') == 0
+local others = {}
 for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
-  if redis.call('EXISTS', ARGV[2] .. 'alive:' .. node) == 1 and
-     redis.call('SISMEMBER', ARGV[2] .. 'people:' .. node, ARGV[1]) == 1 then
-    return 1
+  if node ~= me and redis.call('EXISTS', prefix .. 'alive:' .. node) == 1 then
+    table.insert(others, prefix .. 'people:' .. node)
   end
 end
-return 0)";
+local own = prefix .. 'people:' .. me
+local answers = {}
+for i = 4, #ARGV, 2 do
+  local id, answer = ARGV[i], '1'
+  if ARGV[i + 1] == '1' then
+    redis.call('SADD', own, id)
+  else
+    redis.call('SREM', own, id)
+    answer = settled and '0' or '2'
+    for _, people in ipairs(others) do
+      if redis.call('SISMEMBER', people, id) == 1 then
+        answer = '1'
+        break
+      end
+    end
+  end
+  table.insert(answers, answer)
+end
+return answers)";
 
 std::vector<std::int64_t> user_ids(const std::vector<std::string>& texts) {
     std::vector<std::int64_t> ids;
@@ -59,17 +85,27 @@ void SharedConnections::on_people_gone(PeopleGone gone) {
     gone_ = std::move(gone);
 }
 
-bool SharedConnections::connected_anywhere(std::int64_t user_id, bool here) {
-    const auto id = std::to_string(user_id);
-    const auto recorded = redis_.run({here ? "SADD" : "SREM", people_key(node_), id});
-    // Connected here is connected, whatever Redis knows yet (a Redis that came back empty lists this node
-    // again at its next renewal, a third of the lease later).
-    if (here) return true;
-    auto anywhere = recorded ? redis_.run({"EVAL", std::string(kConnectedAnywhere), "1", std::string(kNodes),
-                                           id, std::string(kPrefix)})
-                             : std::nullopt;
-    // Redis unreachable (the client says so in the log): this node alone answers.
-    return anywhere && anywhere->integer == 1;
+std::vector<Online> SharedConnections::connected_anywhere(const std::vector<SeenHere>& people) {
+    std::vector<std::string> command{
+        "EVAL", std::string(kRecordAndAsk),    "1", std::string(kNodes), std::string(kPrefix),
+        node_,  std::to_string(lease_.count())};
+    for (const auto& person : people) {
+        command.push_back(std::to_string(person.user_id));
+        command.emplace_back(person.here ? "1" : "0");
+    }
+    const auto reply = redis_.run(command);
+    std::vector<Online> answers;
+    answers.reserve(people.size());
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        if (reply && reply->items.size() == people.size()) {
+            const auto& answer = reply->items[i];
+            answers.push_back(answer == "1" ? Online::yes : answer == "0" ? Online::no : Online::unknown);
+        } else {
+            // Redis unreachable (the client says so in the log): this node alone answers.
+            answers.push_back(people[i].here ? Online::yes : Online::no);
+        }
+    }
+    return answers;
 }
 
 std::string SharedConnections::alive_key(const std::string& node) const {
@@ -97,6 +133,8 @@ void SharedConnections::list_node(bool record_people) {
     // Listed anew: Redis came back empty, or another node took this one for gone and removed its people,
     // who are recorded again.
     if (!record_people || !added || added->integer != 1) return;
+    // Until every node has done the same, a connection not found may yet exist.
+    redis_.run({"SET", std::string(kPrefix) + "unsettled", "1", "PX", std::to_string(lease_.count())});
     std::vector<std::string> command{"SADD", people_key(node_)};
     for (const auto id : here_()) command.push_back(std::to_string(id));
     if (command.size() > 2) redis_.run(command);

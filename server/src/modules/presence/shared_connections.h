@@ -16,7 +16,8 @@ namespace korvel::presence {
 // node that the node renews. A node whose lease runs out (it died without a goodbye) stops counting at once,
 // and the first node to notice removes its set and tells its people's presence to be shown again, so they
 // go offline unless they are connected elsewhere. While Redis is unreachable a node answers from its own
-// sockets alone.
+// sockets alone. When Redis lost its records (it restarted empty), a connection not found is not taken for
+// none until every node has listed itself again, within a lease: such people are answered `unknown`.
 class SharedConnections final : public ConnectionRegistry {
   public:
     // `here` lists the people with a connection on this node, to record them again when this node is listed
@@ -27,7 +28,8 @@ class SharedConnections final : public ConnectionRegistry {
     SharedConnections(const SharedConnections&) = delete;
     SharedConnections& operator=(const SharedConnections&) = delete;
 
-    bool connected_anywhere(std::int64_t user_id, bool here) override;
+    std::vector<Online> connected_anywhere(const std::vector<SeenHere>& people) override;
+    std::chrono::milliseconds settle_time() const override { return lease_; }
     void on_people_gone(PeopleGone gone) override;
 
   private:

@@ -3,17 +3,20 @@
 namespace korvel::presence {
 
 std::vector<PresenceChange> SqlPresenceStore::show(const std::vector<std::int64_t>& people,
-                                                   const IsConnected& connected) {
+                                                   const OnlineOf& online) {
     return db_.write([&](storage::Connection& connection) {
         std::vector<PresenceChange> changes;
-        for (const auto user_id : people) {
+        const auto answers = online(people);
+        for (std::size_t i = 0; i < people.size() && i < answers.size(); ++i) {
+            if (answers[i] == Online::unknown) continue;
+            const auto user_id = people[i];
             auto query = connection.prepare(
-                connected(user_id) ? "UPDATE users SET presence = chosen_presence"
-                                     " WHERE id = ? AND presence IS DISTINCT FROM chosen_presence"
-                                     " RETURNING presence, status_text"
-                                   : "UPDATE users SET presence = 'offline'"
-                                     " WHERE id = ? AND presence IS DISTINCT FROM 'offline'"
-                                     " RETURNING presence, status_text");
+                answers[i] == Online::yes ? "UPDATE users SET presence = chosen_presence"
+                                            " WHERE id = ? AND presence IS DISTINCT FROM chosen_presence"
+                                            " RETURNING presence, status_text"
+                                          : "UPDATE users SET presence = 'offline'"
+                                            " WHERE id = ? AND presence IS DISTINCT FROM 'offline'"
+                                            " RETURNING presence, status_text");
             if (!query.bind(1, user_id).step()) continue;
             changes.push_back(
                 {.user_id = user_id, .shown = {.status = query.text_at(0), .status_text = query.text_at(1)}});

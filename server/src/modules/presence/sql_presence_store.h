@@ -11,7 +11,7 @@ class SqlPresenceStore final : public PresenceStore {
     explicit SqlPresenceStore(storage::Database& db) : db_(db) {}
 
     std::vector<PresenceChange> show(const std::vector<std::int64_t>& people,
-                                     const IsConnected& connected) override;
+                                     const OnlineOf& online) override;
     std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,
                                         const std::optional<std::string>& status_text,
                                         bool connected) override;

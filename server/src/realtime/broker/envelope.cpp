@@ -5,10 +5,11 @@
 namespace korvel::realtime {
 namespace {
 
-constexpr std::array<std::pair<EnvelopeKind, std::string_view>, 3> kKindNames{{
+constexpr std::array<std::pair<EnvelopeKind, std::string_view>, 4> kKindNames{{
     {EnvelopeKind::Emit, "emit"},
     {EnvelopeKind::Join, "join"},
     {EnvelopeKind::Leave, "leave"},
+    {EnvelopeKind::Disconnect, "disconnect"},
 }};
 
 std::string_view kind_name(EnvelopeKind kind) {
