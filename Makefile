@@ -20,7 +20,7 @@ endif
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e \
         test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
-        bench-host bench-conversation
+        bench-api-messages bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -154,6 +154,10 @@ bench-realtime-generator:
 # not part of `make test` either. BENCH_ARGS passes options to bench/api/run.mjs.
 bench-api: server
 	node bench/api/run.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
+
+# The same for the message endpoints (a page, the search, send to delivery); options to bench/api/messages.mjs.
+bench-api-messages: server
+	node bench/api/messages.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
 
 # Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
 bench-host: host-e2e-build server

@@ -39,19 +39,38 @@ const TABLES = [
       conversation_id: 'bigint',
       author_id: 'bigint',
       text: 'text',
+      created_at: 'bigint',
+      edited: 'boolean',
+      pinned: 'boolean',
       system: 'boolean',
+      reply_to_id: 'bigint',
+      forwarded_name: 'text',
+      forwarded_context: 'text',
       deleted_at: 'bigint',
     },
   },
   { name: 'message_mentions', columns: { message_id: 'bigint', user_id: 'bigint' } },
+  {
+    name: 'message_reactions',
+    columns: { message_id: 'bigint', user_id: 'bigint', emoji: 'text', created_at: 'bigint' },
+  },
   { name: 'attachments', columns: { id: 'bigint', message_id: 'bigint', name: 'text' } },
 ];
 
-function readRows(databasePath, table) {
+const BATCH_ROWS = 50_000;
+
+// The next batch of a table's rows after `afterRowid`, in rowid order (large tables are read a part at a time).
+function readRows(databasePath, table, afterRowid) {
   const names = Object.keys(table.columns);
   const result = spawnSync(
     'sqlite3',
-    ['-readonly', '-json', databasePath, `SELECT ${names.join(', ')} FROM ${table.name}`],
+    [
+      '-readonly',
+      '-json',
+      databasePath,
+      `SELECT rowid AS copied_rowid, ${names.join(', ')} FROM ${table.name}` +
+        ` WHERE rowid > ${afterRowid} ORDER BY rowid LIMIT ${BATCH_ROWS}`,
+    ],
     { encoding: 'utf8', maxBuffer: 1 << 30 },
   );
   if (result.status !== 0) throw new Error(`sqlite3 failed on ${table.name}: ${result.stderr}`);
@@ -67,18 +86,31 @@ function columnValues(rows, name, type) {
 }
 
 export async function copyPopulation(databasePath, client) {
-  await client.query(readFileSync(new URL('./reference_schema.sql', import.meta.url), 'utf8'));
+  const [schema, afterLoading] = readFileSync(
+    new URL('./reference_schema.sql', import.meta.url),
+    'utf8',
+  ).split(/^-- after the rows are loaded.*$/m);
+  await client.query(schema);
   const counts = {};
   for (const table of TABLES) {
-    const rows = readRows(databasePath, table);
     const entries = Object.entries(table.columns);
     const casts = entries.map(([, type], k) => `$${k + 1}::${type}[]`).join(', ');
-    await client.query(
-      `INSERT INTO ${table.name} (${Object.keys(table.columns).join(', ')}) SELECT * FROM unnest(${casts})`,
-      entries.map(([name, type]) => columnValues(rows, name, type)),
-    );
-    counts[table.name] = rows.length;
+    counts[table.name] = 0;
+    for (let rows = readRows(databasePath, table, 0); rows.length > 0;) {
+      await client.query(
+        `INSERT INTO ${table.name} (${Object.keys(table.columns).join(', ')}) SELECT * FROM unnest(${casts})`,
+        entries.map(([name, type]) => columnValues(rows, name, type)),
+      );
+      counts[table.name] += rows.length;
+      rows =
+        rows.length < BATCH_ROWS ? [] : readRows(databasePath, table, rows.at(-1).copied_rowid);
+    }
   }
+  // New messages sent to the reference take the ids after the copied ones.
+  await client.query(
+    "SELECT setval(pg_get_serial_sequence('messages', 'id'), (SELECT COALESCE(MAX(id), 0) + 1 FROM messages), false)",
+  );
+  await client.query(afterLoading);
   await client.query('ANALYZE');
   return counts;
 }

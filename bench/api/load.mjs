@@ -5,7 +5,8 @@ import { nowMs, sleep } from '../realtime/clock.mjs';
 
 const REQUEST_TIMEOUT_MS = 10_000;
 
-export function openTarget(url, path, token, connections) {
+// `describe(n, due)` gives the n-th request: { method, path, body? } (due: when an open loop meant to send it).
+export function openTarget(url, token, connections, describe) {
   const pool = new Pool(url, {
     connections,
     pipelining: 1,
@@ -15,9 +16,15 @@ export function openTarget(url, path, token, connections) {
   const headers = { authorization: `Bearer ${token}`, 'content-type': 'application/json' };
   return {
     // Resolves true for a complete 200 answer, false for anything else; never rejects.
-    async send() {
+    async send(n, due) {
       try {
-        const { statusCode, body } = await pool.request({ method: 'GET', path, headers });
+        const { method, path, body: json } = describe(n, due);
+        const { statusCode, body } = await pool.request({
+          method,
+          path,
+          headers,
+          body: json === undefined ? undefined : JSON.stringify(json),
+        });
         const bytes = await body.arrayBuffer();
         return statusCode === 200 && bytes.byteLength > 0;
       } catch {
@@ -58,7 +65,7 @@ export async function openLoop(target, { rate, seconds }) {
       const due = start + n * intervalMs;
       worstSendLagMs = Math.max(worstSendLagMs, now - due);
       inFlight.push(
-        target.send().then((ok) => {
+        target.send(n, due).then((ok) => {
           if (ok) latencies.push(nowMs() - due);
           else errors++;
         }),
@@ -76,10 +83,11 @@ export async function closedLoop(target, { concurrency, seconds }) {
   let errors = 0;
   const start = nowMs();
   const end = start + seconds * 1000;
+  let n = 0;
   const callers = Array.from({ length: concurrency }, async () => {
     while (nowMs() < end) {
       const sent = nowMs();
-      if (await target.send()) latencies.push(nowMs() - sent);
+      if (await target.send(n++, sent)) latencies.push(nowMs() - sent);
       else errors++;
     }
   });

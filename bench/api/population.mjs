@@ -5,7 +5,7 @@
 import { apiAs, signIn } from './api_client.mjs';
 
 export const VIEWER_EMAIL = 'helena.duarte@demo.korvel.test';
-const SENDER_EMAILS = [
+export const SENDER_EMAILS = [
   'ricardo.almeida@demo.korvel.test',
   'mariana.lopes@demo.korvel.test',
   'bruno.costa@demo.korvel.test',

@@ -1,9 +1,12 @@
-// The reference: the conversation list written the usual way, Fastify over PostgreSQL with pg, one query per
-// request for the session and one for the list. Started by run.mjs with the cluster's connection settings as
+// The reference: the service's endpoints that are measured, written the usual way, Fastify over PostgreSQL
+// with pg (one query per request for the session, then the endpoint's own), and Socket.IO for the realtime
+// channel. Started by run.mjs with the cluster's connection settings as
 // JSON in its first argument; prints "listening on <url>" when ready.
 import { createHash } from 'node:crypto';
 import Fastify from 'fastify';
 import pg from 'pg';
+import { installMessageRoutes, memberCheck } from './reference_messages.mjs';
+import { attachRealtime } from './reference_realtime.mjs';
 
 pg.types.setTypeParser(pg.types.builtins.INT8, Number); // ids, counts and ms times all fit a double
 
@@ -84,22 +87,28 @@ function channelRecord(row) {
 const pool = new pg.Pool(JSON.parse(process.argv[2]));
 const app = Fastify();
 
+// The signed-in person of a session token, or null.
+async function userOfToken(token) {
+  if (typeof token !== 'string' || token === '') return null;
+  const tokenHash = createHash('sha256').update(token).digest('hex');
+  const { rows } = await pool.query({ ...SESSION_QUERY, values: [tokenHash, Date.now()] });
+  return rows.length > 0 ? rows[0].user_id : null;
+}
+
 app.decorateRequest('userId', null);
 app.addHook('onRequest', async (request, reply) => {
   const match = /^Bearer (\S+)$/.exec(request.headers.authorization ?? '');
-  const tokenHash = match && createHash('sha256').update(match[1]).digest('hex');
-  const { rows } = tokenHash
-    ? await pool.query({ ...SESSION_QUERY, values: [tokenHash, Date.now()] })
-    : { rows: [] };
-  if (rows.length === 0)
+  request.userId = match && (await userOfToken(match[1]));
+  if (request.userId === null)
     return reply.code(401).send({ error: 'Sessão expirada. Entre novamente.' });
-  request.userId = rows[0].user_id;
 });
 
 app.get('/api/korvel/channels', async (request) => {
   const { rows } = await pool.query({ ...CHANNELS_QUERY, values: [request.userId] });
   return rows.map(channelRecord);
 });
+
+installMessageRoutes(app, pool, attachRealtime(app.server, memberCheck(pool), userOfToken));
 
 const address = await app.listen({ host: '127.0.0.1', port: 0 });
 console.log(`listening on ${address}`);

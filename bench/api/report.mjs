@@ -1,10 +1,10 @@
-// The side-by-side table of one run, in Markdown.
+// Side-by-side tables of a run, in Markdown.
 const P99_TARGET_MS = 10;
 
-const fixed = (value, digits = 1) =>
+export const fixed = (value, digits = 1) =>
   value === null || value === undefined ? '—' : value.toFixed(digits);
 
-function table(header, rows) {
+export function table(header, rows) {
   return [
     `| ${header.join(' | ')} |`,
     `|${header.map(() => '---').join('|')}|`,
@@ -12,54 +12,64 @@ function table(header, rows) {
   ].join('\n');
 }
 
-const latencies = (r) =>
+export const latencies = (r) =>
   `${fixed(r.p50, 2)} / ${fixed(r.p90, 2)} / ${fixed(r.p99, 2)} / ${fixed(r.max, 1)}`;
-const machine = (r) =>
+export const machine = (r) =>
   `${fixed(r.machine.busyShare * 100, 0)} % busy, load ${fixed(r.machine.loadAverage, 1)} on ${r.machine.cores} cores`;
 
+export const SIDE_NAMES = [
+  ['korvel', 'korvel-server'],
+  ['reference', 'reference (Fastify + pg)'],
+];
+
+// One endpoint's fixed-rate and maximum-throughput figures, a column a side.
+export function endpointTable(results, endpoint, { rate, seconds, concurrency }) {
+  const column = (cell) => SIDE_NAMES.map(([side]) => cell(results[side][endpoint]));
+  return table(
+    ['', ...SIDE_NAMES.map(([, name]) => name)],
+    [
+      [
+        `${rate}/s for ${seconds} s: p50 / p90 / p99 / max (ms)`,
+        ...column((r) => latencies(r.fixedRate)),
+      ],
+      ['  answered / errors', ...column((r) => `${r.fixedRate.count} / ${r.fixedRate.errors}`)],
+      ['  generator late by at most (ms)', ...column((r) => fixed(r.fixedRate.worstSendLagMs, 1))],
+      [
+        '  server CPU per request (ms)',
+        ...column((r) => fixed(r.fixedRate.serverCpuMsPerRequest, 2)),
+      ],
+      ['  machine meanwhile', ...column((r) => machine(r.fixedRate))],
+      [
+        `maximum throughput, ${concurrency} callers (requests/s)`,
+        ...column((r) => fixed(r.maximum.perSecond, 0)),
+      ],
+      ['  p50 / p90 / p99 / max there (ms)', ...column((r) => latencies(r.maximum))],
+      ['  errors', ...column((r) => String(r.maximum.errors))],
+      [
+        '  server CPU per request (ms)',
+        ...column((r) => fixed(r.maximum.serverCpuMsPerRequest, 2)),
+      ],
+      ['  machine meanwhile', ...column((r) => machine(r.maximum))],
+    ],
+  );
+}
+
+export function p99Verdict(what, p99, targetMs) {
+  const verdict = p99 !== null && p99 <= targetMs ? 'met' : 'NOT met';
+  return `${what}: p99 ${fixed(p99, 2)} ms (target ≤ ${targetMs} ms) — ${verdict}`;
+}
+
 export function formatReport({ date, settings, responseBytes, results }) {
-  const sides = [
-    ['korvel-server', results.korvel],
-    ['reference (Fastify + pg)', results.reference],
-  ];
-  const column = (cell) => sides.map(([, result]) => cell(result));
-  const korvelP99 = results.korvel.fixedRate.p99;
-  const verdict = korvelP99 !== null && korvelP99 <= P99_TARGET_MS ? 'met' : 'NOT met';
   return [
     `GET /api/korvel/channels, viewer in ${settings.conversations} conversations, ${responseBytes} bytes ` +
       `per answer; ${date}`,
     '',
-    table(
-      ['', ...sides.map(([name]) => name)],
-      [
-        [
-          `${settings.rate}/s for ${settings.seconds} s: p50 / p90 / p99 / max (ms)`,
-          ...column((r) => latencies(r.fixedRate)),
-        ],
-        ['  answered / errors', ...column((r) => `${r.fixedRate.count} / ${r.fixedRate.errors}`)],
-        [
-          '  generator late by at most (ms)',
-          ...column((r) => fixed(r.fixedRate.worstSendLagMs, 1)),
-        ],
-        [
-          '  server CPU per request (ms)',
-          ...column((r) => fixed(r.fixedRate.serverCpuMsPerRequest, 2)),
-        ],
-        ['  machine meanwhile', ...column((r) => machine(r.fixedRate))],
-        [
-          `maximum throughput, ${settings.concurrency} callers (requests/s)`,
-          ...column((r) => fixed(r.maximum.perSecond, 0)),
-        ],
-        ['  p50 / p90 / p99 / max there (ms)', ...column((r) => latencies(r.maximum))],
-        ['  errors', ...column((r) => String(r.maximum.errors))],
-        [
-          '  server CPU per request (ms)',
-          ...column((r) => fixed(r.maximum.serverCpuMsPerRequest, 2)),
-        ],
-        ['  machine meanwhile', ...column((r) => machine(r.maximum))],
-      ],
-    ),
+    endpointTable(results, 'channels', settings),
     '',
-    `korvel-server p99 ≤ ${P99_TARGET_MS} ms at ${settings.rate}/s: ${fixed(korvelP99, 2)} ms — ${verdict}`,
+    p99Verdict(
+      `korvel-server at ${settings.rate}/s`,
+      results.korvel.channels.fixedRate.p99,
+      P99_TARGET_MS,
+    ),
   ].join('\n');
 }
