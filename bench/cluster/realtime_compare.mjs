@@ -22,6 +22,7 @@ import { acceptedConnections } from './proc.mjs';
 import { startBalancer, startNode, startRedis } from './services.mjs';
 
 const sum = (values) => values.reduce((total, value) => total + value, 0);
+const spent = (before, after) => (before === null ? null : after - before);
 const portOf = (url) => Number(new URL(url).port);
 
 // A deployment to measure: where subscribers and the sender connect, the nodes and the balancer (if any).
@@ -30,7 +31,8 @@ function deployment(nodes, balancer) {
     subscriberUrl: balancer ? balancer.url : nodes.a.url,
     senderUrl: nodes.a.url,
     nodesCpuMs: () => sum(Object.values(nodes).map((node) => cpuMs(node.pid))),
-    balancerCpuMs: () => (balancer ? cpuMs(balancer.pid) : 0),
+    // null with no balancer in front
+    balancerCpuMs: () => (balancer ? cpuMs(balancer.pid) : null),
     // The sender is one of node a's connections; the balancer's health checks may add a passing one.
     spread: () =>
       Object.fromEntries(
@@ -79,7 +81,7 @@ async function measure(context, target) {
     const connect = await connectAndSubscribe(workers, sender, population, target.subscriberUrl);
     const connectCpu = {
       nodesMs: target.nodesCpuMs() - before.nodes,
-      balancerMs: target.balancerCpuMs() - before.balancer,
+      balancerMs: spent(before.balancer, target.balancerCpuMs()),
     };
     const spread = target.spread();
     progress(`done: ${JSON.stringify({ ...connect, spread })}`);
@@ -93,7 +95,7 @@ async function measure(context, target) {
     progress('burst');
     const balancerBefore = target.balancerCpuMs();
     const burstResult = await burst(workers, sender, settings, target.nodesCpuMs);
-    burstResult.balancerCpuMs = target.balancerCpuMs() - balancerBefore;
+    burstResult.balancerCpuMs = spent(balancerBefore, target.balancerCpuMs());
     sender.disconnect();
     return { loadBefore, connect, connectCpu, spread, presence, burst: burstResult };
   } finally {

@@ -61,9 +61,13 @@ Object.assign(process.env, {
   KORVEL_OUTBOX_DIR: join(folder, 'outbox'),
   KORVEL_SECRET_KEY_FILE: join(folder, 'secret.key'),
 });
-const cleanUp = async () => {
-  await resources.releaseAll();
-  rmSync(folder, { recursive: true, force: true });
+// Once, whether the run ends, fails or is interrupted (an interruption also makes the run itself fail).
+let cleaning = null;
+const cleanUp = () => {
+  cleaning ??= resources
+    .releaseAll()
+    .finally(() => rmSync(folder, { recursive: true, force: true }));
+  return cleaning;
 };
 for (const signal of ['SIGINT', 'SIGTERM']) {
   process.once(signal, () => {
