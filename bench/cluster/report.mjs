@@ -10,6 +10,8 @@ function table(results, rows) {
   ];
 }
 
+const micros = (ms) => (ms === null || ms === undefined ? '—' : fixed(ms * 1000));
+
 const spreadText = (spread) =>
   Object.entries(spread)
     .map(([name, count]) => `${name}: ${count}`)
@@ -51,8 +53,8 @@ function apiTable(settings, results) {
     ['p99 (ms)', (r) => fixed(r.p99, 2)],
     ['max (ms)', (r) => fixed(r.max, 2)],
     ["generator's worst lateness in sending (ms)", (r) => fixed(r.worstSendLagMs, 2)],
-    ['korvel-server CPU per request (µs)', (r) => fixed(r.serverCpuMsPerRequest * 1000)],
-    ['PostgreSQL CPU per request (µs)', (r) => fixed(r.databaseCpuMsPerRequest * 1000)],
+    ['korvel-server CPU per request (µs)', (r) => micros(r.serverCpuMsPerRequest)],
+    ['PostgreSQL CPU per request (µs)', (r) => micros(r.databaseCpuMsPerRequest)],
     ['machine busy meanwhile (all cores)', (r) => `${fixed(r.machine.busyShare * 100)} %`],
     ['machine load average after (1 min)', (r) => fixed(r.machine.loadAverage, 2)],
   ]).concat([
