@@ -31,6 +31,12 @@ async function onPostgres(context) {
   chmodSync(context.folder, 0o755);
   const postgres = context.resources.hold(startPostgres(folder));
   await createKorvelSchema(context.korvel, postgres.database);
+  // A build without PostgreSQL would have taken the address for a file name and left the database empty.
+  if (postgres.psql("SELECT to_regclass('users') IS NOT NULL;") !== 't') {
+    throw new Error(
+      `${context.korvel} did not create its tables in PostgreSQL: does it support it?`,
+    );
+  }
   postgres.psql(populationSql(context.population, Date.now()));
   postgres.psql('ANALYZE;');
   return { database: postgres.database, databaseCpuMs: () => cpuWithChildrenMs(postgres.pid) };

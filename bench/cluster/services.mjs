@@ -103,21 +103,21 @@ function postgresScript(script, folder) {
 
 // A throw-away PostgreSQL cluster in `folder` (which others must be able to pass through: run as root, the
 // server runs as its own account) with an empty database `korvel`. `database` is its address for the
-// service; `psql(sql)` runs statements in it and stops at the first error.
+// service; `psql(sql)` runs statements in it, stops at the first error and answers what they printed.
 export function startPostgres(folder) {
   const port = Number(postgresScript('pg_start "$1" && echo "$PG_PORT"', folder));
   const pid = Number(readFileSync(join(folder, 'data', 'postmaster.pid'), 'utf8').split('\n')[0]);
   const psql = (sql, database = 'korvel') =>
     execFileSync(
       'psql',
-      ['-h', '127.0.0.1', '-p', String(port), '-U', 'postgres', '-d', database, '-qX'],
+      ['-h', '127.0.0.1', '-p', String(port), '-U', 'postgres', '-d', database, '-qtAX'],
       {
         input: `\\set ON_ERROR_STOP on\n${sql}`,
         encoding: 'utf8',
-        stdio: ['pipe', 'ignore', 'pipe'],
+        stdio: ['pipe', 'pipe', 'pipe'],
         timeout: POSTGRES_TIMEOUT_MS,
       },
-    );
+    ).trim();
   const resource = {
     pid,
     database: `postgresql://postgres@127.0.0.1:${port}/korvel`,
