@@ -45,7 +45,10 @@ async function onPostgres(context) {
 async function measure(context, side) {
   const { settings, population } = context;
   const node = context.resources.hold(await startNode(context.korvel, side.database));
-  const target = openTarget(node.url, PATH, population.sender.token, settings.apiConnections);
+  const target = openTarget(node.url, population.sender.token, settings.apiConnections, () => ({
+    method: 'GET',
+    path: PATH,
+  }));
   try {
     progress('warming up');
     await openLoop(target, { rate: settings.apiRate, seconds: settings.apiWarmup });
