@@ -1,95 +1,20 @@
-// The pieces of a cluster on this machine, all on 127.0.0.1: Redis, korvel-server nodes, HAProxy with the
-// deployment's configuration, and a throw-away PostgreSQL cluster made by scripts/lib/postgres.sh. Each
-// answers a resource with `pid` and `stop()` (see resources.mjs); every wait for a start is bounded.
-import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+// The pieces of a cluster on this machine, all on 127.0.0.1: Redis and HAProxy with the deployment's
+// configuration (started as the cluster tests start them), korvel-server nodes, and a throw-away PostgreSQL
+// cluster made by scripts/lib/postgres.sh. Each answers a resource with `pid` and `stop()` (see
+// resources.mjs); every wait for a start is bounded.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { freePort } from '../../server/tests/realtime/redis_process.mjs';
-import { sleep } from '../realtime/clock.mjs';
+import { startBalancer } from '../../server/tests/cluster/balancer.mjs';
+import { startRedis } from '../../server/tests/realtime/redis_process.mjs';
 import { startServer } from '../realtime/server_process.mjs';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
-const START_TIMEOUT_MS = 15_000;
 const POSTGRES_TIMEOUT_MS = 90_000;
-
-function exitOf(child) {
-  return new Promise((resolve) => {
-    if (child.exitCode !== null || child.signalCode !== null) resolve();
-    else child.once('exit', resolve);
-  });
-}
-
-function childResource(child) {
-  return {
-    pid: child.pid,
-    async stop() {
-      const exited = exitOf(child);
-      child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
-
-export async function startRedis() {
-  const port = await freePort();
-  const child = spawn(
-    'redis-server',
-    ['--port', String(port), '--bind', '127.0.0.1', '--save', '', '--appendonly', 'no'],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  const resource = { ...childResource(child), address: `127.0.0.1:${port}` };
-  await new Promise((resolve, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error('redis-server did not start'));
-    }, START_TIMEOUT_MS);
-    child.stdout.on('data', (chunk) => {
-      seen = (seen + chunk).slice(-1000);
-      if (seen.includes('Ready to accept connections')) {
-        clearTimeout(timer);
-        resolve();
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`redis-server exited with ${code}`));
-    });
-  });
-  child.stdout.resume();
-  return resource;
-}
 
 // One korvel-server node on a free port; `options` are added to its command line.
 export function startNode(binary, database, options = []) {
   return startServer(binary, ['--listen', '127.0.0.1:0', '--database', database, ...options]);
-}
-
-// HAProxy in front of nodes `a` and `b` with deploy/haproxy.cfg, its addresses filled in as the cluster
-// scripts do; ready once it answers a request for a node (401 without a session).
-export async function startBalancer(folder, nodes) {
-  const port = await freePort();
-  const config = readFileSync(join(ROOT, 'deploy', 'haproxy.cfg'), 'utf8')
-    .replace('@LISTEN@', `127.0.0.1:${port}`)
-    .replaceAll('@NODE_A@', new URL(nodes.a.url).host)
-    .replaceAll('@NODE_B@', new URL(nodes.b.url).host);
-  const file = join(folder, 'haproxy.cfg');
-  writeFileSync(file, config);
-  const child = spawn('haproxy', ['-db', '-f', file], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const resource = { ...childResource(child), url: `http://127.0.0.1:${port}` };
-  const deadline = Date.now() + START_TIMEOUT_MS;
-  for (;;) {
-    try {
-      if ((await fetch(`${resource.url}/api/korvel/me`)).status === 401) return resource;
-    } catch {
-      // not listening yet
-    }
-    if (child.exitCode !== null || Date.now() > deadline) {
-      await resource.stop();
-      throw new Error('haproxy did not start');
-    }
-    await sleep(100);
-  }
 }
 
 // Runs a function of scripts/lib/postgres.sh on `folder`; answers what it printed.
@@ -133,3 +58,5 @@ export function startPostgres(folder) {
   }
   return resource;
 }
+
+export { startBalancer, startRedis };
