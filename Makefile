@@ -20,7 +20,7 @@ endif
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e \
         test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
-        bench-api-messages bench-host bench-conversation
+        bench-api-messages bench-cluster bench-host bench-conversation
 
 run: deps server ui-web host
 	scripts/run.sh
@@ -158,6 +158,12 @@ bench-api: server
 # The same for the message endpoints (a page, the search, send to delivery); options to bench/api/messages.mjs.
 bench-api-messages: server
 	node bench/api/messages.mjs --korvel $(BUILD)/server/korvel-server $(BENCH_ARGS)
+
+# What a second node buys: realtime on one node against two behind HAProxy, and the profile request on
+# SQLite against PostgreSQL; not part of `make test`. BENCH_ARGS passes options to bench/cluster/run.mjs.
+bench-cluster: server bench-realtime-generator
+	node bench/cluster/run.mjs --korvel $(BUILD)/server/korvel-server \
+	  --native-worker $(BUILD)/bench-realtime-native/korvel-load-worker $(BENCH_ARGS)
 
 # Start-up time and idle memory of the desktop host on a throw-away desktop; figures in bench/README.md.
 bench-host: host-e2e-build server

@@ -32,7 +32,8 @@ export async function startServer(command, args) {
     url,
     pid: child.pid,
     async stop() {
-      if (child.exitCode !== null) return;
+      // Ended already (by a signal too: Ctrl-C reaches the whole process group).
+      if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((resolve) => child.once('exit', resolve));
       child.kill('SIGTERM');
       await exited;

@@ -17,7 +17,8 @@ function quote(text) {
   return `'${String(text).replaceAll("'", "''")}'`;
 }
 
-function populationSql(population, now) {
+// The population as plain SQL statements, which SQLite and PostgreSQL both accept.
+export function populationSql(population, now) {
   const people = [population.sender, ...population.subscribers];
   const lines = ['BEGIN;'];
   for (const { id, name, token } of people) {
@@ -46,15 +47,14 @@ function populationSql(population, now) {
   return lines.join('\n');
 }
 
-export async function prepareKorvelDatabase(serverBin, databasePath, population) {
-  // The first start applies the migrations; the population goes into the tables they create.
-  const server = await startServer(serverBin, [
-    '--listen',
-    '127.0.0.1:0',
-    '--database',
-    databasePath,
-  ]);
+// The first start of the service applies its migrations: the population goes into the tables they create.
+export async function createKorvelSchema(serverBin, database) {
+  const server = await startServer(serverBin, ['--listen', '127.0.0.1:0', '--database', database]);
   await server.stop();
+}
+
+export async function prepareKorvelDatabase(serverBin, databasePath, population) {
+  await createKorvelSchema(serverBin, databasePath);
   const result = spawnSync('sqlite3', ['-bail', databasePath], {
     input: populationSql(population, Date.now()),
     encoding: 'utf8',

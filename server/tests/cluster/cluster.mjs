@@ -1,13 +1,14 @@
 // A two-node cluster on this machine for tests: a throw-away PostgreSQL cluster, Redis, two korvel-server
 // nodes and HAProxy with the deployment's configuration in front. Everything listens on 127.0.0.1 and stops
 // with `stop()`.
-import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { freePort, startRedis } from '../realtime/redis_process.mjs';
+import { startRedis } from '../realtime/redis_process.mjs';
 import { DEMO_PASSWORD, startServer } from '../realtime/server_process.mjs';
+import { startBalancer } from './balancer.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 // Runs a function of scripts/lib/postgres.sh on `folder`; answers what the script printed.
@@ -19,35 +20,6 @@ const postgres = (script, folder) =>
       encoding: 'utf8',
     },
   );
-
-async function startBalancer(folder, nodes) {
-  const port = await freePort();
-  const config = readFileSync(join(ROOT, 'deploy', 'haproxy.cfg'), 'utf8')
-    .replace('@LISTEN@', `127.0.0.1:${port}`)
-    .replaceAll('@NODE_A@', new URL(nodes.a.url).host)
-    .replaceAll('@NODE_B@', new URL(nodes.b.url).host);
-  const file = join(folder, 'haproxy.cfg');
-  writeFileSync(file, config);
-  const child = spawn('haproxy', ['-db', '-f', file], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const url = `http://127.0.0.1:${port}`;
-  for (let tries = 0; ; tries++) {
-    try {
-      if ((await fetch(`${url}/api/korvel/me`)).status === 401) break;
-    } catch {
-      // not listening yet
-    }
-    if (tries > 100) throw new Error('the balancer did not start');
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return {
-    url,
-    async stop() {
-      const exited = new Promise((resolve) => child.on('exit', resolve));
-      child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
 
 // `lease`: the nodes' lease in milliseconds (short, so that a killed node is noticed within a test).
 export async function startCluster({ lease = 1500 } = {}) {

@@ -14,6 +14,8 @@ export function freePort() {
   });
 }
 
+const START_TIMEOUT_MS = 15_000;
+
 export async function startRedis(port) {
   port ??= await freePort();
   const child = spawn(
@@ -23,14 +25,26 @@ export async function startRedis(port) {
   );
   await new Promise((resolve, reject) => {
     let seen = '';
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('redis-server did not start'));
+    }, START_TIMEOUT_MS);
     child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      if (seen.includes('Ready to accept connections')) resolve();
+      seen = (seen + chunk).slice(-1000);
+      if (seen.includes('Ready to accept connections')) {
+        clearTimeout(timer);
+        resolve();
+      }
     });
-    child.on('exit', (code) => reject(new Error(`redis-server exited with ${code}`)));
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`redis-server exited with ${code}`));
+    });
   });
+  child.stdout.resume();
   return {
     address: `127.0.0.1:${port}`,
+    pid: child.pid,
     // One command through redis-cli, answered as its raw text.
     async command(...args) {
       const { stdout } = await promisify(execFile)('redis-cli', [
@@ -42,7 +56,7 @@ export async function startRedis(port) {
       return stdout.trim();
     },
     async stop() {
-      if (child.exitCode !== null) return;
+      if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((resolve) => child.on('exit', resolve));
       child.kill('SIGTERM');
       await exited;
