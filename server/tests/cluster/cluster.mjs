@@ -39,7 +39,15 @@ export async function startCluster({ lease = 1500 } = {}) {
 
     const redis = await startRedis();
     stops.push(() => redis.stop());
-    const shared = ['--redis', redis.address, '--node-lease', String(lease)];
+    // The nodes' files (attachments, outbox, keys) in the throw-away folder, shared as in a deployment.
+    const shared = [
+      '--redis',
+      redis.address,
+      '--node-lease',
+      String(lease),
+      '--data-dir',
+      join(folder, 'files'),
+    ];
     const nodes = {};
     // One node seeds the demo organisation; the other starts once the schema and the people are there.
     nodes.a = await startServer(

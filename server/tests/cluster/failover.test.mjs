@@ -137,16 +137,18 @@ test('the clients of a killed node carry on on the other node and nothing acknow
         await pause(20);
       }
     })();
-    await pause(300);
+    await until(() => acknowledged.length >= 3, 'sends before the kill', 5_000);
     await cluster.nodes.b.stop('SIGKILL');
+    const beforeKill = acknowledged.length;
     await until(
       () => sockets.every((s) => s.connected && node(s) === 'a'),
       'every client back on node a',
       15_000,
     );
+    // The stream runs on until sends after the failover are acknowledged too.
+    await until(() => acknowledged.length >= beforeKill + 5, 'sends after the kill', 10_000);
     sending = false;
     await stream;
-    assert.ok(acknowledged.length > 10, `only ${acknowledged.length} sends acknowledged`);
 
     const last = await call(sender, 'POST', `/api/korvel/channels/${room}/messages`, {
       text: 'depois da queda',
