@@ -31,7 +31,7 @@ test('the empty conversation list, its dialog and the teams screen pass axe', as
   await expect(dialog).toHaveCount(0);
 
   await moduleRail(page).getByRole('button', { name: 'Equipes', exact: true }).click();
-  await expect(page.getByRole('heading', { name: 'Equipes e canais' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Equipes', exact: true, level: 1 })).toBeVisible();
   await page.getByRole('button', { name: 'Nova equipe' }).first().click();
   await expect(page.getByRole('dialog', { name: 'Nova equipe' })).toBeVisible();
   expect(await seriousViolations(page, '.msg-modal')).toEqual([]);
