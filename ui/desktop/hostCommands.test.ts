@@ -2,15 +2,16 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { installFakeHost } from '../testing/fakeHost';
-import { callHost, HOST_COMMANDS } from './hostCommands';
+import { callHost, HOST_COMMANDS, HOST_EVENTS } from './hostCommands';
 
 const hostCatalogue = JSON.parse(
   readFileSync(resolve(import.meta.dirname, '../../host/commands.json'), 'utf8'),
-) as { commands: unknown };
+) as { commands: unknown; events: unknown };
 
 describe('host command catalogue', () => {
   it('is the one the host is tested against', () => {
     expect(HOST_COMMANDS).toEqual(hostCatalogue.commands);
+    expect(HOST_EVENTS).toEqual(hostCatalogue.events);
   });
 
   it('passes offered commands to the host with their arguments', async () => {

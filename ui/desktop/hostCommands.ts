@@ -1,7 +1,8 @@
 /**
  * The typed copy of the host's command catalogue (host/commands.json; a test keeps the two equal).
  * `callHost` takes only these names with their arguments, so a command the host lacks fails to compile
- * or, while it is only planned, fails at run time the way the host answers an unknown command.
+ * or, while it is only planned, fails at run time the way the host answers an unknown command;
+ * `listenHost` likewise takes only the events the host sends.
  */
 import { desktopHost } from './host';
 
@@ -103,12 +104,22 @@ export const HOST_COMMANDS = {
     access: 'trusted',
     status: 'offered',
   },
+  system_color_scheme: { args: {}, result: 'string|null', access: 'trusted', status: 'offered' },
   check_update: { args: {}, result: 'object|null', access: 'trusted', status: 'offered' },
   download_and_install_update: { args: {}, result: 'null', access: 'trusted', status: 'offered' },
   relaunch_app: { args: {}, result: 'null', access: 'trusted', status: 'offered' },
 } as const satisfies Record<string, CommandSpec>;
 
 export type HostCommand = keyof typeof HOST_COMMANDS;
+
+/** What the host itself sends to the windows that listen, with the members of each payload. */
+export const HOST_EVENTS = {
+  'korvel://color-scheme-changed': { payload: { scheme: 'string|null' } },
+  'korvel://update-progress': { payload: { event: 'string', data: 'object?' } },
+  'korvel://window-destroyed': { payload: { label: 'string' } },
+} as const satisfies Record<string, { readonly payload: Readonly<Record<string, string>> }>;
+
+export type HostEvent = keyof typeof HOST_EVENTS;
 
 type ValueOf<T> = T extends 'string'
   ? string
@@ -155,4 +166,17 @@ export async function callHost<C extends HostCommand>(
     throw new Error(`comando desconhecido: ${command}`);
   }
   return host.call(command, args[0]);
+}
+
+/**
+ * Listens to an event the host sends; answers the function that stops listening. Outside the host
+ * nothing is ever heard.
+ */
+export async function listenHost(
+  event: HostEvent,
+  handler: (payload: unknown) => void,
+): Promise<() => Promise<void>> {
+  const host = desktopHost();
+  if (!host) return () => Promise.resolve();
+  return host.on(event, handler);
 }

@@ -1,10 +1,8 @@
 import { desktopHost } from './host';
-import { callHost } from './hostCommands';
+import { callHost, listenHost } from './hostCommands';
 
 /** A window-level event with no detail: asks the banner for a check the user sees. */
 export const CHECK_UPDATE_EVENT = 'korvel:check-update';
-/** The host's download progress, sent to the window that asked for the installation. */
-const UPDATE_PROGRESS_EVENT = 'korvel://update-progress';
 
 export interface UpdateInfo {
   version: string;
@@ -48,8 +46,7 @@ const errorText = (error: unknown) => (error instanceof Error ? error.message : 
 
 /** Installs the pending update (checking first when none is), reporting each phase to `onProgress`. */
 export async function downloadAndInstall(onProgress: (progress: UpdateProgress) => void) {
-  const host = desktopHost();
-  if (!host) return;
+  if (!desktopHost()) return;
   try {
     if (!pending && !(await checkForUpdate())) {
       onProgress({ phase: 'uptodate' });
@@ -57,7 +54,8 @@ export async function downloadAndInstall(onProgress: (progress: UpdateProgress) 
     }
     let downloaded = 0;
     let total: number | null = null;
-    const stop = await host.on(UPDATE_PROGRESS_EVENT, (payload) => {
+    // The host's download progress goes to the window that asked for the installation.
+    const stop = await listenHost('korvel://update-progress', (payload) => {
       const { event, data } = payload as ProgressEvent;
       if (event === 'Started') {
         total = data?.contentLength ?? null;

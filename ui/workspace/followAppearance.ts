@@ -1,7 +1,7 @@
 import { applyAppearance } from '../desktop/appearance';
 import type { AppConfig } from '../desktop/config';
-
-const DARK_QUERY = '(prefers-color-scheme: dark)';
+import { DARK_QUERY, followDesktopColorScheme } from '../desktop/desktopColorScheme';
+import { desktopHost } from '../desktop/host';
 
 /**
  * Writes the appearance settings on the document; "system" follows the operating system's colour
@@ -10,6 +10,11 @@ const DARK_QUERY = '(prefers-color-scheme: dark)';
 export function followAppearance(
   config: Pick<AppConfig, 'theme' | 'density' | 'accent'>,
 ): () => void {
+  if (config.theme === 'system' && desktopHost()) {
+    return followDesktopColorScheme((theme) => {
+      applyAppearance({ ...config, theme });
+    });
+  }
   if (config.theme !== 'system' || typeof window.matchMedia !== 'function') {
     applyAppearance(config);
     return () => undefined;

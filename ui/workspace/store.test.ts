@@ -283,6 +283,30 @@ describe('window-wide behaviour', () => {
     expect(document.documentElement.style.getPropertyValue('--accent-user')).toBe('#30d158');
   });
 
+  it('in the desktop host, "Sistema" follows the desktop, which the page itself does not see', async () => {
+    const query = Object.assign(new EventTarget(), { matches: false });
+    vi.stubGlobal(
+      'matchMedia',
+      vi.fn(() => query),
+    );
+    const host = installFakeHost({
+      system_color_scheme: () => 'light',
+      get_config: () => DEFAULT_CONFIG,
+    });
+    const { store } = await startStore({}, { theme: 'system' });
+    const theme = () => document.documentElement.getAttribute('data-theme');
+    expect(theme()).toBe('light');
+    host.emit('korvel://color-scheme-changed', { scheme: 'dark' });
+    expect(theme()).toBe('dark');
+    // A chosen theme stops the following; choosing "Sistema" again asks the desktop anew.
+    store.actions.updateConfig({ theme: 'light' });
+    host.emit('korvel://color-scheme-changed', { scheme: 'dark' });
+    expect(theme()).toBe('light');
+    store.actions.updateConfig({ theme: 'system' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(theme()).toBe('light');
+  });
+
   it('polls the next twelve hours of the agenda for reminders every five minutes', async () => {
     vi.setSystemTime(Date.UTC(2026, 5, 1, 12, 0));
     vi.resetModules();

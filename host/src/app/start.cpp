@@ -17,6 +17,7 @@
 #include "commands/host_commands.h"
 #include "commands/keychain_vault.h"
 #include "commands/timed_vault.h"
+#include "platform/desktop_color_scheme.h"
 #include "platform/desktop_notifications.h"
 #include "platform/idle_time.h"
 #include "platform/termination_signals.h"
@@ -81,7 +82,8 @@ Result<int> runHost(const EmbeddedConfig& config) {
     update::Updater updater(QUrl(QStringLiteral(KORVEL_UPDATE_URL)), KORVEL_UPDATE_KEY,
                             std::string(identity::kVersion),
                             QCoreApplication::applicationFilePath().toStdString());
-    window::WindowManager windows(profile.get(), queue, notifications, updater);
+    platform::DesktopColorScheme colorScheme;
+    window::WindowManager windows(profile.get(), queue, notifications, updater, colorScheme);
     const auto opened = windows.open(window::mainWindowOptions(config.mainWindow));
     if (!opened.ok()) return Failure{opened.error()};
 

@@ -29,11 +29,27 @@ Result<std::optional<std::string>> optionalText(const nlohmann::json& args, cons
     return std::optional<std::string>(member->get<std::string>());
 }
 
+// "dark" or "light", or null when the desktop leaves it to the page.
+ordered_json schemeName(std::optional<platform::ColorScheme> scheme) {
+    if (!scheme) return nullptr;
+    return *scheme == platform::ColorScheme::Dark ? "dark" : "light";
+}
+
 }  // namespace
 
 WindowManager::WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
-                             platform::DesktopNotifications& notifications, update::Updater& updater)
-    : profile_(profile), queue_(queue), notifications_(notifications), updater_(updater) {}
+                             platform::DesktopNotifications& notifications, update::Updater& updater,
+                             const platform::DesktopColorScheme& colorScheme)
+    : profile_(profile),
+      queue_(queue),
+      notifications_(notifications),
+      updater_(updater),
+      colorScheme_(colorScheme) {
+    connect(&colorScheme, &platform::DesktopColorScheme::changed, this, [this] {
+        const ordered_json payload{{"scheme", schemeName(colorScheme_.current())}};
+        broadcast(std::string(kColorSchemeEvent), QString::fromStdString(payload.dump()));
+    });
+}
 
 WindowManager::~WindowManager() {
     auto windows = std::move(windows_);
@@ -70,7 +86,7 @@ bool WindowManager::run(HostWindow& caller, std::string_view command, std::strin
         Operation operation;
         LaterOperation later = nullptr;
     };
-    static constexpr std::array<Entry, 17> kOperations{{
+    static constexpr std::array<Entry, 18> kOperations{{
         {"window_label", false, &WindowManager::windowLabel},
         {"window_action", true, &WindowManager::windowAction},
         {"get_app_version", true, &WindowManager::appVersion},
@@ -85,6 +101,7 @@ bool WindowManager::run(HostWindow& caller, std::string_view command, std::strin
         {"request_notification_permission", true, &WindowManager::requestNotification},
         {"send_notification", true, &WindowManager::sendNotification},
         {"set_badge_count", true, &WindowManager::setBadgeCount},
+        {"system_color_scheme", true, &WindowManager::systemColorScheme},
         {"check_update", true, nullptr, &WindowManager::checkUpdate},
         {"download_and_install_update", true, nullptr, &WindowManager::installUpdate},
         {"relaunch_app", true, nullptr, &WindowManager::relaunch},
@@ -284,6 +301,10 @@ Result<ordered_json> WindowManager::setBadgeCount(HostWindow&, const nlohmann::j
     const auto shown = platform::setLauncherBadge(count->get<long long>());
     if (!shown.ok()) return Failure{"falha ao mostrar o contador: " + shown.error()};
     return ordered_json(nullptr);
+}
+
+Result<ordered_json> WindowManager::systemColorScheme(HostWindow&, const nlohmann::json&) {
+    return schemeName(colorScheme_.current());
 }
 
 void WindowManager::checkUpdate(HostWindow&, const nlohmann::json&, const Reply& reply) {

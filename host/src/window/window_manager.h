@@ -11,6 +11,7 @@
 
 #include "commands/command_queue.h"
 #include "commands/result.h"
+#include "platform/desktop_color_scheme.h"
 #include "platform/desktop_notifications.h"
 #include "update/updater.h"
 #include "window/host_window.h"
@@ -20,6 +21,8 @@ namespace korvel::window {
 
 // Sent to the listening windows when a window has gone, with {"label"}.
 inline constexpr std::string_view kWindowDestroyedEvent = "korvel://window-destroyed";
+// Sent to the listening windows when the desktop's colour scheme changes, with {"scheme"}.
+inline constexpr std::string_view kColorSchemeEvent = "korvel://color-scheme-changed";
 
 // Every window of the program by label, and the operations pages ask of the windows and the program
 // (the host commands proper go through the queue).
@@ -28,7 +31,8 @@ class WindowManager : public QObject {
 
   public:
     WindowManager(QWebEngineProfile* profile, commands::CommandQueue& queue,
-                  platform::DesktopNotifications& notifications, update::Updater& updater);
+                  platform::DesktopNotifications& notifications, update::Updater& updater,
+                  const platform::DesktopColorScheme& colorScheme);
     // Closes what is still open: no page may outlive the profile.
     ~WindowManager() override;
 
@@ -66,6 +70,7 @@ class WindowManager : public QObject {
     Result<nlohmann::ordered_json> requestNotification(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> sendNotification(HostWindow& caller, const nlohmann::json& args);
     Result<nlohmann::ordered_json> setBadgeCount(HostWindow& caller, const nlohmann::json& args);
+    Result<nlohmann::ordered_json> systemColorScheme(HostWindow& caller, const nlohmann::json& args);
 
     // To every window of the UI's own kinds that listens to `event`.
     void broadcast(const std::string& event, const QString& payloadJson);
@@ -77,6 +82,7 @@ class WindowManager : public QObject {
     commands::CommandQueue& queue_;
     platform::DesktopNotifications& notifications_;
     update::Updater& updater_;
+    const platform::DesktopColorScheme& colorScheme_;
     std::map<QString, QPointer<HostWindow>> windows_;
 };
 

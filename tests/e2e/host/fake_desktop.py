@@ -2,9 +2,12 @@
 """Stand-ins for the desktop's tray host, notification service and launcher on the session bus, for the
 host's end-to-end tests.
 
-  fake_desktop.py serve LOG          own org.kde.StatusNotifierWatcher and org.freedesktop.Notifications;
-                                     log each call as a JSON line
+  fake_desktop.py serve LOG          own org.kde.StatusNotifierWatcher, org.freedesktop.Notifications and
+                                     the settings portal (no colour-scheme preference); log each call as a
+                                     JSON line
   fake_desktop.py click-notification ID   the user clicks the notification with that id
+  fake_desktop.py color-scheme N     the desktop's colour-scheme preference becomes N (0 none, 1 dark, 2 light)
+  fake_desktop.py portal on|off      the settings portal appears on or leaves the bus
   fake_desktop.py tray SERVICE       print the registered item's properties and menu as JSON
   fake_desktop.py activate SERVICE   left click on the item
   fake_desktop.py click SERVICE ID   click the menu item with that id
@@ -130,6 +133,57 @@ class Notifications(dbus.service.Object):
         self.NotificationClosed(notification_id, 2)
 
 
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+SETTINGS = "org.freedesktop.portal.Settings"
+APPEARANCE = ("org.freedesktop.appearance", "color-scheme")
+
+
+class Portal(dbus.service.Object):
+    """The settings portal's colour-scheme preference, and the tests' control over it."""
+
+    def __init__(self, bus):
+        super().__init__(bus, PORTAL_PATH)
+        self.bus = bus
+        self.scheme = 0
+        self.present = False
+
+    def value(self, variant_level):
+        return dbus.UInt32(self.scheme, variant_level=variant_level)
+
+    def settings(self, namespace, key):
+        if (namespace, key) != APPEARANCE:
+            raise dbus.exceptions.DBusException("no such setting", name="org.freedesktop.portal.Error.NotFound")
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v")
+    def Read(self, namespace, key):
+        # The portal's older method wraps the value in one variant more than its signal does.
+        self.settings(namespace, key)
+        return self.value(2)
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v")
+    def ReadOne(self, namespace, key):
+        self.settings(namespace, key)
+        return self.value(1)
+
+    @dbus.service.signal(SETTINGS, signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
+
+    @dbus.service.method(CONTROL, in_signature="u", out_signature="")
+    def SetColorScheme(self, scheme):
+        self.scheme = int(scheme)
+        self.SettingChanged(*APPEARANCE, self.value(1))
+
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def SetPresent(self, present):
+        if present and not self.present:
+            self.bus.request_name(PORTAL, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+        elif not present and self.present:
+            self.bus.release_name(PORTAL)
+        self.present = bool(present)
+
+
 def serve(log):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -137,12 +191,13 @@ def serve(log):
     names = [dbus.service.BusName(WATCHER, bus)]
     Notifications(bus, watcher)
     names.append(dbus.service.BusName(NOTIFICATIONS, bus))
+    Portal(bus).SetPresent(True)
     # What a dock shows on the program's icon.
     bus.add_signal_receiver(
         lambda uri, props: watcher.record(event="LauncherEntry", uri=str(uri), count=int(props.get("count", 0)),
                                           visible=bool(props.get("count-visible", False))),
         signal_name="Update", dbus_interface="com.canonical.Unity.LauncherEntry")
-    watcher.record(event="ready", names=[str(n.get_name()) for n in names])
+    watcher.record(event="ready", names=[str(n.get_name()) for n in names] + [PORTAL])
     GLib.MainLoop().run()
 
 
@@ -150,6 +205,18 @@ def click_notification(notification_id):
     bus = dbus.SessionBus()
     bus.get_object(NOTIFICATIONS, "/org/freedesktop/Notifications").Click(
         dbus.UInt32(int(notification_id)), dbus_interface=CONTROL)
+
+
+def portal_control():
+    return dbus.Interface(dbus.SessionBus().get_object(NOTIFICATIONS, PORTAL_PATH), CONTROL)
+
+
+def color_scheme(scheme):
+    portal_control().SetColorScheme(dbus.UInt32(int(scheme)))
+
+
+def portal(state):
+    portal_control().SetPresent(state == "on")
 
 
 def plain(value):
@@ -205,4 +272,4 @@ def click(service, item_id):
 if __name__ == "__main__":
     command, *rest = sys.argv[1:]
     {"serve": serve, "tray": tray, "activate": activate, "click": click,
-     "click-notification": click_notification}[command](*rest)
+     "click-notification": click_notification, "color-scheme": color_scheme, "portal": portal}[command](*rest)
