@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kNodes = "korvel:presence:nodes";
 constexpr std::string_view kPrefix = "korvel:presence:";
+// Set for a lease while the nodes list themselves again after Redis lost its records (see the script below).
+constexpr std::string_view kUnsettled = "korvel:presence:unsettled";
 
 // Records, for each person, whether this node has them connected, and answers for each "1" (connected on some
 // node whose lease holds), "0" (nowhere) or "2" (not found, but Redis lost its records less than a lease ago
@@ -134,7 +136,7 @@ void SharedConnections::list_node(bool record_people) {
     // who are recorded again.
     if (!record_people || !added || added->integer != 1) return;
     // Until every node has done the same, a connection not found may yet exist.
-    redis_.run({"SET", std::string(kPrefix) + "unsettled", "1", "PX", std::to_string(lease_.count())});
+    redis_.run({"SET", std::string(kUnsettled), "1", "PX", std::to_string(lease_.count())});
     std::vector<std::string> command{"SADD", people_key(node_)};
     for (const auto id : here_()) command.push_back(std::to_string(id));
     if (command.size() > 2) redis_.run(command);
