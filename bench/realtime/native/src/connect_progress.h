@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 
 #include "clock.h"
@@ -13,7 +14,9 @@ namespace korvel::load {
 // last one did. Settled from the I/O threads, awaited by the command.
 class ConnectProgress {
   public:
-    explicit ConnectProgress(std::size_t expected) : expected_(expected) {}
+    // `next` runs after each socket settles (set before any socket starts).
+    explicit ConnectProgress(std::size_t expected, std::function<void()> next = {})
+        : expected_(expected), next_(std::move(next)) {}
 
     void settle(bool connected) {
         {
@@ -23,6 +26,7 @@ class ConnectProgress {
             lastSettledAt_ = nowMs();
         }
         changed_.notify_all();
+        if (next_) next_();
     }
 
     // True when every socket settled before the deadline.
@@ -46,6 +50,7 @@ class ConnectProgress {
     std::mutex mutex_;
     std::condition_variable changed_;
     const std::size_t expected_;
+    const std::function<void()> next_;
     std::size_t settled_ = 0;
     std::size_t failed_ = 0;
     double lastSettledAt_ = 0;

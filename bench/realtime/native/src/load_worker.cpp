@@ -4,7 +4,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "clock.h"
 
@@ -16,6 +19,9 @@ namespace {
 
 // Every socket settles within its own connect time-out; this only guards against a socket that never does.
 constexpr auto kConnectCommandLimit = std::chrono::seconds(40);
+// Sockets are opened this many at a time, the next as soon as one settles: thousands of handshakes at once
+// overflow the listening socket's queue, and the kernel's retransmission back-off then decides the figure.
+constexpr std::size_t kConnectingAtOnce = 256;
 constexpr auto kAwaitPollInterval = std::chrono::milliseconds(2);
 // Lets the servers see the sockets close before the process goes, as the Node generator does.
 constexpr auto kCloseGrace = std::chrono::milliseconds(50);
@@ -36,6 +42,27 @@ ServerAddress resolveServer(const std::string& url) {
     return {found.begin()->endpoint(), std::string(authority)};
 }
 
+// The sockets of one "connect" command not started yet, each with the I/O context it runs on.
+class StartQueue {
+  public:
+    void add(asio::io_context& io, Client* client) { waiting_.emplace_back(&io, client); }
+
+    void startNext() {
+        std::pair<asio::io_context*, Client*> next;
+        {
+            std::lock_guard lock(mutex_);
+            if (started_ == waiting_.size()) return;
+            next = waiting_[started_++];
+        }
+        asio::post(*next.first, [client = next.second] { client->start(); });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::pair<asio::io_context*, Client*>> waiting_;
+    std::size_t started_ = 0;
+};
+
 }  // namespace
 
 LoadWorker::LoadWorker(unsigned threads) {
@@ -50,19 +77,18 @@ LoadWorker::~LoadWorker() { stop(); }
 ConnectResult LoadWorker::connect(const std::string& url, std::vector<Subscriber> users) {
     const double started = nowMs();
     const auto server = std::make_shared<const ServerAddress>(resolveServer(url));
-    const auto progress = std::make_shared<ConnectProgress>(users.size());
+    const auto queue = std::make_shared<StartQueue>();
+    const auto progress = std::make_shared<ConnectProgress>(users.size(), [queue] { queue->startNext(); });
     std::vector<Shard*> order;
     for (auto& shard : shards_) order.push_back(&shard);
     for (auto& user : users) {
         auto& shard = *order[nextShard_++ % order.size()];
         auto client = std::make_unique<Client>(shard.io, std::move(user), server, progress, shard.state);
-        auto* starting = client.get();
-        {
-            std::lock_guard lock(shard.state.arrivalsGuard);
-            shard.clients.push_back(std::move(client));
-        }
-        asio::post(shard.io, [starting] { starting->start(); });
+        queue->add(shard.io, client.get());
+        std::lock_guard lock(shard.state.arrivalsGuard);
+        shard.clients.push_back(std::move(client));
     }
+    for (std::size_t i = 0; i < kConnectingAtOnce; ++i) queue->startNext();
     progress->waitUntil(std::chrono::steady_clock::now() + kConnectCommandLimit);
     const auto outcome = progress->outcome();
     return {
