@@ -115,31 +115,34 @@ std::vector<std::int64_t> member_ids(accounts::AccountStore& accounts, const Dem
 std::size_t seed_demo_conversations(storage::Database& database,
                                     conversations::ConversationStore& conversations,
                                     accounts::AccountStore& accounts) {
-    if (conversations.has_conversations()) return 0;
-    conversations::TeamRepository teams(database);
-    for (const auto& conversation : demo_conversations()) {
-        const auto creator = id_of(accounts, conversation.creator_email);
-        const auto members = member_ids(accounts, conversation);
-        std::optional<std::int64_t> team_id;
-        if (conversation.team) {
-            team_id = teams.create({.name = std::string(conversation.team->name),
-                                    .description = std::string(conversation.topic),
-                                    .color = std::string(conversation.team->color),
-                                    .glyph = std::string(conversation.team->glyph)},
-                                   conversation.is_private, creator);
-            teams.add_members(*team_id, members, conversations::MemberRole::member);
+    // One transaction: a start stopped half-way leaves no team without its channel to be seeded twice.
+    return database.write([&](storage::Connection&) -> std::size_t {
+        if (conversations.has_conversations()) return 0;
+        conversations::TeamRepository teams(database);
+        for (const auto& conversation : demo_conversations()) {
+            const auto creator = id_of(accounts, conversation.creator_email);
+            const auto members = member_ids(accounts, conversation);
+            std::optional<std::int64_t> team_id;
+            if (conversation.team) {
+                team_id = teams.create({.name = std::string(conversation.team->name),
+                                        .description = std::string(conversation.topic),
+                                        .color = std::string(conversation.team->color),
+                                        .glyph = std::string(conversation.team->glyph)},
+                                       conversation.is_private, creator);
+                teams.add_members(*team_id, members, conversations::MemberRole::member);
+            }
+            conversations.create_conversation({
+                .type = conversation.type,
+                .name = std::string(conversation.name),
+                .topic = std::string(conversation.topic),
+                .is_private = conversation.is_private,
+                .created_by = creator,
+                .member_ids = members,
+                .team_id = team_id,
+            });
         }
-        conversations.create_conversation({
-            .type = conversation.type,
-            .name = std::string(conversation.name),
-            .topic = std::string(conversation.topic),
-            .is_private = conversation.is_private,
-            .created_by = creator,
-            .member_ids = members,
-            .team_id = team_id,
-        });
-    }
-    return demo_conversations().size();
+        return demo_conversations().size();
+    });
 }
 
 }  // namespace korvel::seed
