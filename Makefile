@@ -83,15 +83,18 @@ format:
 	clang-format -i $$(git ls-files 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp' 'bench/*.h')
 	cd ui && npx prettier --write . && cd ../tests/e2e && npx prettier --write . --config ../../ui/.prettierrc.json
 
+# The spec reporter repeats every failing test at the end of its output, where a CI log's tail shows it.
+NODE_TEST_FLAGS := --test-reporter=spec
+
 test-server: server-test
 	cd $(BUILD)/server-test && ctest --output-on-failure
-	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test --test-timeout=120000 server/tests/realtime/
+	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test $(NODE_TEST_FLAGS) --test-timeout=120000 server/tests/realtime/
 
 # The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
 STORE_TESTS := ^(AccountStoreTest|ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions)
 # Two nodes on PostgreSQL and Redis behind HAProxy, one killed mid-stream (server/tests/cluster/).
 test-cluster: server-test
-	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test --test-timeout=180000 server/tests/cluster/
+	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test $(NODE_TEST_FLAGS) --test-timeout=180000 server/tests/cluster/
 
 test-server-pg: server-test
 	scripts/test_postgres.sh $(BUILD)/server-test '$(STORE_TESTS)'
@@ -109,7 +112,7 @@ test-server-tsan: server-tsan
 	cd $(BUILD)/server-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
 	TSAN_OPTIONS="halt_on_error=1" KORVEL_SERVER_BIN=$(BUILD)/server-tsan/korvel-server \
-	  node --test $(TSAN_REALTIME_TESTS)
+	  node --test $(NODE_TEST_FLAGS) $(TSAN_REALTIME_TESTS)
 
 # The public Engine.IO / Socket.IO protocol test suites against the conformance mode; they are
 # downloaded once into the build folder and take the fixed port 3000 while they run.
@@ -148,7 +151,7 @@ bench-realtime-generator:
 	cmake -S bench/realtime/native -B $(BUILD)/bench-realtime-native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/bench-realtime-native
 	cd $(BUILD)/bench-realtime-native && ctest --output-on-failure
-	KORVEL_LOAD_WORKER=$(BUILD)/bench-realtime-native/korvel-load-worker node --test bench/realtime/native/tests/
+	KORVEL_LOAD_WORKER=$(BUILD)/bench-realtime-native/korvel-load-worker node --test $(NODE_TEST_FLAGS) bench/realtime/native/tests/
 
 # The API benchmark: the conversation list on the release build beside a Fastify + PostgreSQL reference;
 # not part of `make test` either. BENCH_ARGS passes options to bench/api/run.mjs.

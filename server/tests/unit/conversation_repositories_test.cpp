@@ -74,6 +74,12 @@ TEST_F(ConversationStoreRepositoriesTest, CountsAreEachMembersOwnFromTheirReadPo
     EXPECT_EQ(bia.last_message_preview, "três");
     EXPECT_EQ(seen_by(ana_, group_).unread, 1);
     EXPECT_EQ(seen_by(ana_, group_).mentions, 0) << "a mention of oneself does not count";
+    const auto direct = store_.create_conversation(
+        {.type = ConversationType::Dm, .created_by = ana_, .member_ids = {ana_, bia_}});
+    say(direct, ana_, "oi", {bia_});
+    say(direct, ana_, "de novo", {bia_});
+    EXPECT_EQ(seen_by(bia_, direct).mentions, 2);
+    EXPECT_EQ(seen_by(bia_, group_).mentions, 1) << "mentions count in their own conversation only";
     EXPECT_EQ(members_.role_of(group_, ana_), MemberRole::owner);
 
     members_.mark_read(group_, bia_);

@@ -80,9 +80,11 @@ std::vector<ChannelSummary> ConversationRepository::list_for(std::int64_t viewer
             " (SELECT COUNT(*) FROM messages x WHERE x.conversation_id = c.id AND x.id > m.read_message_id"
             "   AND x.deleted_at IS NULL AND x.system = FALSE"
             "   AND (x.author_id IS NULL OR x.author_id <> m.user_id)),"
-            " (SELECT COUNT(*) FROM message_mentions mm JOIN messages x ON x.id = mm.message_id"
-            "   WHERE mm.user_id = m.user_id AND x.conversation_id = c.id AND x.id > m.read_message_id"
-            "   AND x.deleted_at IS NULL),"
+            // From the conversation's unread messages, not from the viewer's mentions: those span every
+            // conversation, and scanning them once per conversation made the list quadratic.
+            " (SELECT COUNT(*) FROM messages x WHERE x.conversation_id = c.id AND x.id > m.read_message_id"
+            "   AND x.deleted_at IS NULL AND EXISTS (SELECT 1 FROM message_mentions mm"
+            "   WHERE mm.message_id = x.id AND mm.user_id = m.user_id)),"
             " (SELECT x.text FROM messages x WHERE x.conversation_id = c.id AND x.deleted_at IS NULL"
             "   ORDER BY x.id DESC LIMIT 1),"
             " (SELECT a.name FROM attachments a WHERE a.message_id = (SELECT MAX(x.id) FROM messages x"
