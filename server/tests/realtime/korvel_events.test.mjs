@@ -340,6 +340,47 @@ describe('presence', () => {
   });
 });
 
+describe('presence chosen while connections come and go', () => {
+  const choose = async (person, status, statusText) => {
+    const response = await fetch(`${server.url}/api/korvel/presence`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens[person]}` },
+      body: JSON.stringify({ status, statusText }),
+    });
+    assert.equal(response.status, 204);
+  };
+
+  it('ends on the latest choice, for everyone and in the database', async () => {
+    const bruno = await connect('bruno');
+    const sockets = [];
+    try {
+      for (const [round, status] of ['busy', 'dnd', 'away', 'available', 'busy'].entries()) {
+        // A connection opening and one closing race each choice.
+        const opening = connect('mariana');
+        if (round > 0) close(sockets.shift());
+        await choose('mariana', status, `escolha ${round}`);
+        sockets.push(await opening);
+      }
+      const last = { status: 'busy', statusText: 'escolha 4' };
+      await eventually(
+        bruno,
+        'korvel:presence',
+        (p) => p.userId === ids.mariana && p.statusText === last.statusText,
+      );
+      await pause(QUIET_MS);
+      const heard = received(bruno, 'korvel:presence').filter((p) => p.userId === ids.mariana);
+      assert.deepEqual(heard.at(-1), { userId: ids.mariana, ...last });
+      assert.deepEqual(
+        sql(`SELECT presence, status_text FROM users WHERE id = ${ids.mariana}`)[0],
+        { presence: 'busy', status_text: 'escolha 4' },
+      );
+    } finally {
+      for (const socket of sockets) close(socket);
+      close(bruno);
+    }
+  });
+});
+
 describe('reconnection', () => {
   it('replays the subscriptions on every connect, and events flow again', async () => {
     const conversation = conversations.atendimento;

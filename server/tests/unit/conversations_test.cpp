@@ -93,12 +93,15 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
             ids.push_back(id);
             connected[id] = on;
         }
-        return presence_.show(ids, [&connected](const std::vector<std::int64_t>& asked) {
-            std::vector<presence::Online> answers;
-            for (const auto id : asked)
-                answers.push_back(connected.at(id) ? presence::Online::yes : presence::Online::no);
-            return answers;
-        });
+        return presence_.show(
+            ids,
+            [&connected](const std::vector<std::int64_t>& asked) {
+                std::vector<presence::Online> answers;
+                for (const auto id : asked)
+                    answers.push_back(connected.at(id) ? presence::Online::yes : presence::Online::no);
+                return answers;
+            },
+            {});
     };
 
     EXPECT_EQ(shown(show({{ana, true}, {bia, false}})), (Shown{{ana, "available"}}));
@@ -117,10 +120,23 @@ TEST_F(ConversationStoreTest, ConnectingShowsTheChosenPresenceAndOnlyChangesAreA
     EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
     EXPECT_EQ(show({{ana + 1000, true}}).size(), 0u);  // nobody by that id
 
+    // A choice is recorded, and shown by the next write even when only the status line changed.
+    ASSERT_TRUE(presence_.choose(ana, "dnd", "Almoço"));
+    EXPECT_FALSE(presence_.choose(ana + 1000, "dnd", std::nullopt));
+    const auto yes = [](const std::vector<std::int64_t>& asked) {
+        return std::vector<presence::Online>(asked.size(), presence::Online::yes);
+    };
+    const auto chosen = presence_.show({ana, bia}, yes, {ana});
+    ASSERT_EQ(shown(chosen), (Shown{{ana, "dnd"}}));
+    EXPECT_EQ(chosen[0].shown.status_text, "Almoço");
+
     // Whoever cannot be told about keeps what they show; the others in the batch are written.
-    const auto partly = presence_.show({ana, bia}, [&](const std::vector<std::int64_t>&) {
-        return std::vector<presence::Online>{presence::Online::unknown, presence::Online::no};
-    });
+    const auto partly = presence_.show(
+        {ana, bia},
+        [&](const std::vector<std::int64_t>&) {
+            return std::vector<presence::Online>{presence::Online::unknown, presence::Online::no};
+        },
+        {});
     EXPECT_EQ(shown(partly), (Shown{{bia, "offline"}}));
     EXPECT_EQ(accounts_.find_user(ana)->presence, "dnd");
 }

@@ -39,7 +39,7 @@ struct Presence {
 
 void install(ModuleContext& context) {
     auto presence = std::make_shared<Presence>(context);
-    add_presence_routes(context.router, presence->store, presence->broadcast, *context.events);
+    add_presence_routes(context.router, presence->store, presence->broadcast);
     context.keep.push_back(std::move(presence));
 }
 

@@ -38,10 +38,11 @@ void PresenceBroadcast::closed(std::int64_t user_id) {
     if (connections_.closed(user_id)) mark(user_id);
 }
 
-void PresenceBroadcast::mark(std::int64_t user_id) {
+void PresenceBroadcast::mark(std::int64_t user_id, bool chose) {
     {
         std::lock_guard lock(mutex_);
         changed_.insert(user_id);
+        if (chose) chose_.insert(user_id);
         if (std::exchange(writing_, true)) return;
     }
     asio::co_spawn(executor_, write_batches(), asio::detached);
@@ -50,6 +51,7 @@ void PresenceBroadcast::mark(std::int64_t user_id) {
 asio::awaitable<void> PresenceBroadcast::write_batches() {
     for (;;) {
         std::vector<std::int64_t> batch;
+        std::unordered_set<std::int64_t> chose;
         {
             std::lock_guard lock(mutex_);
             if (changed_.empty()) {
@@ -59,16 +61,20 @@ asio::awaitable<void> PresenceBroadcast::write_batches() {
             batch.reserve(changed_.size());
             batch.assign(changed_.begin(), changed_.end());
             changed_.clear();
+            chose.swap(chose_);
         }
         std::vector<std::int64_t> undecided;
-        auto write = [this, &batch, &undecided] {
-            return store_.show(batch, [this, &undecided](const std::vector<std::int64_t>& people) {
-                auto answers = online_of(people);
-                for (std::size_t i = 0; i < people.size(); ++i) {
-                    if (answers[i] == Online::unknown) undecided.push_back(people[i]);
-                }
-                return answers;
-            });
+        auto write = [this, &batch, &chose, &undecided] {
+            return store_.show(
+                batch,
+                [this, &undecided](const std::vector<std::int64_t>& people) {
+                    auto answers = online_of(people);
+                    for (std::size_t i = 0; i < people.size(); ++i) {
+                        if (answers[i] == Online::unknown) undecided.push_back(people[i]);
+                    }
+                    return answers;
+                },
+                chose);
         };
         try {
             const auto changes = co_await pool_.run(write);

@@ -34,16 +34,16 @@ class PresenceBroadcast {
     PresenceBroadcast(const PresenceBroadcast&) = delete;
     PresenceBroadcast& operator=(const PresenceBroadcast&) = delete;
 
-    // Whether the person has a connection open, on this node or (in a cluster) another; while that cannot be
-    // told, taken as yes. May block.
-    bool online(std::int64_t user_id) { return online_of({user_id}).front() != Online::no; }
+    // The person has chosen their presence (recorded in the store): shown and told to everyone by the same
+    // writer, in turn with the connections' changes, so the last announcement is always the latest state.
+    void chosen(std::int64_t user_id) { mark(user_id, true); }
     // The people with a connection open on this node.
     std::vector<std::int64_t> here() { return connections_.people(); }
 
   private:
     void opened(std::int64_t user_id);
     void closed(std::int64_t user_id);
-    void mark(std::int64_t user_id);
+    void mark(std::int64_t user_id, bool chose = false);
     boost::asio::awaitable<void> write_batches();
     std::vector<Online> online_of(const std::vector<std::int64_t>& people);
     // The people the registry could not tell about are asked again once it can.
@@ -58,6 +58,7 @@ class PresenceBroadcast {
 
     std::mutex mutex_;
     std::unordered_set<std::int64_t> changed_;
+    std::unordered_set<std::int64_t> chose_;  // of `changed_`, those who chose; announced even if unchanged
     bool writing_ = false;
     std::unordered_set<std::int64_t> undecided_;
     boost::asio::steady_timer ask_again_timer_;

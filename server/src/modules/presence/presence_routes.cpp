@@ -36,24 +36,20 @@ struct PresenceBody {
 
 }  // namespace
 
-void add_presence_routes(http::Router& router, PresenceStore& store, PresenceBroadcast& broadcast,
-                         channel::KorvelEvents& events) {
-    router.add(
-        {"POST", "/api/korvel/presence", http::Access::signed_in(),
-         http::with_body<PresenceBody>(
-             [&store, &broadcast, &events](http::RequestContext& context,
-                                           const PresenceBody& body) -> asio::awaitable<http::Response> {
-                 const auto id = context.user->id;
-                 auto save = [&store, &broadcast, &body, id] {
-                     return store.choose(id, body.status, body.status_text, broadcast.online(id));
-                 };
-                 auto shown = co_await context.blocking(save);
-                 if (!shown) co_return http::error_response(401, http::texts::kSessionExpired);
-                 events.to_everyone("korvel:presence", {{"userId", std::to_string(id)},
-                                                        {"status", shown->status},
-                                                        {"statusText", shown->status_text}});
-                 co_return http::empty_response(204);
-             })});
+void add_presence_routes(http::Router& router, PresenceStore& store, PresenceBroadcast& broadcast) {
+    router.add({"POST", "/api/korvel/presence", http::Access::signed_in(),
+                http::with_body<PresenceBody>(
+                    [&store, &broadcast](http::RequestContext& context,
+                                         const PresenceBody& body) -> asio::awaitable<http::Response> {
+                        const auto id = context.user->id;
+                        auto save = [&store, &body, id] {
+                            return store.choose(id, body.status, body.status_text);
+                        };
+                        if (!co_await context.blocking(save))
+                            co_return http::error_response(401, http::texts::kSessionExpired);
+                        broadcast.chosen(id);
+                        co_return http::empty_response(204);
+                    })});
 }
 
 }  // namespace korvel::presence

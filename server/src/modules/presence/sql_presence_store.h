@@ -10,11 +10,10 @@ class SqlPresenceStore final : public PresenceStore {
   public:
     explicit SqlPresenceStore(storage::Database& db) : db_(db) {}
 
-    std::vector<PresenceChange> show(const std::vector<std::int64_t>& people,
-                                     const OnlineOf& online) override;
-    std::optional<PresenceState> choose(std::int64_t user_id, const std::string& status,
-                                        const std::optional<std::string>& status_text,
-                                        bool connected) override;
+    std::vector<PresenceChange> show(const std::vector<std::int64_t>& people, const OnlineOf& online,
+                                     const std::unordered_set<std::int64_t>& chose) override;
+    bool choose(std::int64_t user_id, const std::string& status,
+                const std::optional<std::string>& status_text) override;
 
   private:
     storage::Database& db_;
