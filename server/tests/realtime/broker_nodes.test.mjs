@@ -144,6 +144,9 @@ describe('presence across nodes', () => {
       const onB = await connect(nodeB, visitorToken);
       try {
         await until(() => heardOnA.includes('available'), 'the visitor to come online');
+        // Each node records its connection shortly after the handshake; leaving A before B has would
+        // rightly show the visitor offline for a moment.
+        await untilAsync(async () => (await nodesHolding(visitorId)) === 2, 'both nodes to record');
         onA.disconnect();
         await sleep(1000);
         assert.deepEqual(heardOnA, ['available']);
