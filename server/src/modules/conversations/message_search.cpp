@@ -26,19 +26,19 @@ std::vector<std::string> search_words(std::string_view typed) {
     return words;
 }
 
-std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view source,
-                                        std::string_view condition, std::int64_t user_id,
-                                        const std::string& expression, std::size_t limit) {
+std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view matching,
+                                        std::int64_t user_id, const std::string& expression,
+                                        std::size_t limit) {
     const auto sql =
         "SELECT m.id, m.text, COALESCE(u.first_name, ''), COALESCE(u.last_name, ''), m.conversation_id"
-        " FROM " +
-        std::string(source) +
+        " FROM (" +
+        std::string(matching) +
+        ") h JOIN messages m ON m.id = h.id"
         " JOIN conversation_members cm ON cm.conversation_id = m.conversation_id AND cm.user_id = ?"
-        " LEFT JOIN users u ON u.id = m.author_id WHERE " +
-        std::string(condition) + " AND m.deleted_at IS NULL ORDER BY m.id DESC LIMIT ?";
+        " LEFT JOIN users u ON u.id = m.author_id WHERE m.deleted_at IS NULL ORDER BY h.id DESC LIMIT ?";
     return db.read([&](storage::Connection& connection) {
         auto statement = connection.prepare(sql);
-        statement.bind(1, user_id).bind(2, expression).bind(3, static_cast<std::int64_t>(limit));
+        statement.bind(1, expression).bind(2, user_id).bind(3, static_cast<std::int64_t>(limit));
         std::vector<MessageHitRecord> hits;
         while (statement.step()) {
             hits.push_back({statement.int64_at(0), statement.text_at(1),

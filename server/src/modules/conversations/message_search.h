@@ -35,10 +35,11 @@ std::unique_ptr<MessageSearch> make_postgres_message_search(storage::Database& d
 // The words of what was typed (split at white space), at most a handful, for an engine to quote its way.
 std::vector<std::string> search_words(std::string_view typed);
 
-// The hits, newest first, of `messages` (as `m`, reached through `source`) in the caller's conversations for
-// which `condition` holds; `expression` is the condition's one parameter.
-std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view source,
-                                        std::string_view condition, std::int64_t user_id,
-                                        const std::string& expression, std::size_t limit);
+// The newest hits in the caller's conversations among the messages `matching` names: a query answering
+// message ids as `id`, with `expression` as its one parameter. The hits are ordered by that id, so an index
+// that yields ids newest first lets the search stop at the limit instead of reading every match.
+std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view matching,
+                                        std::int64_t user_id, const std::string& expression,
+                                        std::size_t limit);
 
 }  // namespace korvel::conversations

@@ -17,8 +17,12 @@ constexpr const char* kIndex =
     "CREATE INDEX IF NOT EXISTS messages_words ON messages USING gin (to_tsvector('simple', "
     "korvel_unaccent(text)));";
 
-constexpr const char* kCondition =
-    "to_tsvector('simple', korvel_unaccent(m.text)) @@ to_tsquery('simple', korvel_unaccent(?))";
+// The matches come from the word index alone: OFFSET 0 keeps the planner from folding this into the outer
+// query, where it may instead walk every message newest first testing its words (seconds for a rare word).
+constexpr const char* kMatching =
+    "SELECT id FROM messages"
+    " WHERE to_tsvector('simple', korvel_unaccent(text)) @@ to_tsquery('simple', korvel_unaccent(?)) OFFSET "
+    "0";
 
 // Each word of what was typed as a quoted prefix lexeme, all required, so nothing typed is read as query
 // syntax.
@@ -45,7 +49,7 @@ class PostgresMessageSearch final : public MessageSearch {
                                          std::size_t limit) override {
         const auto expression = query_expression(query);
         if (expression.empty()) return {};
-        return find_hits(db_, "messages m", kCondition, user_id, expression, limit);
+        return find_hits(db_, kMatching, user_id, expression, limit);
     }
 
   private:

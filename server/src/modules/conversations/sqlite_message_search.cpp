@@ -49,8 +49,9 @@ class FtsMessageSearch final : public MessageSearch {
                                          std::size_t limit) override {
         const auto expression = match_expression(query);
         if (expression.empty()) return {};
-        return find_hits(db_, "messages_fts f JOIN messages m ON m.id = f.rowid", "messages_fts MATCH ?",
-                         user_id, expression, limit);
+        // The full-text index yields rowids newest first, so a common word stops at the limit.
+        return find_hits(db_, "SELECT rowid AS id FROM messages_fts WHERE messages_fts MATCH ?", user_id,
+                         expression, limit);
     }
 
   private:
