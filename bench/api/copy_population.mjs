@@ -111,6 +111,8 @@ export async function copyPopulation(databasePath, client) {
     "SELECT setval(pg_get_serial_sequence('messages', 'id'), (SELECT COALESCE(MAX(id), 0) + 1 FROM messages), false)",
   );
   await client.query(afterLoading);
-  await client.query('ANALYZE');
+  // As after any bulk load: the rows' visibility settled once (else the first reads of each page would write
+  // it) and the planner's statistics, the words' included.
+  await client.query('VACUUM ANALYZE');
   return counts;
 }

@@ -8,7 +8,6 @@ import { openLoop, openTarget, summarise } from './load.mjs';
 
 const CONNECT_TIMEOUT_MS = 20_000;
 const CONNECT_BATCH = 20;
-const SETTLE_TIMEOUT_MS = 5_000;
 const TEXT = 'confirmem a presença na reunião da comissão de formatura, por favor.';
 const NUMBERED = /^Aviso (\d+):/;
 
@@ -64,6 +63,7 @@ export function deliveryPhase({
   rate,
   seconds,
   warmup,
+  graceSeconds,
 }) {
   return {
     endpoint: 'delivery',
@@ -93,20 +93,21 @@ export function deliveryPhase({
           body: { text: `Aviso ${dues.length - 1}: ${TEXT}` },
         };
       });
-      // Sends at `rate` for `length` seconds, then waits for the deliveries still on their way.
+      // Sends at `rate` for `length` seconds, then waits at most the grace period for the deliveries still
+      // on their way; those that do not come are missing, slower than anything measured.
       async function run(length) {
         latencies = [];
         received = 0;
-        const sent = await openLoop(sending, { rate, seconds: length });
+        const sent = await openLoop(sending, { rate, seconds: length, graceSeconds });
         const expected = sent.count * sockets.length;
-        for (const deadline = nowMs() + SETTLE_TIMEOUT_MS; received < expected;) {
+        for (const deadline = nowMs() + graceSeconds * 1000; received < expected;) {
           if (nowMs() > deadline) break;
           await sleep(20);
         }
         return {
-          ...summarise(latencies),
-          errors: Math.max(0, expected - received) + sent.errors * sockets.length,
-          missing: Math.max(0, expected - received),
+          ...summarise(latencies, Math.max(0, expected - received)),
+          errors: (sent.errors + sent.unanswered) * sockets.length,
+          graceSeconds,
           subscribers: sockets.length,
           sends: { ...sent },
         };

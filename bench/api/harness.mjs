@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import pg from 'pg';
+import { sleep } from '../realtime/clock.mjs';
 import { cpuMs, startServer } from '../realtime/server_process.mjs';
 import { copyPopulation } from './copy_population.mjs';
 import { closedLoop, openLoop, openTarget } from './load.mjs';
@@ -27,8 +28,11 @@ async function stopAll() {
 }
 
 export async function runMain(main) {
+  let interrupted = false;
   for (const signal of ['SIGINT', 'SIGTERM']) {
     process.once(signal, async () => {
+      interrupted = true;
+      console.error(`${signal}: stopping what the run started…`);
       await stopAll();
       process.exit(130);
     });
@@ -36,7 +40,8 @@ export async function runMain(main) {
   try {
     await main();
   } catch (error) {
-    console.error(error);
+    // Once interrupted, the run fails on what is being stopped under it: not worth telling.
+    if (!interrupted) console.error(error);
     process.exitCode = 1;
   } finally {
     await stopAll();
@@ -108,43 +113,64 @@ async function measured(side, phase) {
   };
 }
 
+// Requests a phase gave up on may still be worked on by the side; after a warm-up or a phase the run waits (a
+// bounded time) until it is idle, so that leftover work does not fall on what is measured next. Resolves to
+// the seconds waited, or null when the side was still busy at the bound.
+const IDLE_SAMPLE_MS = 500;
+const IDLE_CPU_SHARE = 0.05;
+async function untilIdle(side, boundSeconds) {
+  const start = Date.now();
+  for (let before = side.cpuMs(); Date.now() - start < boundSeconds * 1000;) {
+    await sleep(IDLE_SAMPLE_MS);
+    const now = side.cpuMs();
+    if (now - before < IDLE_SAMPLE_MS * IDLE_CPU_SHARE) return (Date.now() - start) / 1000;
+    before = now;
+  }
+  return null;
+}
+
 // The fixed-rate (open loop) and maximum-throughput (closed loop) phases of one endpoint, each request made
 // with `token`; `describe(n)` is the n-th request ({ method, path, body? }).
 export function endpointPhases(endpoint, { token, describe }, settings) {
+  const { concurrency, graceSeconds } = settings;
   const target = (side, connections) => openTarget(side.url, token, connections, describe);
   return [
     {
       endpoint,
       phase: 'fixedRate',
       target: (side) => target(side, settings.connections),
-      warmUp: (t) => openLoop(t, { rate: settings.rate, seconds: settings.warmup }),
-      measure: (t) => openLoop(t, { rate: settings.rate, seconds: settings.seconds }),
+      warmUp: (t) => openLoop(t, { rate: settings.rate, seconds: settings.warmup, graceSeconds }),
+      measure: (t) => openLoop(t, { rate: settings.rate, seconds: settings.seconds, graceSeconds }),
     },
     {
       endpoint,
       phase: 'maximum',
-      target: (side) => target(side, settings.concurrency),
-      warmUp: (t) => closedLoop(t, { concurrency: settings.concurrency, seconds: settings.warmup }),
-      measure: (t) =>
-        closedLoop(t, { concurrency: settings.concurrency, seconds: settings.maxSeconds }),
+      target: (side) => target(side, concurrency),
+      warmUp: (t) => closedLoop(t, { concurrency, seconds: settings.warmup, graceSeconds }),
+      measure: (t) => closedLoop(t, { concurrency, seconds: settings.maxSeconds, graceSeconds }),
     },
   ];
 }
 
-// Sides take turns phase by phase, so a change in the machine's other load falls on both.
-// Results: { <side>: { <endpoint>: { <phase>: figures } } }.
-export async function takeTurns(sides, phases) {
+// Sides take turns phase by phase, so a change in the machine's other load falls on both; `onFigures` hears
+// of each side's figures as soon as its phase ends. Results: { <side>: { <endpoint>: { <phase>: figures } } }.
+export async function takeTurns(sides, phases, { graceSeconds, onFigures }) {
   const results = Object.fromEntries(sides.map((side) => [side.name, {}]));
   for (const { endpoint, phase, target: open, warmUp, measure } of phases) {
     for (const side of sides) {
       console.error(`${side.name}: ${endpoint} ${phase}…`);
       const target = await open(side);
+      let figures;
       try {
         await warmUp(target);
-        (results[side.name][endpoint] ??= {})[phase] = await measured(side, () => measure(target));
+        await untilIdle(side, graceSeconds);
+        figures = await measured(side, () => measure(target));
       } finally {
         await target.close();
       }
+      figures.idleAfterSeconds = await untilIdle(side, graceSeconds);
+      (results[side.name][endpoint] ??= {})[phase] = figures;
+      onFigures({ side: side.name, endpoint, phase, figures, results });
     }
   }
   return results;

@@ -1,10 +1,17 @@
-// The side-by-side tables of a run of the message benchmark, in Markdown, with each target's verdict.
+// The side-by-side tables of a run of the message benchmark, in Markdown, with each target's verdict, and
+// each side's figures of a phase as soon as it ends.
 import {
   endpointTable,
   fixed,
   latencies,
+  latency,
   machine,
   p99Verdict,
+  PHASE_TITLES,
+  phaseFigures,
+  phaseRows,
+  resultNotes,
+  sideBySide,
   SIDE_NAMES,
   table,
 } from './report.mjs';
@@ -14,26 +21,44 @@ const THROUGHPUT_RATIO = 3;
 const SEARCH_P99_MS = 50;
 const DELIVERY_P99_MS = 20;
 
-function deliveryTable(results, settings) {
-  const column = (cell) => SIDE_NAMES.map(([side]) => cell(results[side].delivery.fixedRate));
-  return table(
-    ['', ...SIDE_NAMES.map(([, name]) => name)],
+const ENDPOINT_TITLES = {
+  newestPage: 'newest page',
+  olderPage: 'a page half-way back',
+  search: 'search',
+  delivery: 'send to delivery',
+};
+
+function deliveryRows(settings) {
+  return [
     [
-      [
-        `${settings.sendRate} sends/s for ${settings.seconds} s to ${settings.subscribers} sockets: ` +
-          'p50 / p90 / p99 / max (ms)',
-        ...column(latencies),
-      ],
-      ['  deliveries / missing', ...column((r) => `${r.count} / ${r.missing}`)],
-      ['  sends answered / failed', ...column((r) => `${r.sends.count} / ${r.sends.errors}`)],
-      [
-        '  send answered, p50 / p99 (ms)',
-        ...column((r) => `${fixed(r.sends.p50, 2)} / ${fixed(r.sends.p99, 2)}`),
-      ],
-      ['  server CPU per delivery (ms)', ...column((r) => fixed(r.serverCpuMsPerRequest, 3))],
-      ['  machine meanwhile', ...column(machine)],
+      `${settings.sendRate} sends/s for ${settings.seconds} s to ${settings.subscribers} sockets: ` +
+        'p50 / p90 / p99 / max (ms)',
+      latencies,
     ],
-  );
+    ['  deliveries / missing', (r) => `${r.count} / ${r.unanswered}`],
+    [
+      '  sends answered / failed / not answered in time',
+      (r) => `${r.sends.count} / ${r.sends.errors} / ${r.sends.unanswered}`,
+    ],
+    [
+      '  send answered, p50 / p99 (ms)',
+      (r) => `${latency(r.sends, r.sends.p50)} / ${latency(r.sends, r.sends.p99)}`,
+    ],
+    ['  server CPU per delivery (ms)', (r) => fixed(r.serverCpuMsPerRequest, 3)],
+    ['  machine meanwhile', machine],
+  ];
+}
+
+const searchSettings = (settings) => ({ ...settings, rate: settings.searchRate });
+
+// One side's figures of a phase, as takeTurns hands them over.
+export function formatPhaseFigures(settings, { side, endpoint, phase, figures }) {
+  const rows =
+    endpoint === 'delivery'
+      ? deliveryRows(settings)
+      : phaseRows(phase, endpoint === 'search' ? searchSettings(settings) : settings);
+  const title = `${ENDPOINT_TITLES[endpoint]}, ${PHASE_TITLES[phase]}`;
+  return phaseFigures(title, side, rows, figures);
 }
 
 function throughputVerdict(results, endpoint) {
@@ -64,20 +89,21 @@ export function formatMessagesReport({ date, settings, pageBytes, searchHits, re
       searchHits.map(({ q, all, viewer }) => [`"${q}"`, String(all), String(viewer)]),
     ),
     '',
-    endpointTable(results, 'search', { ...settings, rate: settings.searchRate }),
+    endpointTable(results, 'search', searchSettings(settings)),
     '',
     '### Send to delivery: POST …/channels/{id}/messages to "korvel:message" on every socket',
     '',
-    deliveryTable(results, settings),
+    sideBySide(deliveryRows(settings), (side) => results[side].delivery.fixedRate),
     '',
-    p99Verdict(`newest page at ${settings.rate}/s`, korvel.newestPage.fixedRate.p99, PAGE_P99_MS),
+    ...resultNotes(results),
+    p99Verdict(`newest page at ${settings.rate}/s`, korvel.newestPage.fixedRate, PAGE_P99_MS),
     throughputVerdict(results, 'newestPage'),
-    p99Verdict(`older page at ${settings.rate}/s`, korvel.olderPage.fixedRate.p99, PAGE_P99_MS),
+    p99Verdict(`older page at ${settings.rate}/s`, korvel.olderPage.fixedRate, PAGE_P99_MS),
     throughputVerdict(results, 'olderPage'),
-    p99Verdict(`search at ${settings.searchRate}/s`, korvel.search.fixedRate.p99, SEARCH_P99_MS),
+    p99Verdict(`search at ${settings.searchRate}/s`, korvel.search.fixedRate, SEARCH_P99_MS),
     p99Verdict(
       `delivery at ${settings.sendRate}/s to ${settings.subscribers}`,
-      korvel.delivery.fixedRate.p99,
+      korvel.delivery.fixedRate,
       DELIVERY_P99_MS,
     ),
   ].join('\n');

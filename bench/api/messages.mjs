@@ -3,7 +3,6 @@
 // time from sending a message through the API to its arrival on every socket following the conversation.
 // Usage: node bench/api/messages.mjs [--korvel build/server/korvel-server] [options]; see README.md.
 import { randomBytes } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { checkSameAnswers } from './answers.mjs';
@@ -18,9 +17,12 @@ import {
   takeTurns,
   temporaryFolder,
 } from './harness.mjs';
-import { formatMessagesReport } from './message_report.mjs';
+import { DEFAULT_GRACE_SECONDS } from './load.mjs';
+import { formatMessagesReport, formatPhaseFigures } from './message_report.mjs';
 import { buildConversations, insertMessages } from './message_population.mjs';
 import { SEARCH_QUERIES } from './message_texts.mjs';
+import { writeJsonReport } from './report.mjs';
+import { checkSearchPlans } from './search_plans.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -37,6 +39,7 @@ const { values: options } = parseArgs({
     'max-seconds': { type: 'string', default: '15' },
     subscribers: { type: 'string', default: '200' },
     'send-rate': { type: 'string', default: '20' },
+    grace: { type: 'string', default: String(DEFAULT_GRACE_SECONDS) },
     json: { type: 'string' },
   },
 });
@@ -53,6 +56,7 @@ const settings = {
   maxSeconds: Number(options['max-seconds']),
   subscribers: Number(options.subscribers),
   sendRate: Number(options['send-rate']),
+  graceSeconds: Number(options.grace),
 };
 if (settings.longMessages > settings.totalMessages || settings.conversations < 2)
   throw new Error(
@@ -133,10 +137,23 @@ async function main() {
   const beforeId = String(population.longIds[Math.floor(population.longIds.length / 2)]);
   const { pageBytes } = await checkAnswers(sides, population, longId, beforeId);
   console.error('both sides answer the same pages and find the same messages');
+  await checkSearchPlans(
+    reference.cluster.connection,
+    population.viewer.id,
+    SEARCH_QUERIES.map(({ q }) => q),
+  );
+  console.error("the reference's search finds every query's messages through its index");
 
+  const report = {
+    date: new Date().toISOString(),
+    settings,
+    pageBytes,
+    searchHits: SEARCH_QUERIES.map(({ q }, n) => ({ q, ...population.hits[n] })),
+    complete: false,
+  };
   const token = population.viewer.token;
   const get = (path) => () => ({ method: 'GET', path });
-  const results = await takeTurns(sides, [
+  const phases = [
     ...endpointPhases('newestPage', { token, describe: get(pagePath(longId)) }, settings),
     ...endpointPhases('olderPage', { token, describe: get(pagePath(longId, beforeId)) }, settings),
     ...endpointPhases(
@@ -158,18 +175,19 @@ async function main() {
       rate: settings.sendRate,
       seconds: settings.seconds,
       warmup: settings.warmup,
+      graceSeconds: settings.graceSeconds,
     }),
-  ]);
+  ];
+  const results = await takeTurns(sides, phases, {
+    graceSeconds: settings.graceSeconds,
+    onFigures(phase) {
+      console.log(formatPhaseFigures(settings, phase));
+      if (options.json) writeJsonReport(options.json, { ...report, results: phase.results });
+    },
+  });
 
-  const report = {
-    date: new Date().toISOString(),
-    settings,
-    pageBytes,
-    searchHits: SEARCH_QUERIES.map(({ q }, n) => ({ q, ...population.hits[n] })),
-    results,
-  };
-  if (options.json) writeFileSync(options.json, `${JSON.stringify(report, null, 2)}\n`);
-  console.log(formatMessagesReport(report));
+  if (options.json) writeJsonReport(options.json, { ...report, results, complete: true });
+  console.log(formatMessagesReport({ ...report, results }));
 }
 
 await runMain(main);

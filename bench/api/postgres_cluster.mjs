@@ -25,6 +25,7 @@ const BIN_FOLDERS = [
   '/usr/lib/postgresql/17/bin',
 ];
 const READY_TIMEOUT_MS = 30_000;
+const CLOCK_TICKS_PER_SECOND = 100; // USER_HZ on Linux
 const SUPERUSER = 'bench';
 export const DATABASE = 'bench';
 
@@ -104,7 +105,12 @@ export async function startCluster() {
   if (init.status !== 0) throw new Error(`initdb failed: ${init.stderr || init.error}`);
 
   const port = await freePort();
-  // Durability settings only speed up loading the population; the measured requests only read.
+  // Durability settings only speed up loading the population; the measured requests only read. The buffer
+  // cache holds the data, as a server's would be sized on a machine of this memory: a search reads the heap
+  // pages of every message its words hit, and should not copy them in from the kernel's cache each time. No
+  // parallel workers: with requests arriving concurrently on two cores they add no throughput, and each is a
+  // new process whose start (catalogs, the unaccent dictionary, the buffers' page tables) costs more than
+  // the share of a scan it takes over.
   const server = spawn(
     binary('postgres'),
     [
@@ -122,6 +128,10 @@ export async function startCluster() {
       'synchronous_commit=off',
       '-c',
       'full_page_writes=off',
+      '-c',
+      'shared_buffers=1GB',
+      '-c',
+      'max_parallel_workers_per_gather=0',
     ],
     { ...account, stdio: ['ignore', 'ignore', 'pipe'] },
   );
@@ -145,7 +155,9 @@ export async function startCluster() {
   return {
     connection: { ...connection, database: DATABASE },
     pid: server.pid,
-    cpuMs: () => clusterPids(server.pid).reduce((sum, pid) => sum + safeCpuMs(pid), 0),
+    cpuMs: () =>
+      reapedChildrenCpuMs(server.pid) +
+      clusterPids(server.pid).reduce((sum, pid) => sum + safeCpuMs(pid), 0),
     async stop() {
       if (server.exitCode === null && server.signalCode === null) {
         const exited = new Promise((resolve) => server.once('exit', resolve));
@@ -155,6 +167,18 @@ export async function startCluster() {
       rmSync(folder, { recursive: true, force: true });
     },
   };
+}
+
+// Backends and parallel workers come and go: once ended, their CPU time is no longer theirs to read but the
+// postmaster's, as the time of its waited-for children (cutime and cstime).
+function reapedChildrenCpuMs(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return ((Number(fields[13]) + Number(fields[14])) * 1000) / CLOCK_TICKS_PER_SECOND;
+  } catch {
+    return 0; // the postmaster has stopped
+  }
 }
 
 function safeCpuMs(pid) {

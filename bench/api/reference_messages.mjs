@@ -30,15 +30,31 @@ const REACTIONS_QUERY = {
 ORDER BY created_at, user_id`,
 };
 
+// Each word typed as a quoted prefix lexeme, all required, so nothing typed is read as query syntax.
+function queryExpression(typed) {
+  return typed
+    .split(/[ \t\r\n]+/)
+    .filter(Boolean)
+    .slice(0, MAX_WORDS)
+    .map((word) => `'${word.replace(/['\\]/g, (c) => c + c)}':*`)
+    .join(' & ');
+}
+
 // The newest hits among the caller's conversations, each with its author and its conversation's label (for a
-// direct conversation, the other person's name).
-const SEARCH_QUERY = {
-  name: 'search',
-  text: `
+// direct conversation, the other person's name). The hits are taken from the words' index first, all of them,
+// and only then ordered: left to choose, the planner may instead walk the messages newest first testing each
+// one's words, which is quick for a common word and reads the whole table for a rare one. It is planned anew
+// for each search (no named statement), as the best plan depends on how many messages the words hit.
+const SEARCH_QUERY = `
+WITH hits AS MATERIALIZED (
+  SELECT m.id FROM messages m
+  WHERE to_tsvector('simple', search_unaccent(m.text)) @@ to_tsquery('simple', search_unaccent($2))
+    AND m.deleted_at IS NULL
+    AND m.conversation_id IN (SELECT cm.conversation_id FROM conversation_members cm WHERE cm.user_id = $1))
 SELECT m.id, m.text, COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '') AS author_name,
        m.conversation_id, c.type, c.name, direct.name AS direct_name
-FROM messages m
-JOIN conversation_members cm ON cm.conversation_id = m.conversation_id AND cm.user_id = $1
+FROM (SELECT id FROM hits ORDER BY id DESC LIMIT $3) newest
+JOIN messages m ON m.id = newest.id
 JOIN conversations c ON c.id = m.conversation_id
 LEFT JOIN users u ON u.id = m.author_id
 LEFT JOIN LATERAL (
@@ -46,10 +62,12 @@ LEFT JOIN LATERAL (
   FROM conversation_members o JOIN users o_user ON o_user.id = o.user_id
   WHERE c.type = 'dm' AND o.conversation_id = c.id
   ORDER BY o.user_id <> $1 DESC, o.user_id DESC LIMIT 1) direct ON TRUE
-WHERE to_tsvector('simple', search_unaccent(m.text)) @@ to_tsquery('simple', search_unaccent($2))
-  AND m.deleted_at IS NULL
-ORDER BY m.id DESC LIMIT $3`,
-};
+ORDER BY m.id DESC`;
+
+export const searchStatement = (userId, typed, limit) => ({
+  text: SEARCH_QUERY,
+  values: [userId, queryExpression(typed), limit],
+});
 
 // Whether the person is a member of the conversation.
 export const memberCheck = (pool) => async (conversationId, userId) =>
@@ -92,16 +110,6 @@ function reactionGroups(rows) {
     else groups.push({ emoji, userIds: [String(userId)] });
   }
   return byMessage;
-}
-
-// Each word typed as a quoted prefix lexeme, all required, so nothing typed is read as query syntax.
-function queryExpression(typed) {
-  return typed
-    .split(/[ \t\r\n]+/)
-    .filter(Boolean)
-    .slice(0, MAX_WORDS)
-    .map((word) => `'${word.replace(/['\\]/g, (c) => c + c)}':*`)
-    .join(' & ');
 }
 
 export function installMessageRoutes(app, pool, io) {
@@ -166,10 +174,7 @@ export function installMessageRoutes(app, pool, io) {
     const bytes = Buffer.byteLength(typed);
     if (bytes < 2 || bytes > 200) return [];
     const limit = pageSize(/^\d+/.exec(request.query.limit ?? '')?.[0], DEFAULT_HITS, MAX_HITS);
-    const { rows } = await pool.query({
-      ...SEARCH_QUERY,
-      values: [request.userId, queryExpression(typed), limit],
-    });
+    const { rows } = await pool.query(searchStatement(request.userId, typed, limit));
     return rows.map((row) => ({
       messageId: String(row.id),
       text: row.text,

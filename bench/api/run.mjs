@@ -3,7 +3,6 @@
 // answer the same records, then runs the same open-loop and closed-loop load against each.
 // Usage: node bench/api/run.mjs [--korvel build/server/korvel-server] [options]; see README.md.
 import { randomBytes } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { checkSameAnswers } from './answers.mjs';
@@ -17,8 +16,9 @@ import {
   takeTurns,
   temporaryFolder,
 } from './harness.mjs';
+import { DEFAULT_GRACE_SECONDS } from './load.mjs';
 import { buildPopulation } from './population.mjs';
-import { formatReport } from './report.mjs';
+import { formatReport, PHASE_TITLES, phaseFigures, phaseRows, writeJsonReport } from './report.mjs';
 
 const PATH = '/api/korvel/channels';
 
@@ -33,6 +33,7 @@ const { values: options } = parseArgs({
     connections: { type: 'string', default: '32' },
     concurrency: { type: 'string', default: '16' },
     'max-seconds': { type: 'string', default: '15' },
+    grace: { type: 'string', default: String(DEFAULT_GRACE_SECONDS) },
     json: { type: 'string' },
   },
 });
@@ -45,6 +46,7 @@ const settings = {
   connections: Number(options.connections),
   concurrency: Number(options.concurrency),
   maxSeconds: Number(options['max-seconds']),
+  graceSeconds: Number(options.grace),
 };
 
 async function main() {
@@ -70,6 +72,7 @@ async function main() {
   const responseBytes = viewerAnswer.bytes;
   console.error(`both sides answer the same records (${responseBytes} bytes for the viewer)`);
 
+  const report = { date: new Date().toISOString(), settings, responseBytes, complete: false };
   const results = await takeTurns(
     sides,
     endpointPhases(
@@ -77,11 +80,18 @@ async function main() {
       { token: population.viewer.token, describe: () => ({ method: 'GET', path: PATH }) },
       settings,
     ),
+    {
+      graceSeconds: settings.graceSeconds,
+      onFigures({ side, phase, figures, results: sofar }) {
+        const title = `${PATH}, ${PHASE_TITLES[phase]}`;
+        console.log(phaseFigures(title, side, phaseRows(phase, settings), figures));
+        if (options.json) writeJsonReport(options.json, { ...report, results: sofar });
+      },
+    },
   );
 
-  const report = { date: new Date().toISOString(), settings, responseBytes, results };
-  if (options.json) writeFileSync(options.json, `${JSON.stringify(report, null, 2)}\n`);
-  console.log(formatReport(report));
+  if (options.json) writeJsonReport(options.json, { ...report, results, complete: true });
+  console.log(formatReport({ ...report, results }));
 }
 
 await runMain(main);
