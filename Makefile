@@ -18,7 +18,7 @@ export CCACHE_MAXSIZE ?= 12G
 endif
 
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
-        lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-e2e \
+        lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-bench test-e2e \
         test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
         bench-api-messages bench-cluster bench-host bench-conversation
 
@@ -178,6 +178,10 @@ bench-conversation: ui-web
 
 test-ui:
 	cd ui && npx vitest run
+
+# The API benchmark's own load generator: its phases stay bounded whatever the side under load does.
+test-bench:
+	node --test $(NODE_TEST_FLAGS) bench/api/tests/
 
 test-e2e: server-test ui-web
 	cd tests/e2e && KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server KORVEL_WEB_ROOT=$(ROOT)/ui/dist \

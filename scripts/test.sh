@@ -22,6 +22,7 @@ step "stores on PostgreSQL" test-server-pg
 step "two nodes, one killed" test-cluster
 step "service under the thread sanitizer" test-server-tsan
 step "UI unit tests" test-ui
+step "benchmark tools" test-bench
 step "browser end-to-end tests" test-e2e
 step "desktop host tests" test-host
 if ((${#failed[@]})); then
