@@ -204,6 +204,14 @@ TEST_F(ConversationStoreRepositoriesTest, SearchFoldsAccentsAndCaseWithinTheMemb
     messages_.edit(visible, "outra coisa");
     EXPECT_TRUE(search->search(bia_, "acao", 10).empty());
     EXPECT_EQ(search->search(caio_, "acao", 10).size(), 1u);
+
+    // The newest hits up to the limit, newest first, deleted ones left out.
+    std::vector<std::int64_t> said;
+    for (int i = 0; i < 6; ++i) said.push_back(say(group_, ana_, "festa " + std::to_string(i)));
+    messages_.soft_delete(said[5]);
+    std::vector<std::int64_t> found;
+    for (const auto& hit : search->search(bia_, "fest", 3)) found.push_back(hit.message_id);
+    EXPECT_EQ(found, (std::vector<std::int64_t>{said[4], said[3], said[2]}));
 }
 
 TEST(ConversationStoreRecords, SizesKindsAndPictureHeaders) {
