@@ -16,13 +16,17 @@ std::optional<std::uint32_t> PresenceNames::person(std::string_view userId) {
 }
 
 std::optional<std::uint16_t> PresenceNames::presence(std::string_view status, std::string_view statusText) {
+    if (lastPresence_ != 0 && status == lastStatus_ && statusText == lastStatusText_) return lastPresence_;
     // Neither part can hold a raw line break (JSON escapes it), so the pair reads back one way only.
     presenceKey_.assign(status);
     presenceKey_ += '\n';
     presenceKey_ += statusText;
     const auto number = numberOf(presences_, presenceKey_, 1, kMaxPresences);
     if (!number) return std::nullopt;
-    return static_cast<std::uint16_t>(*number);
+    lastStatus_.assign(status);
+    lastStatusText_.assign(statusText);
+    lastPresence_ = static_cast<std::uint16_t>(*number);
+    return lastPresence_;
 }
 
 bool HeardPresence::repeats(PresenceNames& names, std::string_view userId, std::string_view status,

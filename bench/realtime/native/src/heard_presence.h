@@ -38,6 +38,11 @@ class PresenceNames {
 
     Numbers people_;
     Numbers presences_;
+    // The last presence named: a crowd coming online is one presence over and over, answered without a
+    // look-up.
+    std::string lastStatus_;
+    std::string lastStatusText_;
+    std::uint16_t lastPresence_ = 0;
     std::string presenceKey_;  // reused, so a known presence is looked up without allocating
 };
 
