@@ -34,6 +34,7 @@ function realtimeTable(settings, results) {
       (r) =>
         r.presence.settled ? String(r.presence.received) : `${r.presence.received} (still coming)`,
     ],
+    ['presence announcements heard twice', (r) => String(r.presence.duplicates)],
     [
       `burst: ${settings.burst} typing signals to a room of ${settings.roomSize}, deliveries/s`,
       (r) => fixed(r.burst.perSecond),

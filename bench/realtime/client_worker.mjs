@@ -9,8 +9,10 @@ const conversationsBySocket = [];
 let arrivals = new Map();
 // Sockets the server closed after they had connected.
 let dropped = 0;
-// "korvel:presence" announcements received by all of this worker's sockets.
+// "korvel:presence" announcements received by all of this worker's sockets, and those that repeat the last
+// one the same socket heard of the same person (same status and status line).
 let presenceReceived = 0;
+let presenceDuplicates = 0;
 
 function arrivalsOf(conversationId) {
   if (!arrivals.has(conversationId)) {
@@ -48,8 +50,12 @@ function connectAll({ url, users }) {
       sockets.push(socket);
       conversationsBySocket.push(user.conversations);
       socket.on('korvel:typing', (payload) => record(String(payload?.channelId), index));
-      socket.on('korvel:presence', () => {
+      const heard = new Map(); // user id → the last status and status line this socket heard
+      socket.on('korvel:presence', (payload) => {
         presenceReceived += 1;
+        const state = `${payload?.status}\n${payload?.statusText}`;
+        if (heard.get(payload?.userId) === state) presenceDuplicates += 1;
+        else heard.set(payload?.userId, state);
       });
       socket.once('connect', () => {
         for (const conversationId of user.conversations)
@@ -107,7 +113,7 @@ const handlers = {
   await: awaitDeliveries,
   latencies,
   cpu: () => process.cpuUsage(),
-  presence: () => ({ received: presenceReceived }),
+  presence: () => ({ received: presenceReceived, duplicates: presenceDuplicates }),
   close: async () => {
     for (const socket of sockets) socket.disconnect();
     await sleep(50);

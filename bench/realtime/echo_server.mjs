@@ -6,12 +6,10 @@
 // Usage: node echo_server.mjs POPULATION.json
 import { createServer } from 'node:http';
 import { Sender, WebSocketServer } from 'ws';
-import { loadPopulation } from './population.mjs';
+import { everyone, loadPopulation } from './population.mjs';
 
 const population = loadPopulation(process.argv[2]);
-const usersByToken = new Map(
-  [population.sender, ...population.subscribers].map((user) => [user.token, user]),
-);
+const usersByToken = new Map(everyone(population).map((user) => [user.token, user]));
 const rooms = new Map(); // conversation id → Set of WebSocket
 const admitted = new Set(); // every admitted WebSocket
 const openSockets = new Map(); // user id → number of sockets

@@ -49,11 +49,8 @@ export function connectSender(url, population) {
 // until every socket has received one, which shows its subscription is in place.
 export async function connectAndSubscribe(workers, sender, population, url) {
   const shares = workers.map(() => []);
-  population.subscribers.forEach((user, index) => {
-    shares[index % workers.length].push({
-      token: user.token,
-      conversations: conversationsOf(population, user.id),
-    });
+  population.sockets.forEach(({ token, conversations }, index) => {
+    shares[index % workers.length].push({ token, conversations });
   });
   const started = nowMs();
   const connected = await Promise.all(
@@ -136,14 +133,18 @@ export async function steadyLatency(workers, sender, settings) {
   };
 }
 
-// Waits (bounded) until the crowd has stopped receiving presence announcements; answers how many it got.
+// Waits (bounded) until the crowd has stopped receiving presence announcements; answers how many it got
+// and how many of them a socket had already heard (the same person with the same status as its last one).
 export async function presenceSettled(workers) {
   const deadline = nowMs() + PRESENCE_DEADLINE_MS;
   let received = -1;
   for (;;) {
     const counts = await all(workers, 'presence');
     const now = counts.reduce((sum, count) => sum + count.received, 0);
-    if (now === received || nowMs() > deadline) return { received: now, settled: now === received };
+    const duplicates = counts.reduce((sum, count) => sum + count.duplicates, 0);
+    if (now === received || nowMs() > deadline) {
+      return { received: now, duplicates, settled: now === received };
+    }
     received = now;
     await sleep(SETTLE_MS);
   }

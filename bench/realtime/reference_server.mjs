@@ -4,12 +4,10 @@
 // other sockets. Usage: node reference_server.mjs POPULATION.json
 import { createServer } from 'node:http';
 import { Server } from 'socket.io';
-import { loadPopulation } from './population.mjs';
+import { everyone, loadPopulation } from './population.mjs';
 
 const population = loadPopulation(process.argv[2]);
-const usersByToken = new Map(
-  [population.sender, ...population.subscribers].map((user) => [user.token, user]),
-);
+const usersByToken = new Map(everyone(population).map((user) => [user.token, user]));
 const membersByConversation = new Map(
   Object.entries(population.conversations).map(([id, members]) => [id, new Set(members)]),
 );

@@ -37,6 +37,14 @@ function verdicts(results) {
   return lines;
 }
 
+function populationLine({ connections, people, roomSize, maxSocketsPerPerson }) {
+  const each = people === connections ? 'one each' : `up to ${maxSocketsPerPerson} each`;
+  return (
+    `Population: ${connections} sockets of ${people} people (${each}), a room of ${roomSize} sockets; ` +
+    `korvel-server ran with --max-sockets-per-person ${maxSocketsPerPerson}.`
+  );
+}
+
 export function formatReport(settings, results) {
   const header = `| | ${results.map((r) => r.name).join(' | ')} |`;
   const rule = `|---|${results.map(() => '---:').join('|')}|`;
@@ -54,6 +62,7 @@ export function formatReport(settings, results) {
     row('presence announcements received by the crowd', results, (r) =>
       r.presence.settled ? String(r.presence.received) : `${r.presence.received} (still coming)`,
     ),
+    row('presence announcements heard twice', results, (r) => String(r.presence.duplicates)),
     row('idle memory per connection (bytes of RSS)', results, (r) =>
       fixed(r.idleBytesPerConnection),
     ),
@@ -76,5 +85,5 @@ export function formatReport(settings, results) {
     row('latency: max (ms)', results, (r) => fixed(r.latency.max, 2)),
     row('latency: deliveries missing', results, (r) => String(r.latency.missing)),
   ];
-  return [...table, '', ...verdicts(results)].join('\n');
+  return [...table, '', populationLine(settings), '', ...verdicts(results)].join('\n');
 }

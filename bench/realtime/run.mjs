@@ -6,7 +6,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { sleep } from './clock.mjs';
-import { makePopulation, savePopulation } from './population.mjs';
+import { makePopulation, savePopulation, socketsPerPerson } from './population.mjs';
 import {
   SETTLE_MS,
   all,
@@ -28,6 +28,7 @@ const { values: options } = parseArgs({
     korvel: { type: 'string' },
     targets: { type: 'string', default: 'echo,socket.io,korvel' },
     connections: { type: 'string', default: '5000' },
+    people: { type: 'string' }, // default: one person per connection
     room: { type: 'string', default: '1000' },
     burst: { type: 'string', default: '200' },
     rate: { type: 'string', default: '20' },
@@ -40,6 +41,7 @@ const { values: options } = parseArgs({
 });
 const settings = {
   connections: Number(options.connections),
+  people: Number(options.people ?? options.connections),
   roomSize: Number(options.room),
   burst: Number(options.burst),
   rate: Number(options.rate),
@@ -61,7 +63,11 @@ function launchers(folder, population) {
       const database = join(folder, 'korvel.db');
       rmSync(database, { force: true });
       await prepareKorvelDatabase(options.korvel, database, population);
-      return startServer(options.korvel, ['--listen', '127.0.0.1:0', '--database', database]);
+      return startServer(options.korvel, [
+        ...['--listen', '127.0.0.1:0', '--database', database],
+        // a benchmark setting: each person of the population opens this many sockets
+        ...['--max-sockets-per-person', String(settings.maxSocketsPerPerson)],
+      ]);
     },
   };
 }
@@ -125,7 +131,9 @@ async function measure(name, launch) {
 const population = makePopulation({
   connections: settings.connections,
   roomSize: settings.roomSize,
+  people: settings.people,
 });
+settings.maxSocketsPerPerson = socketsPerPerson(population);
 const folder = mkdtempSync(join(tmpdir(), 'korvel-bench-'));
 try {
   const launch = launchers(folder, population);

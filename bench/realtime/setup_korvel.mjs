@@ -3,6 +3,7 @@
 // created the tables. Session tokens are stored as the service stores them: lower-case hex SHA-256.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { everyone } from './population.mjs';
 import { startServer } from './server_process.mjs';
 
 const SESSION_LIFETIME_MS = 24 * 60 * 60 * 1000;
@@ -19,9 +20,8 @@ function quote(text) {
 
 // The population as plain SQL statements, which SQLite and PostgreSQL both accept.
 export function populationSql(population, now) {
-  const people = [population.sender, ...population.subscribers];
   const lines = ['BEGIN;'];
-  for (const { id, name, token } of people) {
+  for (const { id, name, token } of everyone(population)) {
     const [first, last] = name.split(' ');
     lines.push(
       `INSERT INTO users (id, email, first_name, last_name, password_hash, created_at) VALUES ` +

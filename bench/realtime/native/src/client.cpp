@@ -98,7 +98,7 @@ void Client::handle(std::string_view frame) {
             record(packet.channelId);
             break;
         case PacketKind::presence:
-            shard_.presenceReceived.fetch_add(1, std::memory_order_relaxed);
+            hearPresence(packet);
             break;
         case PacketKind::other:
             break;
@@ -119,6 +119,13 @@ void Client::record(std::string_view conversationId) {
         std::lock_guard lock(shard_.arrivalsGuard);
         if (arrivals_[index].size() < kMaxArrivalsPerConversation) arrivals_[index].push_back(at);
         return;
+    }
+}
+
+void Client::hearPresence(const Packet& packet) {
+    shard_.presenceReceived.fetch_add(1, std::memory_order_relaxed);
+    if (heardPresence_.repeats(shard_.presenceNames, packet.userId, packet.status, packet.statusText)) {
+        shard_.presenceDuplicates.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "connect_progress.h"
+#include "heard_presence.h"
+#include "packets.h"
 
 namespace korvel::load {
 
@@ -29,11 +31,15 @@ struct ServerAddress {
     std::string host;
 };
 
-// What the clients of one I/O thread share with the command thread.
+// What the clients of one I/O thread share with each other and with the command thread.
 struct ShardState {
     // Guards every client's arrival times (written by the I/O thread, read by the commands).
     std::mutex arrivalsGuard;
     std::atomic<std::uint64_t> presenceReceived{0};
+    // Announcements that repeat the last one their socket heard of the same person.
+    std::atomic<std::uint64_t> presenceDuplicates{0};
+    // The I/O thread's only.
+    PresenceNames presenceNames;
     // Sockets the server closed after they had connected.
     std::atomic<std::uint64_t> dropped{0};
 };
@@ -65,6 +71,7 @@ class Client {
     void handle(std::string_view frame);
     void onJoined();
     void record(std::string_view conversationId);
+    void hearPresence(const Packet& packet);
     void send(std::string packet);
     void writeNext();
     // The socket is gone before our close: a failed connection, or a dropped one once connected.
@@ -79,6 +86,7 @@ class Client {
     State state_ = State::connecting;
     Subscriber subscriber_;
     std::vector<std::vector<double>> arrivals_;  // one per subscribed conversation
+    HeardPresence heardPresence_;
     std::shared_ptr<const ServerAddress> server_;
     std::shared_ptr<ConnectProgress> progress_;
     ShardState& shard_;

@@ -71,7 +71,10 @@ json runCommand(LoadWorker& worker, std::string_view type, const json& args) {
         if (type == "await") return awaitDeliveries(worker, args);
         if (type == "latencies") return latencies(worker, args);
         if (type == "cpu") return cpuUsage();
-        if (type == "presence") return {{"received", worker.presenceReceived()}};
+        if (type == "presence") {
+            const auto counts = worker.presence();
+            return {{"received", counts.received}, {"duplicates", counts.duplicates}};
+        }
         if (type == "close") {
             worker.close();
             return json::object();

@@ -155,10 +155,13 @@ Latencies LoadWorker::latencies(const std::string& conversationId, const std::ve
     return result;
 }
 
-std::uint64_t LoadWorker::presenceReceived() {
-    std::uint64_t received = 0;
-    for (auto& shard : shards_) received += shard.state.presenceReceived.load(std::memory_order_relaxed);
-    return received;
+PresenceCounts LoadWorker::presence() {
+    PresenceCounts counts;
+    for (auto& shard : shards_) {
+        counts.received += shard.state.presenceReceived.load(std::memory_order_relaxed);
+        counts.duplicates += shard.state.presenceDuplicates.load(std::memory_order_relaxed);
+    }
+    return counts;
 }
 
 void LoadWorker::close() {

@@ -34,6 +34,13 @@ struct DeliveryStatus {
     std::optional<double> lastFirstAt;
 };
 
+// "korvel:presence" announcements the sockets received, and those among them that repeat the last one their
+// socket heard of the same person (same status and status line).
+struct PresenceCounts {
+    std::uint64_t received = 0;
+    std::uint64_t duplicates = 0;
+};
+
 struct Latencies {
     std::vector<double> latencies;
     std::size_t missing = 0;
@@ -56,7 +63,7 @@ class LoadWorker {
     DeliveryStatus awaitDeliveries(const std::string& conversationId, std::size_t count, double deadlineMs);
     // The k-th delivery on each socket is the k-th send: one WebSocket keeps the order and loses nothing.
     Latencies latencies(const std::string& conversationId, const std::vector<double>& sendTimes);
-    std::uint64_t presenceReceived();
+    PresenceCounts presence();
     // Closes every socket and stops the threads.
     void close();
 

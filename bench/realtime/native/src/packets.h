@@ -17,10 +17,16 @@ enum class PacketKind {
     other,
 };
 
+// The payload fields below are given as text: a string's contents as they stand in the frame (escapes kept),
+// a number by its digits; empty when absent.
 struct Packet {
     PacketKind kind = PacketKind::other;
-    // For `typing`: the conversation id as text (a number is given by its digits), empty when absent.
-    std::string_view channelId;
+    // For `typing`: the conversation id.
+    std::string_view channelId{};
+    // For `presence`: whose presence, and what it now is.
+    std::string_view userId{};
+    std::string_view status{};
+    std::string_view statusText{};
 };
 
 // Reads only as much of the frame as the generator needs; never fails on malformed input.

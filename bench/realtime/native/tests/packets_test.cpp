@@ -52,6 +52,37 @@ TEST(ClassifyPacket, ReadsWhatTheGeneratorActsOnAndNothingElse) {
     }
 }
 
+TEST(ClassifyPacket, ReadsWhoseAndWhichPresenceAnAnnouncementCarries) {
+    struct PresenceCase {
+        std::string frame;
+        std::string userId;
+        std::string status;
+        std::string statusText;
+    };
+    const PresenceCase cases[] = {
+        {R"(42["korvel:presence",{"userId":"3","status":"available","statusText":""}])", "3", "available",
+         ""},
+        // any order, a numeric id, spaces, escapes kept as they stand
+        {R"(42["korvel:presence",{"statusText":"em \"aula\"", "status" : "busy","userId":7}])", "7", "busy",
+         R"(em \"aula\")"},
+        {R"(42["korvel:presence",{"statusText":"a\\","status":"dnd","userId":"4"}])", "4", "dnd", R"(a\\)"},
+        // a value that reads like a key is not the key
+        {R"(42["korvel:presence",{"statusText":"status","status":"away","userId":"userId"}])", "userId",
+         "away", "status"},
+        // cut short or missing: empty
+        {R"(42["korvel:presence",{"userId":"3","status":"avail)", "3", "", ""},
+        {R"(42["korvel:presence",{"userId":"3"}])", "3", "", ""},
+        {R"(42["korvel:presence",{}])", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto packet = classifyPacket(c.frame);
+        EXPECT_EQ(packet.kind, PacketKind::presence) << c.frame;
+        EXPECT_EQ(packet.userId, c.userId) << c.frame;
+        EXPECT_EQ(packet.status, c.status) << c.frame;
+        EXPECT_EQ(packet.statusText, c.statusText) << c.frame;
+    }
+}
+
 TEST(OutgoingPackets, AreSocketIoTextPacketsWithJsonEscapedContent) {
     EXPECT_EQ(connectPacket("abc-_1"), R"(40{"token":"abc-_1"})");
     EXPECT_EQ(subscribePacket("2"), R"(42["korvel:subscribe","2"])");

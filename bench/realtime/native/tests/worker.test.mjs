@@ -14,7 +14,7 @@ const OPEN =
 
 // token → what the server does once the socket has sent its CONNECT.
 const scripts = {
-  // connects, subscribes, gets typing signals among junk, a ping, and presence
+  // connects, subscribes, gets typing signals among junk, a ping, and presence announcements
   good: (ws) => {
     ws.send('40{"sid":"a"}');
     ws.send('2');
@@ -32,7 +32,16 @@ const scripts = {
     ws.send('42["korvel:typing",{"channelId":"1","userId":"1"}]');
     ws.send('42["korvel:typing",{"userId":1,"channelId":2}]');
     ws.send('42["korvel:typing",{"channelId":"3"}]'); // not a conversation of this socket
-    ws.send('42["korvel:presence",{"userId":"9","status":"available","statusText":""}]');
+    // 5 announcements, of which the 2nd and the 5th repeat the socket's last one of the same person
+    for (const [userId, status, statusText] of [
+      ['9', 'available', ''],
+      ['9', 'available', ''],
+      ['9', 'available', 'em aula'],
+      ['8', 'available', ''],
+      ['9', 'available', 'em aula'],
+    ]) {
+      ws.send(`42${JSON.stringify(['korvel:presence', { userId, status, statusText }])}`);
+    }
   },
   refused: (ws) => ws.send('44{"message":"Sessão expirada. Entre novamente."}'),
   dropped: (ws) => {
@@ -111,7 +120,8 @@ test(
       });
       assert.equal(room.complete, 1);
       assert.equal(room.lastFirstAt, room.firstAt);
-      assert.deepEqual(await worker.request('presence'), { received: 2 });
+      // each of the two sockets hears for itself: the other's hearing does not make a repeat
+      assert.deepEqual(await worker.request('presence'), { received: 10, duplicates: 4 });
       assert.ok(server.received.includes('3'), 'the ping was answered');
       assert.ok(server.received.includes('42["korvel:subscribe","2"]'));
 
