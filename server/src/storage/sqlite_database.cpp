@@ -1,7 +1,11 @@
 #include "storage/sqlite_database.h"
 
+#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -11,6 +15,7 @@ namespace korvel::storage {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(500);
 // Statements kept prepared per connection; the service's queries are a fixed set, so this is never reached
 // unless something builds SQL text per call.
 constexpr std::size_t kCachedStatements = 512;
@@ -88,7 +93,9 @@ class SqliteConnection final : public Connection {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         try {
-            exec("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+            exec(
+                "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;"
+                " PRAGMA wal_autocheckpoint = 0;");
         } catch (...) {
             sqlite3_close(db_);
             throw;
@@ -146,7 +153,29 @@ class SqliteConnection final : public Connection {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(std::filesystem::path file, std::size_t max_connections)
-    : Database(max_connections), file_(std::move(file)) {}
+    : Database(max_connections),
+      file_(std::move(file)),
+      checkpointer_([this](const std::stop_token& stop) { checkpoint_until(stop); }) {}
+
+void SqliteDatabase::checkpoint_until(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_ptr<SqliteConnection> connection;
+    bool failing = false;
+    std::unique_lock lock(mutex);
+    while (!stopped.wait_for(lock, stop, kCheckpointInterval, [] { return false; }) &&
+           !stop.stop_requested()) {
+        try {
+            if (!connection) connection = std::make_unique<SqliteConnection>(file_);
+            // Passive: copies what no reader still needs, and never waits for a reader or the writer.
+            connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+            failing = false;
+        } catch (const std::exception& failure) {
+            if (!std::exchange(failing, true)) spdlog::warn("database checkpoint failed: {}", failure.what());
+            connection.reset();
+        }
+    }
+}
 
 std::unique_ptr<Connection> SqliteDatabase::open_connection() {
     return std::make_unique<SqliteConnection>(file_);

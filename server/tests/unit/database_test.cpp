@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -147,6 +149,22 @@ TEST(SqliteDatabase, EveryConnectionHasForeignKeysAndTheWalJournal) {
         ASSERT_TRUE(journal.step());
         EXPECT_EQ(journal.text_at(0), "wal");
     });
+}
+
+TEST(SqliteDatabase, TheJournalReachesTheFileWithoutAWriterCopyingIt) {
+    korvel::testing::TempDir dir;
+    const auto file = dir.path() / "k.db";
+    SqliteDatabase db(file, 2);
+    db.write([](Connection& connection) {
+        connection.exec(
+            "CREATE TABLE t (b BLOB);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            " INSERT INTO t SELECT randomblob(1000) FROM n;");
+    });
+    // No connection copies the journal at commit; the database's own thread does, soon after.
+    for (int tries = 0; tries < 100 && std::filesystem::file_size(file) < 2'000'000u; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(std::filesystem::file_size(file), 2'000'000u);
 }
 
 TEST(SqliteDatabase, TheSameQueryNestedInItselfRunsIndependently) {
