@@ -82,7 +82,8 @@ struct CachedStatement {
 
 class SqliteConnection final : public Connection {
   public:
-    explicit SqliteConnection(const std::filesystem::path& file) {
+    // `writers` is held from the start of a write transaction to its end.
+    SqliteConnection(const std::filesystem::path& file, std::mutex& writers) : writers_(writers) {
         // One thread at a time uses a pooled connection, so SQLite's own locking is not needed.
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -134,9 +135,24 @@ class SqliteConnection final : public Connection {
     }
 
   private:
-    void begin(Intent intent) override { exec(intent == Intent::write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-    void commit() override { exec("COMMIT"); }
+    // The service's own writers queue here instead of in SQLite's busy handler, which sleeps for up to 100 ms
+    // at a time however soon the lock is free again; other processes on the file still meet that handler.
+    void begin(Intent intent) override {
+        if (intent == Intent::read) return exec("BEGIN");
+        writing_ = std::unique_lock(writers_);
+        try {
+            exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            writing_.unlock();
+            throw;
+        }
+    }
+    void commit() override {
+        exec("COMMIT");
+        if (writing_.owns_lock()) writing_.unlock();
+    }
     void rollback() override {
+        const auto writing = std::move(writing_);  // let go however the rollback ends
         // SQLite ends the transaction by itself after some errors; then there is nothing to roll back.
         if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     }
@@ -148,6 +164,8 @@ class SqliteConnection final : public Connection {
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, CachedStatement> cache_;
+    std::mutex& writers_;
+    std::unique_lock<std::mutex> writing_;
 };
 
 }  // namespace
@@ -166,7 +184,7 @@ void SqliteDatabase::checkpoint_until(const std::stop_token& stop) {
     while (!stopped.wait_for(lock, stop, kCheckpointInterval, [] { return false; }) &&
            !stop.stop_requested()) {
         try {
-            if (!connection) connection = std::make_unique<SqliteConnection>(file_);
+            if (!connection) connection = std::make_unique<SqliteConnection>(file_, writers_);
             // Passive: copies what no reader still needs, and never waits for a reader or the writer.
             connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
             failing = false;
@@ -178,7 +196,7 @@ void SqliteDatabase::checkpoint_until(const std::stop_token& stop) {
 }
 
 std::unique_ptr<Connection> SqliteDatabase::open_connection() {
-    return std::make_unique<SqliteConnection>(file_);
+    return std::make_unique<SqliteConnection>(file_, writers_);
 }
 
 }  // namespace korvel::storage

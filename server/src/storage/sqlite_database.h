@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 
@@ -25,6 +26,7 @@ class SqliteDatabase final : public Database {
     void checkpoint_until(const std::stop_token& stop);
 
     std::filesystem::path file_;
+    std::mutex writers_;
     std::jthread checkpointer_;  // last: stopped and joined before the rest goes
 };
 
