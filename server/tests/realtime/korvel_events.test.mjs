@@ -365,7 +365,8 @@ describe('presence chosen while connections come and go', () => {
       await eventually(
         bruno,
         'korvel:presence',
-        (p) => p.userId === ids.mariana && p.statusText === last.statusText,
+        (p) =>
+          p.userId === ids.mariana && p.status === last.status && p.statusText === last.statusText,
       );
       await pause(QUIET_MS);
       const heard = received(bruno, 'korvel:presence').filter((p) => p.userId === ids.mariana);
