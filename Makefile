@@ -83,7 +83,7 @@ format:
 	clang-format -i $$(git ls-files 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp' 'bench/*.h')
 	cd ui && npx prettier --write . && cd ../tests/e2e && npx prettier --write . --config ../../ui/.prettierrc.json
 
-# The spec reporter repeats every failing test at the end of its output, where a CI log's tail shows it.
+# This reporter repeats every failing test at the end of its output, where a CI log's tail shows it.
 NODE_TEST_FLAGS := --test-reporter=spec
 
 test-server: server-test
