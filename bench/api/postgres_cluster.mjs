@@ -16,7 +16,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import pg from 'pg';
-import { cpuMs } from '../realtime/server_process.mjs';
+import { cpuMs, reapedChildrenCpuMs } from '../realtime/server_process.mjs';
 import { sleep } from '../realtime/clock.mjs';
 
 const BIN_FOLDERS = [
@@ -25,7 +25,6 @@ const BIN_FOLDERS = [
   '/usr/lib/postgresql/17/bin',
 ];
 const READY_TIMEOUT_MS = 30_000;
-const CLOCK_TICKS_PER_SECOND = 100; // USER_HZ on Linux
 const SUPERUSER = 'bench';
 export const DATABASE = 'bench';
 
@@ -155,9 +154,10 @@ export async function startCluster() {
   return {
     connection: { ...connection, database: DATABASE },
     pid: server.pid,
+    // Backends come and go: once ended, their CPU time is the postmaster's, as its waited-for children's.
     cpuMs: () =>
-      reapedChildrenCpuMs(server.pid) +
-      clusterPids(server.pid).reduce((sum, pid) => sum + safeCpuMs(pid), 0),
+      safely(reapedChildrenCpuMs, server.pid) +
+      clusterPids(server.pid).reduce((sum, pid) => sum + safely(cpuMs, pid), 0),
     async stop() {
       if (server.exitCode === null && server.signalCode === null) {
         const exited = new Promise((resolve) => server.once('exit', resolve));
@@ -169,21 +169,10 @@ export async function startCluster() {
   };
 }
 
-// Backends and parallel workers come and go: once ended, their CPU time is no longer theirs to read but the
-// postmaster's, as the time of its waited-for children (cutime and cstime).
-function reapedChildrenCpuMs(pid) {
+// A process that has ended in the meantime counts nothing.
+function safely(read, pid) {
   try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return ((Number(fields[13]) + Number(fields[14])) * 1000) / CLOCK_TICKS_PER_SECOND;
-  } catch {
-    return 0; // the postmaster has stopped
-  }
-}
-
-function safeCpuMs(pid) {
-  try {
-    return cpuMs(pid);
+    return read(pid);
   } catch {
     return 0;
   }

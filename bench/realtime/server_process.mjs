@@ -46,10 +46,22 @@ export function residentBytes(pid) {
   return Number(status.match(/^VmRSS:\s+(\d+) kB/m)[1]) * 1024;
 }
 
-// User plus system CPU time of the process so far, in milliseconds.
-export function cpuMs(pid) {
+// The fields of the process's stat line after its command name (field 3 of the line is the first).
+function statFields(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  // utime and stime are fields 14 and 15 of the line, 12 and 13 after the command name
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLOCK_TICKS_PER_SECOND;
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+const ticksToMs = (a, b) => ((Number(a) + Number(b)) * 1000) / CLOCK_TICKS_PER_SECOND;
+
+// User plus system CPU time of the process so far, in milliseconds (utime and stime).
+export function cpuMs(pid) {
+  const fields = statFields(pid);
+  return ticksToMs(fields[11], fields[12]);
+}
+
+// The same of its children it has waited for (cutime and cstime): the time of those that have ended.
+export function reapedChildrenCpuMs(pid) {
+  const fields = statFields(pid);
+  return ticksToMs(fields[13], fields[14]);
 }
