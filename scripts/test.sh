@@ -7,12 +7,15 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 export CI="${CI:-}"
 failed=()
+timings=()
 logs=build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 step() {
   local name=$1 target=$2
+  local started=$SECONDS
   printf '\n==> %s\n' "$name"
   make --no-print-directory "$target" 2>&1 | tee "$logs/$target.log" || failed+=("$target")
+  timings+=("$(printf '%6ds  %s' $((SECONDS - started)) "$target")")
 }
 step "style and type checks" lint
 step "optimised service build" server
@@ -25,6 +28,8 @@ step "UI unit tests" test-ui
 step "benchmark tools" test-bench
 step "browser end-to-end tests" test-e2e
 step "desktop host tests" test-host
+printf '\n==> time per step\n'
+printf '%s\n' "${timings[@]}"
 if ((${#failed[@]})); then
   for target in "${failed[@]}"; do
     printf '\n==> failed: %s; the end of its output:\n' "$target"

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import { MeetingToast } from './attention/MeetingToast';
 import { applyAppearance } from './desktop/appearance';
 import { hideSplash } from './desktop/splash';
@@ -22,7 +22,8 @@ function SessionRoot() {
     if (stage !== 'loading') hideSplash();
   }, [stage]);
 
-  useEffect(() => {
+  // Before the first paint, so the shell never shows a frame in the default theme.
+  useLayoutEffect(() => {
     if (config) applyAppearance(config);
   }, [config]);
 
