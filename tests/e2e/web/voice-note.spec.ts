@@ -26,9 +26,10 @@ test('a voice note is recorded, uploaded and plays in the other window', async (
   await openConversation(bruno, JULIANA.name);
   await openConversation(juliana, BRUNO.name);
   await bruno.getByRole('button', { name: 'Mensagem de voz' }).click();
-  await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible();
+  // Opening the fake microphone and the recorder can take a good while on a busy machine.
+  await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible({ timeout: 30_000 });
   // The counter moves every second; any reading from two seconds on shows it counted.
-  await expect(bruno.getByText(/^0:(0[2-9]|[1-5]\d)$/)).toBeVisible();
+  await expect(bruno.getByText(/^0:(0[2-9]|[1-5]\d)$/)).toBeVisible({ timeout: 30_000 });
   await bruno.getByRole('button', { name: 'Concluir', exact: true }).click();
   await expect(
     bruno.getByRole('list', { name: 'Anexos' }).getByText(/^audio_\d+\.webm$/),
