@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/demo_service.h"
 #include "support/http_client.h"
 #include "support/raw_connection.h"
 #include "support/server_process.h"
@@ -21,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kBruno = "bruno.costa@demo.korvel.test";
 const Headers kJson{{"Content-Type", "application/json"}};
 
 std::vector<std::string> demo_args(const TempDir& dir, const std::string& password) {

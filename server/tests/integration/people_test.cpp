@@ -9,8 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kBruno = "bruno.costa@demo.korvel.test";
-
 const json* find_by(const json& list, const std::string& key, const json& value) {
     for (const auto& item : list) {
         if (item.contains(key) && item.at(key) == value) return &item;

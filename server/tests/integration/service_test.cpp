@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/demo_service.h"
 #include "support/http_client.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
@@ -9,7 +10,6 @@
 namespace korvel::testing {
 namespace {
 
-constexpr const char* kBruno = "bruno.costa@demo.korvel.test";
 constexpr const char* kWebOrigin = "http://localhost:1422";
 
 // One service with the demo organisation and a web root, shared by the tests of this suite.

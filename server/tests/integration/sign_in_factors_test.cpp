@@ -14,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kBruno = "bruno.costa@demo.korvel.test";
 const std::string kBrunoPhone = "+55 11 99810-1005";
 const std::string kCamila = "camila.ferreira@demo.korvel.test";
 const std::string kCamilaPhone = "+55 11 99810-1006";
@@ -79,11 +78,12 @@ TEST(CodeSignIn, AChosenChannelGetsASingleUseCodeThatOpensASession) {
     EXPECT_EQ(replay.status, 401);
     EXPECT_FALSE(replay.json().at("error").get<std::string>().empty());
 
+    // The phone's messages so far: the code sent to it is the one after them, which may still be on its way.
+    std::size_t seen = 0;
     for (const std::string channel : {"sms", "whatsapp"}) {
         ASSERT_EQ(service.post("/api/membership/auth/request-code", code_request(kBruno, channel)).status,
                   200);
-        const auto seen = service.messages_to(kBrunoPhone).size();
-        const auto message = service.next_message_to(kBrunoPhone, seen == 0 ? 0 : seen - 1);
+        const auto message = service.next_message_to(kBrunoPhone, seen++);
         EXPECT_EQ(message.at("channel"), channel);
         EXPECT_EQ(code_in(message).size(), 9u);
     }

@@ -13,6 +13,9 @@
 
 namespace korvel::testing {
 
+// The demo person most tests act as.
+inline const std::string kBruno = "bruno.costa@demo.korvel.test";
+
 // The real service with the demo organisation in a folder of its own, its outgoing messages written to an
 // outbox folder the test reads codes and links from, and the calls tests make to it as demo people (known by
 // first name: "bruno", "mariana" …, or by e-mail address).

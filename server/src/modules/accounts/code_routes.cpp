@@ -11,10 +11,9 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr std::string_view kMissingEmail = "Informe o e-mail da sua conta.";
 constexpr std::string_view kUnknownChannel = "Este canal de envio não está disponível para esta conta.";
-constexpr std::string_view kCodeDigits = "Digite os 9 dígitos do código recebido.";
-constexpr std::string_view kWrongCode = "Código inválido ou expirado. Peça um novo código.";
+constexpr std::string_view kNineDigits = "Digite os 9 dígitos do código recebido.";
+constexpr std::string_view kWrongLoginCode = "Código inválido ou expirado. Peça um novo código.";
 
 struct CodeRequestBody {
     std::string identifier;
@@ -32,9 +31,9 @@ struct CodeVerifyBody {
     std::string code;
 
     static CodeVerifyBody read(http::BodyReader& body) {
-        CodeVerifyBody attempt{body.text("email", kMissingEmail), body.text("code", kCodeDigits)};
+        CodeVerifyBody attempt{body.text("email", kMissingEmail), body.text("code", kNineDigits)};
         if (attempt.code.size() != 9 || attempt.code.find_first_not_of("0123456789") != std::string::npos) {
-            body.fail(std::string(kCodeDigits));
+            body.fail(std::string(kNineDigits));
         }
         return attempt;
     }
@@ -75,7 +74,7 @@ asio::awaitable<http::Response> verify_code(http::RequestContext& context, const
         return finish_sign_in(services, *user);
     };
     auto answer = co_await context.blocking(verify);
-    if (!answer) co_return http::error_response(401, kWrongCode);
+    if (!answer) co_return http::error_response(401, kWrongLoginCode);
     if (!answer->contains("requires_2fa")) {
         services.throttle.succeeded(account, address, SignInThrottle::Clock::now());
     }

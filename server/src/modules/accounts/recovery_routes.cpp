@@ -14,7 +14,6 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr std::string_view kMissingEmail = "Informe o e-mail da sua conta.";
 constexpr std::string_view kNeutralAnswer =
     "Se o e-mail existir, você receberá instruções para redefinir sua senha.";
 constexpr std::string_view kLinkUnusable =

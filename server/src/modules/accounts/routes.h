@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/router.h"
 #include "modules/accounts/account_store.h"
@@ -16,6 +17,9 @@
 #include "util/bounded_pool.h"
 
 namespace korvel::accounts {
+
+// The answer to a code or recovery request that names no account.
+inline constexpr std::string_view kMissingEmail = "Informe o e-mail da sua conta.";
 
 // What signing in needs: the checks, the attempt limits shared by every way in (password, code, second
 // factor, recovery), threads of its own for hashing so a crowd of guesses cannot hold up everyone else's

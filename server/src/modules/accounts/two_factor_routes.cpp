@@ -14,7 +14,7 @@ namespace {
 namespace asio = boost::asio;
 
 constexpr std::string_view kSixDigits = "Digite o código de 6 dígitos do app autenticador.";
-constexpr std::string_view kWrongCode = "Código inválido. Tente novamente.";
+constexpr std::string_view kWrongAuthenticatorCode = "Código inválido. Tente novamente.";
 constexpr std::string_view kChallengeOver = "A verificação expirou. Entre novamente.";
 constexpr std::string_view kAlreadyEnabled =
     "A verificação em duas etapas já está ativa. Desative-a antes de gerar um novo segredo.";
@@ -68,7 +68,7 @@ asio::awaitable<http::Response> second_step(http::RequestContext& context, const
         return services.sessions.issue(user->id);
     };
     auto session = co_await context.blocking(finish);
-    if (!session) co_return http::error_response(401, kWrongCode);
+    if (!session) co_return http::error_response(401, kWrongAuthenticatorCode);
     services.throttle.succeeded(user->email, address, SignInThrottle::Clock::now());
     co_return http::json_response(200, session_answer(*session, *user));
 }

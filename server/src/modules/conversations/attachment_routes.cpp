@@ -17,7 +17,6 @@ namespace {
 using http::RequestContext;
 using http::Response;
 
-constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::size_t kMaxContentTypeBytes = 127;
 constexpr std::size_t kMaxFilesListed = 500;
 constexpr std::string_view kUploadPath = "/api/korvel/uploads/";

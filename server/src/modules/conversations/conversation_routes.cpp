@@ -66,7 +66,6 @@ struct MembersBody {
 };
 
 constexpr char kMuted[] = "muted";
-constexpr char kPinned[] = "pinned";
 
 Response list_channels(ConversationServices& services, std::int64_t user_id) {
     auto list = Json::array();

@@ -16,12 +16,9 @@ using http::Response;
 
 constexpr std::size_t kDefaultPage = 50;
 constexpr std::size_t kMaxPage = 200;
-constexpr std::size_t kMaxTextBytes = 16 * 1024;
-constexpr std::size_t kMaxMentions = 200;
 constexpr std::size_t kMaxAttachments = 10;
 constexpr std::size_t kMaxEmojiBytes = 64;
 constexpr std::size_t kMaxReasonBytes = 2000;
-constexpr std::size_t kMaxFileNameBytes = 255;
 
 // The page size asked for, bounded; none or 0: the default.
 std::size_t page_size(const RequestContext& context) {
@@ -83,7 +80,6 @@ struct EditBody {
     }
 };
 
-constexpr char kPinned[] = "pinned";
 constexpr char kSaved[] = "saved";
 
 struct ReactionBody {

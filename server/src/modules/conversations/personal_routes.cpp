@@ -12,8 +12,6 @@ namespace {
 using http::RequestContext;
 using http::Response;
 
-constexpr std::size_t kMaxTextBytes = 16 * 1024;
-constexpr std::size_t kMaxMentions = 200;
 constexpr std::size_t kMaxListed = 500;
 // How far ahead a message may be scheduled.
 constexpr std::int64_t kMaxScheduleAheadMs = 366LL * 24 * 3600 * 1000;

@@ -9,7 +9,7 @@ namespace {
 using storage::Connection;
 
 // unaccent is only "stable" (its dictionary could change), so an index needs a fixed-dictionary wrapper.
-constexpr const char* kIndex =
+constexpr const char* kUnaccentedWordIndex =
     "CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;"
     "CREATE OR REPLACE FUNCTION korvel_unaccent(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
     "STRICT"
@@ -42,7 +42,7 @@ std::string query_expression(std::string_view typed) {
 class PostgresMessageSearch final : public MessageSearch {
   public:
     explicit PostgresMessageSearch(storage::Database& db) : db_(db) {
-        db_.write([](Connection& connection) { connection.exec(kIndex); });
+        db_.write([](Connection& connection) { connection.exec(kUnaccentedWordIndex); });
     }
 
     std::vector<MessageHitRecord> search(std::int64_t user_id, const std::string& query,

@@ -29,6 +29,14 @@ bool read_flag(http::BodyReader& body, const nlohmann::json& json, std::string_v
 std::optional<std::int64_t> read_optional_id(http::BodyReader& body, const nlohmann::json& json,
                                              std::string_view name);
 
+// Limits on what a message carries, wherever one is written (sent, drafted, scheduled, forwarded).
+inline constexpr std::size_t kMaxTextBytes = 16 * 1024;
+inline constexpr std::size_t kMaxMentions = 200;
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The member of a pin or unpin body.
+inline constexpr char kPinned[] = "pinned";
+
 // A body of one boolean member, named `Name`.
 template <const char* Name>
 struct FlagBody {

@@ -9,7 +9,7 @@ namespace {
 
 using storage::Connection;
 
-constexpr const char* kIndex =
+constexpr const char* kFullTextTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS messages_fts USING fts5(text, content='messages', content_rowid='id',"
     " tokenize='unicode61 remove_diacritics 2');"
     "CREATE TRIGGER IF NOT EXISTS messages_fts_insert AFTER INSERT ON messages BEGIN"
@@ -40,7 +40,7 @@ class FtsMessageSearch final : public MessageSearch {
         db_.write([](Connection& connection) {
             const bool existed =
                 connection.prepare("SELECT 1 FROM sqlite_master WHERE name = 'messages_fts'").step();
-            connection.exec(kIndex);
+            connection.exec(kFullTextTable);
             if (!existed) connection.exec("INSERT INTO messages_fts (messages_fts) VALUES ('rebuild')");
         });
     }
