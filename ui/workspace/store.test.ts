@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type AppConfig } from '../desktop/config';
+import type { RealtimeHandlers } from '../service/liveEvents';
 import type { User } from '../service/records';
 import { failWith, installFakeHost } from '../testing/fakeHost';
 import { fakeService, sentRequests, type Reply } from '../testing/fakeService';
@@ -28,12 +29,17 @@ const BASE_ROUTES: Record<string, Reply> = {
 let fetchMock: ReturnType<typeof fakeService>;
 let stop: () => void = () => undefined;
 
-async function startStore(routes: Record<string, Reply> = {}, config: Partial<AppConfig> = {}) {
+/** `whileLoading` runs once the store has asked for its lists and before any answer arrives. */
+async function startStore(
+  routes: Record<string, Reply> = {},
+  config: Partial<AppConfig> = {},
+  whileLoading: (live: RealtimeHandlers) => void = () => undefined,
+) {
   vi.resetModules();
   fetchMock = fakeService({ ...BASE_ROUTES, ...routes });
   const { createWorkspaceStore } = await import('./store');
   const { prefs } = await import('./prefs');
-  const { client } = await import('../service/client');
+  const { client, facadeHandlers } = await import('../service/client');
   const onSignOut = vi.fn();
   const store = createWorkspaceStore({
     me: ME,
@@ -41,6 +47,7 @@ async function startStore(routes: Record<string, Reply> = {}, config: Partial<Ap
     onSignOut,
   });
   stop = store.start();
+  whileLoading(facadeHandlers);
   await vi.advanceTimersByTimeAsync(0);
   return { store, prefs, client, onSignOut };
 }
@@ -173,6 +180,34 @@ describe('presence', () => {
     window.dispatchEvent(new Event('keydown'));
     await vi.advanceTimersByTimeAsync(0);
     expect(presenceSent().at(-1)).toEqual({ status: 'busy', statusText: 'Em reunião' });
+  });
+
+  it('takes its own presence from the people list, which is newer than the sign-in record', async () => {
+    // This window's connection was announced before the workspace listened: only the list tells.
+    const { store } = await startStore({
+      'GET /api/korvel/users': { status: 200, body: [{ ...ME, presence: 'busy' }, BRUNO] },
+    });
+    expect(store.getState().me.presence).toBe('busy');
+    await vi.advanceTimersByTimeAsync(300000);
+    window.dispatchEvent(new Event('keydown'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(presenceSent()).toEqual([
+      { status: 'away', statusText: 'No escritório' },
+      { status: 'busy', statusText: 'No escritório' },
+    ]);
+  });
+
+  it('keeps the presences heard while the people list was on its way over the list', async () => {
+    const { store } = await startStore({}, {}, (live) => {
+      live.onPresence({ userId: BRUNO.id, status: 'dnd', statusText: 'Em foco' });
+      live.onPresence({ userId: ME.id, status: 'busy' });
+    });
+    expect(store.getState().users.find((user) => user.id === BRUNO.id)).toMatchObject({
+      presence: 'dnd',
+      statusText: 'Em foco',
+    });
+    expect(store.getState().me.presence).toBe('busy');
+    expect(store.getState().users.find((user) => user.id === ME.id)?.presence).toBe('busy');
   });
 
   it('changes nothing when an idle check ends after the store is gone', async () => {

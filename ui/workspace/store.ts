@@ -69,6 +69,8 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
   let chosenPresence: Presence = me.presence;
   let autoAway = false;
   const listeners = new Set<Listener>();
+  /** Per people list on its way, the presence changes heard or made meanwhile: the list may predate them. */
+  const heardDuringLists = new Set<Map<string, PresenceEvent>>();
 
   const getState = (): WorkspaceState => state;
 
@@ -94,9 +96,46 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     updateUser(updated.id, (user) => ({ ...user, ...updated }));
   }
 
+  function notePresence(event: PresenceEvent): void {
+    for (const heard of heardDuringLists) heard.set(event.userId, event);
+  }
+
+  /** The people list, with the presence changes heard while it was on its way laid over it. */
+  async function loadUsers(): Promise<User[]> {
+    const heard = new Map<string, PresenceEvent>();
+    heardDuringLists.add(heard);
+    try {
+      const users = await client.listUsers();
+      return users.map((user) => {
+        const event = heard.get(user.id);
+        return event ? withPresence(user, event.status, event.statusText) : user;
+      });
+    } finally {
+      heardDuringLists.delete(heard);
+    }
+  }
+
+  /** The user's own presence as the service shows it (this or another of their windows). */
+  function showMyPresence(status: Presence, statusText?: string): void {
+    setState({ me: withPresence(state.me, status, statusText) });
+    // Another device of the user chose a status; an "away" from there is not a choice.
+    if (!autoAway && status !== 'away') chosenPresence = status;
+  }
+
+  /**
+   * A people list from the service. The user's own entry is newer than the record they signed in with: the
+   * announcement of this window's connection may have come before the workspace listened.
+   */
+  function showUsers(users: User[]): void {
+    setState({ users });
+    const mine = users.find((user) => user.id === state.me.id);
+    if (mine) showMyPresence(mine.presence, mine.statusText);
+  }
+
   /** Shows a status on `me` and tells the service; the status text stays unless one is given. */
   async function applyPresence(status: Presence, text?: string): Promise<void> {
     const statusText = text ?? state.me.statusText;
+    notePresence({ userId: state.me.id, status, statusText });
     setState({ me: withPresence(state.me, status, statusText) });
     updateUser(state.me.id, (user) => withPresence(user, status, statusText));
     await client.setPresence(status, statusText);
@@ -148,7 +187,7 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     },
     refreshUsers: async (): Promise<void> => {
       try {
-        setState({ users: await client.listUsers() });
+        showUsers(await loadUsers());
       } catch {
         // The previous list stays.
       }
@@ -255,11 +294,9 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
   };
 
   function onPresence(event: PresenceEvent): void {
+    notePresence(event);
     updateUser(event.userId, (user) => withPresence(user, event.status, event.statusText));
-    if (event.userId !== state.me.id) return;
-    setState({ me: withPresence(state.me, event.status, event.statusText) });
-    // Another device of the user chose a status; an "away" from there is not a choice.
-    if (!autoAway && event.status !== 'away') chosenPresence = event.status;
+    if (event.userId === state.me.id) showMyPresence(event.status, event.statusText);
   }
 
   function onRead(event: Partial<ReadEvent>): void {
@@ -376,10 +413,11 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     window.addEventListener('focus', onFocus);
     window.addEventListener('keydown', onShortcut);
 
-    Promise.all([client.listUsers(), client.listTeams(), client.listChannels()])
+    Promise.all([loadUsers(), client.listTeams(), client.listChannels()])
       .then(([users, teams, channels]) => {
         whileRunning(() => {
-          setState({ users, teams, channels });
+          setState({ teams, channels });
+          showUsers(users);
         });
       })
       .catch(ignore);
