@@ -29,7 +29,8 @@ bool read_flag(http::BodyReader& body, const nlohmann::json& json, std::string_v
 std::optional<std::int64_t> read_optional_id(http::BodyReader& body, const nlohmann::json& json,
                                              std::string_view name);
 
-// Limits on what a message carries, wherever one is written (sent, drafted, scheduled, forwarded).
+// Limits on a message's text, its mentions and the names of its files, wherever one is written (sent, edited,
+// drafted, scheduled, forwarded, uploaded).
 inline constexpr std::size_t kMaxTextBytes = 16 * 1024;
 inline constexpr std::size_t kMaxMentions = 200;
 inline constexpr std::size_t kMaxFileNameBytes = 255;
