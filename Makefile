@@ -15,6 +15,8 @@ CMAKE_GEN += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=cc
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 12G
+# Every service file is compiled with a precompiled header, which ccache caches only with these allowances.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
@@ -86,8 +88,12 @@ format:
 # This reporter repeats every failing test at the end of its output, where a CI log's tail shows it.
 NODE_TEST_FLAGS := --test-reporter=spec
 
+# Test processes run side by side: each test starts its own service on a free port with its own files, and
+# most of a test's time is spent waiting for answers, so more processes than cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+
 test-server: server-test
-	cd $(BUILD)/server-test && ctest --output-on-failure
+	cd $(BUILD)/server-test && ctest --output-on-failure -j $(TEST_JOBS)
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test $(NODE_TEST_FLAGS) --test-timeout=120000 server/tests/realtime/
 
 # The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
@@ -110,7 +116,7 @@ server-tsan:
 
 test-server-tsan: server-tsan
 	cd $(BUILD)/server-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
+	  ctest --output-on-failure -j $(TEST_JOBS) -R '^(ServiceTest|HostileInput|SignInLimits|AcceptFailures|Startup|SessionExpiry)'
 	TSAN_OPTIONS="halt_on_error=1" KORVEL_SERVER_BIN=$(BUILD)/server-tsan/korvel-server \
 	  node --test $(NODE_TEST_FLAGS) $(TSAN_REALTIME_TESTS)
 
@@ -183,11 +189,13 @@ test-ui:
 test-bench:
 	node --test $(NODE_TEST_FLAGS) bench/api/tests/
 
-test-e2e: server-test ui-web
-	cd tests/e2e && KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server KORVEL_WEB_ROOT=$(ROOT)/ui/dist \
+# The screens' tests run against the optimised service people run: its code is already exercised under the
+# sanitizers by the service tests, and the lighter service leaves the two browsers the machine's cores.
+test-e2e: server ui-web
+	cd tests/e2e && KORVEL_SERVER_BIN=$(BUILD)/server/korvel-server KORVEL_WEB_ROOT=$(ROOT)/ui/dist \
 	  npx playwright test
 
-test-host: host-test host-e2e-build server-test
+test-host: host-test host-e2e-build server
 	cd $(BUILD)/host-test && ctest --output-on-failure
 	KORVEL_E2E_UPDATE_KEY=$(E2E_UPDATE_KEY)/secret.key \
-	  tests/e2e/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server-test/korvel-server $(E2E_HOST_PORT)
+	  tests/e2e/host/run.sh $(BUILD)/host-e2e/korvel $(BUILD)/server/korvel-server $(E2E_HOST_PORT)

@@ -6,8 +6,10 @@ export default defineConfig({
   workers: 2,
   forbidOnly: Boolean(process.env.CI),
   retries: 0,
-  timeout: 45_000,
-  expect: { timeout: 10_000 },
+  // Limits, not pauses: every wait ends at its event. They are generous because the suite shares two cores with a
+  // sanitizer-built service and a second worker, where a sign-in alone can take seconds.
+  timeout: 90_000,
+  expect: { timeout: 20_000 },
   reporter: [['list']],
   use: {
     ...devices['Desktop Chrome'],

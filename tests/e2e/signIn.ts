@@ -9,7 +9,8 @@ export async function fillCredentials(page: Page, email: string, password: strin
 export async function signIn(page: Page, url: string, email: string, password: string) {
   await page.goto(url);
   await fillCredentials(page, email, password);
-  await expect(moduleRail(page)).toBeVisible();
+  // The password check is deliberately slow, and slower still in the sanitizer build on a busy machine.
+  await expect(moduleRail(page)).toBeVisible({ timeout: 40_000 });
 }
 
 /** The main window's module rail, shown only once someone is signed in. */

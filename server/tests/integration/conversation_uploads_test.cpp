@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "support/demo_service.h"
+#include "support/eventually.h"
 #include "support/raw_connection.h"
 
 namespace korvel::testing {
@@ -193,8 +194,15 @@ TEST(ScheduledMessages, GoOutOnceAtTheirTimeAlsoAcrossARestart) {
                      "/api/korvel/scheduled-messages/" + cancelled.at("id").get<std::string>() + "/cancel");
     EXPECT_TRUE(cancel.status == 200 || cancel.status == 409) << cancel.body;
 
+    const auto status_of_due = [&] {
+        for (const auto& entry : service.ok("bruno", "GET", "/api/korvel/scheduled-messages")) {
+            if (entry.at("id") == due.at("id")) return entry.at("status").get<std::string>();
+        }
+        return std::string();
+    };
     service.restart();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(eventually([&] { return status_of_due() == "enviada"; }));
+    // A copy sent again at start would be written right after it.
     service.restart();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     int copies = 0;

@@ -7,6 +7,7 @@
 
 #include "modules/accounts/totp.h"
 #include "support/demo_service.h"
+#include "support/eventually.h"
 #include "util/clock.h"
 
 namespace korvel::testing {
@@ -421,7 +422,15 @@ TEST(SignInFactors, NoCodeOrTokenReachesTheLog) {
                                json{{"email", kBruno}}.dump(), json_type)
                       .status,
                   200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The outbox is written by a queue of its own: wait for both before stopping.
+        EXPECT_TRUE(eventually([&] {
+            std::error_code missing;
+            int written = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "outbox", missing)) {
+                if (entry.path().extension() == ".json") ++written;
+            }
+            return written == 2;
+        }));
         server.stop();
     }
     std::ifstream log_file(log);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/eventually.h"
+
 namespace korvel::testing {
 namespace {
 
@@ -118,10 +120,12 @@ std::vector<nlohmann::json> DemoService::messages_to(const std::string& to) cons
 }
 
 nlohmann::json DemoService::next_message_to(const std::string& to, std::size_t seen) const {
-    for (int tries = 0; tries < 100; ++tries) {
-        auto messages = messages_to(to);
-        if (messages.size() > seen) return messages.back();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<nlohmann::json> messages;
+    if (eventually([&] {
+            messages = messages_to(to);
+            return messages.size() > seen;
+        })) {
+        return messages.back();
     }
     ADD_FAILURE() << "no message to " << to;
     return nlohmann::json::object({{"text", ""}, {"channel", ""}});

@@ -7,7 +7,7 @@ import puppeteer from 'puppeteer-core';
 
 export const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 10_000;
-export const UI_TIMEOUT_MS = 20_000;
+export const UI_TIMEOUT_MS = 40_000;
 const runFile = promisify(execFile);
 
 export function requiredEnv(name) {

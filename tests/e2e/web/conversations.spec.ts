@@ -133,8 +133,13 @@ test('a scheduled message is accepted and leaves the box empty', async ({ browse
 test('a draft survives a reload of the window', async ({ browser }) => {
   const bruno = await signedInWindow(browser, service(), BRUNO);
   await openConversation(bruno, JULIANA.name);
+  const saved = bruno.waitForResponse(
+    (response) =>
+      response.url().endsWith('/draft') &&
+      (response.request().postData() ?? '').includes('meio escrito'),
+  );
   await composer(bruno, 'Juliana').fill('meio escrito');
-  await bruno.waitForTimeout(1000);
+  expect((await saved).ok()).toBe(true);
   await bruno.reload();
   await openConversation(bruno, JULIANA.name);
   await expect(composer(bruno, 'Juliana')).toHaveValue('meio escrito');

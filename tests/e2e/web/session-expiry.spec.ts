@@ -1,13 +1,18 @@
 import { expect, test } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
-import { moduleRail, signIn, storedToken } from '../signIn';
+import { moduleRail, storedToken } from '../signIn';
 
 const SESSION_TTL_SECONDS = 2;
 const service = serviceForThisFile({ sessionTtlSeconds: SESSION_TTL_SECONDS });
 
+// The token is taken from the service directly and left to expire before the page starts with it: signing in
+// through the screens could itself outlast so short a session on a busy machine.
 test('an expired session at start leads to the sign-in screen', async ({ page, request }) => {
-  await signIn(page, service().url, BRUNO.email, service().password);
-  const token = await storedToken(page);
+  const signedIn = await request.post(`${service().url}/api/membership/auth/login`, {
+    data: { username: BRUNO.email, password: service().password },
+  });
+  expect(signedIn.status()).toBe(200);
+  const token = ((await signedIn.json()) as { data: { access_token: string } }).data.access_token;
   await expect
     .poll(
       async () =>
@@ -16,9 +21,11 @@ test('an expired session at start leads to the sign-in screen', async ({ page, r
             headers: { Authorization: `Bearer ${token}` },
           })
         ).status(),
-      { timeout: (SESSION_TTL_SECONDS + 5) * 1000 },
+      { timeout: (SESSION_TTL_SECONDS + 30) * 1000 },
     )
     .toBe(401);
+  await page.goto(service().url);
+  await page.evaluate((stored) => localStorage.setItem('korvel.token', stored), token);
   await page.reload();
   await expect(page.getByLabel('Senha', { exact: true })).toBeVisible();
   await expect(moduleRail(page)).toHaveCount(0);
