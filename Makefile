@@ -15,8 +15,6 @@ CMAKE_GEN += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=cc
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 12G
-# Every service file is compiled with a precompiled header, which ccache caches only with these allowances.
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
 .PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
