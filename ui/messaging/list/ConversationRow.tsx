@@ -1,5 +1,7 @@
 import { BellOff, Hash, Lock, Users } from 'lucide-react';
-import type { DragEvent, MouseEvent } from 'react';
+import type { DragEvent } from 'react';
+import { menuTrigger } from '../common/ContextMenu';
+import type { Point } from '../common/placement';
 import type { Channel, User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
 import { relative } from '../common/timeTexts';
@@ -15,7 +17,8 @@ export interface ConversationRowProps {
   highlight: boolean;
   onClick: () => void;
   onDoubleClick: () => void;
-  onContextMenu: (event: MouseEvent) => void;
+  /** Opens the row's menu at a point: right click, context-menu key or Shift+F10. */
+  onMenu: (pos: Point) => void;
   draggable: boolean;
   dragging: boolean;
   dragOver: boolean;
@@ -72,7 +75,7 @@ export function ConversationRow(props: ConversationRowProps) {
         aria-current={active ? 'true' : undefined}
         onClick={props.onClick}
         onDoubleClick={props.onDoubleClick}
-        onContextMenu={props.onContextMenu}
+        {...menuTrigger(props.onMenu)}
       >
         <Picture channel={channel} person={person} notes={notes} />
         <span className="msg-conv-text">
