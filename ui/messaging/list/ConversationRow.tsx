@@ -4,6 +4,7 @@ import { menuTrigger } from '../common/ContextMenu';
 import type { Point } from '../common/placement';
 import type { Channel, User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
+import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
 import { relative } from '../common/timeTexts';
 import { tokenToText } from '../emoji/catalog';
 import { badgeText } from './conversationList';
@@ -33,7 +34,14 @@ function Picture({
   person,
   notes,
 }: Pick<ConversationRowProps, 'channel' | 'person' | 'notes'>) {
-  if (channel.type === 'dm' && person) return <Avatar user={person} size={36} presence={!notes} />;
+  if (channel.type === 'dm' && person) {
+    if (notes) return <Avatar user={person} size={36} presence={false} />;
+    return (
+      <AvatarHoverCard userId={person.id}>
+        <Avatar user={person} size={36} />
+      </AvatarHoverCard>
+    );
+  }
   if (channel.type === 'group') {
     return (
       <span className="msg-glyph msg-glyph-round" aria-hidden="true">
