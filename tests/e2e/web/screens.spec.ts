@@ -3,6 +3,7 @@ import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signIn } from '../signIn';
 import {
   closeSignedInWindows,
+  conversationRow,
   JULIANA,
   message,
   openConversation,
@@ -12,12 +13,6 @@ import {
 } from '../conversation';
 
 const service = serviceForThisFile();
-
-function conversationRow(page: Page, name: string) {
-  return page
-    .getByRole('complementary', { name: 'Conversas' })
-    .getByRole('button', { name: new RegExp(name) });
-}
 
 const rowMenu = (page: Page) => page.getByRole('menu', { name: 'Ações' });
 
