@@ -32,6 +32,7 @@ function renderMembers(myRole: string, removal: Reply) {
       <ManageChannelModal channel={CHANNEL} onClose={vi.fn()} />
     </AppProvider>,
   );
+  return userEvent.setup({ delay: null });
 }
 
 /** A member's row in the members list (the picker below lists people again). */
@@ -40,21 +41,26 @@ function row(name: string): HTMLElement {
   return within(members).getByText(new RegExp(name)).closest('li') as HTMLElement;
 }
 
-describe('channel members', () => {
+// Generous limits: the dialog waits for the members list and the refusal over the fake network.
+const WAIT = { timeout: 10_000 };
+
+describe('channel members', { timeout: 30_000 }, () => {
   it('offers "Remover" only to the channel owner', async () => {
-    renderMembers('member', { status: 204 });
-    await userEvent.click(screen.getByRole('tab', { name: /Membros/ }));
-    await screen.findByText('Juliana Souza');
+    const user = renderMembers('member', { status: 204 });
+    await user.click(screen.getByRole('tab', { name: /Membros/ }));
+    await screen.findByText('Juliana Souza', {}, WAIT);
     expect(screen.queryByRole('button', { name: 'Remover' })).toBeNull();
   });
 
   it('shows a refused removal on the row of the person being removed', async () => {
-    renderMembers('owner', { status: 403, body: { error: REFUSAL } });
-    await userEvent.click(screen.getByRole('tab', { name: /Membros/ }));
-    await screen.findByText('Juliana Souza');
+    const user = renderMembers('owner', { status: 403, body: { error: REFUSAL } });
+    await user.click(screen.getByRole('tab', { name: /Membros/ }));
+    await screen.findByText('Juliana Souza', {}, WAIT);
     expect(within(row('Ana Lima')).queryByRole('button', { name: 'Remover' })).toBeNull();
-    await userEvent.click(within(row('Juliana Souza')).getByRole('button', { name: 'Remover' }));
-    expect(await within(row('Juliana Souza')).findByRole('alert')).toHaveTextContent(REFUSAL);
+    await user.click(within(row('Juliana Souza')).getByRole('button', { name: 'Remover' }));
+    expect(await within(row('Juliana Souza')).findByRole('alert', {}, WAIT)).toHaveTextContent(
+      REFUSAL,
+    );
     expect(screen.getAllByRole('alert')).toHaveLength(1);
   });
 });

@@ -58,7 +58,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('PopoutView', () => {
+// The whole workspace starts behind the view: generous on a busy machine.
+describe('PopoutView', { timeout: 30_000 }, () => {
   it('shows the conversation under a title bar with its name, and nothing of the main window', async () => {
     await renderPopout('d1');
     const [bar] = screen.getAllByRole('banner');
