@@ -13,6 +13,7 @@ import { FormandoActionWindow } from './modules/formandos/FormandoActionWindow';
 import { SignInScreen } from './service/SignInScreen';
 import { useSession } from './service/useSession';
 import { AppProvider } from './workspace/AppProvider';
+import { PopoutView } from './workspace/shell/PopoutView';
 import { Shell } from './workspace/shell/Shell';
 
 function SessionRoot() {
@@ -38,7 +39,7 @@ function SessionRoot() {
   return (
     <>
       <AppProvider key={user.id} me={user} config={config} onSignOut={() => void signOut()}>
-        <Shell />
+        {POPOUT_CHANNEL ? <PopoutView channelId={POPOUT_CHANNEL} /> : <Shell />}
       </AppProvider>
       {!IS_CALL_WINDOW && !POPOUT_CHANNEL && <UpdateBanner />}
     </>

@@ -12,3 +12,19 @@ afterEach(() => {
 Object.assign(globalThis, {
   jest: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) },
 });
+
+// jsdom lays nothing out and has no scrolling into view.
+Element.prototype.scrollIntoView = () => undefined;
+
+// Nor does it resize anything, so an observer of sizes never has anything to report.
+globalThis.ResizeObserver = class {
+  observe(): void {
+    return undefined;
+  }
+  unobserve(): void {
+    return undefined;
+  }
+  disconnect(): void {
+    return undefined;
+  }
+};

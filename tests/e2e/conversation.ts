@@ -28,7 +28,7 @@ export async function closeSignedInWindows() {
   openWindows.clear();
 }
 
-function conversationRow(page: Page, name: string) {
+export function conversationRow(page: Page, name: string) {
   return page
     .getByRole('complementary', { name: 'Conversas' })
     .getByRole('button', { name: new RegExp(name) });

@@ -1,11 +1,15 @@
+import { IS_CALL_WINDOW, POPOUT_CHANNEL } from '../desktop/windowKind';
+
 const APP_TITLE = 'Korvel';
+// A popped-out conversation and a call window are titled by what they show, not by the count.
+const TITLED_BY_CONTENT = IS_CALL_WINDOW || POPOUT_CHANNEL !== null;
 const MAX_SHOWN = 99;
 
 let lastBadge = -1;
 
 /** The unread count in the window title; "99+" above 99. */
 export function setUnreadBadge(count: number): void {
-  if (count === lastBadge) return;
+  if (TITLED_BY_CONTENT || count === lastBadge) return;
   lastBadge = count;
   const shown = count > MAX_SHOWN ? `${MAX_SHOWN}+` : String(count);
   document.title = count > 0 ? `(${shown}) ${APP_TITLE}` : APP_TITLE;

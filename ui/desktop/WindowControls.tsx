@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { desktopHost } from './host';
 import { closeWindow, minimizeWindow, toggleMaximizeWindow } from './windowControl';
 import './WindowControls.css';
 
@@ -29,7 +30,9 @@ function WindowControl({ label, onPress, className, children }: ControlProps) {
   );
 }
 
+/** Only the desktop host draws no frame of its own; a browser window keeps its buttons. */
 export function WindowControls({ maximize = true }: Props) {
+  if (!desktopHost()) return null;
   return (
     <div className="window-controls no-drag">
       <WindowControl label="Minimizar" onPress={minimizeWindow}>

@@ -33,9 +33,16 @@ describe('TitleBar', () => {
     expect(onSearch).toHaveBeenCalledTimes(1);
   });
 
-  it('does nothing and throws nothing outside the host', () => {
+  it('shows no window buttons outside the host, and the sign-in set has no "Maximizar"', () => {
+    const { unmount } = render(<TitleBar />);
+    expect(screen.getByRole('banner')).toBeInTheDocument();
+    expect(screen.queryAllByRole('button')).toEqual([]);
+    unmount();
+
+    installFakeHost({ window_action: () => null });
     render(<WindowControls maximize={false} />);
     expect(screen.queryByRole('button', { name: 'Maximizar' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Minimizar' })).toBeInTheDocument();
     expect(() => fireEvent.click(screen.getByRole('button', { name: 'Fechar' }))).not.toThrow();
   });
 });

@@ -1,8 +1,10 @@
-import { render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import { flushSync } from 'react-dom';
 import { describe, expect, it, vi } from 'vitest';
-import { ContextMenu, type MenuItem } from './ContextMenu';
-import { clampInside, placePicker } from './placement';
+import { ContextMenu, menuTrigger, type MenuItem } from './ContextMenu';
+import { clampInside, placePicker, type Point } from './placement';
 
 function renderMenu(items: MenuItem[]) {
   const onClose = vi.fn();
@@ -59,6 +61,92 @@ describe('ContextMenu', () => {
     await user.keyboard('{Escape}');
     await user.click(screen.getByRole('button', { name: 'fora' }));
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
+
+/**
+ * A row whose menu mounts while the opening event is still on its way up, as a browser does when
+ * it renders a discrete event's update before the event reaches the window.
+ */
+function RowWithMenu({ onRun }: { onRun: () => void }) {
+  const [pos, setPos] = useState<Point | null>(null);
+  const open = (at: Point) => {
+    flushSync(() => {
+      setPos(at);
+    });
+  };
+  return (
+    <>
+      <button type="button">fora</button>
+      <button type="button" {...menuTrigger(open)}>
+        linha
+      </button>
+      {pos && (
+        <ContextMenu
+          pos={pos}
+          items={[{ label: 'Ativar mudo', onClick: onRun }]}
+          onClose={() => {
+            setPos(null);
+          }}
+        />
+      )}
+    </>
+  );
+}
+
+type Step = (row: HTMLElement) => void;
+const press: Step = (row) => fireEvent.mouseDown(row, { button: 2, clientX: 40, clientY: 30 });
+const release: Step = (row) => fireEvent.mouseUp(row, { button: 2, clientX: 40, clientY: 30 });
+const menuEvent: Step = (row) =>
+  fireEvent.contextMenu(row, { button: 2, clientX: 40, clientY: 30 });
+
+describe('ContextMenu dismissal', () => {
+  it.each<[string, Step[]]>([
+    ['contextmenu on mouse-down (Linux, macOS)', [press, menuEvent, release]],
+    ['contextmenu on mouse-up (Windows)', [press, release, menuEvent]],
+    ['context-menu key', [(row) => fireEvent.keyDown(row, { key: 'ContextMenu' })]],
+    ['Shift+F10', [(row) => fireEvent.keyDown(row, { key: 'F10', shiftKey: true })]],
+    ['contextmenu raised by the keyboard', [(row) => fireEvent.contextMenu(row, { button: 0 })]],
+  ])('stays open after the press that opened it: %s', async (_order, steps) => {
+    const onRun = vi.fn();
+    render(<RowWithMenu onRun={onRun} />);
+    const row = screen.getByRole('button', { name: 'linha' });
+    for (const step of steps) step(row);
+    const entry = screen.getByRole('menuitem', { name: 'Ativar mudo' });
+    expect(entry).toHaveFocus();
+    await userEvent.setup().click(entry);
+    expect(onRun).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('closes on the next press outside, left or right, and not on one inside', () => {
+    render(<RowWithMenu onRun={vi.fn()} />);
+    const row = screen.getByRole('button', { name: 'linha' });
+    const outside = screen.getByRole('button', { name: 'fora' });
+    for (const step of [press, menuEvent, release]) step(row);
+    fireEvent.mouseDown(screen.getByRole('menu'));
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    fireEvent.mouseDown(outside);
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    for (const step of [press, menuEvent, release]) step(row);
+    fireEvent.contextMenu(outside);
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('opens a keyboard menu under the row, a pointer menu at the pointer', () => {
+    const open = vi.fn();
+    render(
+      <button type="button" {...menuTrigger(open)}>
+        linha
+      </button>,
+    );
+    const row = screen.getByRole('button', { name: 'linha' });
+    row.getBoundingClientRect = () => DOMRect.fromRect({ x: 100, y: 50, width: 200, height: 40 });
+    fireEvent.contextMenu(row, { button: 2, clientX: 150, clientY: 60 });
+    fireEvent.keyDown(row, { key: 'F10', shiftKey: true });
+    fireEvent.keyDown(row, { key: 'F10' });
+    expect(open.mock.calls).toEqual([[{ x: 150, y: 60 }], [{ x: 108, y: 90 }]]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { Check, ChevronRight } from 'lucide-react';
-import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useEffect, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent } from 'react';
 import { clampInside, type Point } from './placement';
 import { useEscape } from './useEscape';
 import { usePlaced } from './usePlaced';
@@ -139,11 +139,14 @@ export function ContextMenu({ pos, items, onClose }: Props) {
     const onPress = (event: MouseEvent) => {
       if (!ref.current?.contains(event.target as Node)) onClose();
     };
-    window.addEventListener('mousedown', onPress);
-    window.addEventListener('contextmenu', onPress);
+    // In the capture phase: the menu opens while the press that asked for it is still travelling
+    // up the page (Chromium on Linux and macOS fires contextmenu on mouse-down), and that press has
+    // already passed the window's capture phase, so only later presses can close the menu.
+    window.addEventListener('mousedown', onPress, true);
+    window.addEventListener('contextmenu', onPress, true);
     return () => {
-      window.removeEventListener('mousedown', onPress);
-      window.removeEventListener('contextmenu', onPress);
+      window.removeEventListener('mousedown', onPress, true);
+      window.removeEventListener('contextmenu', onPress, true);
     };
   }, [ref, onClose]);
 
@@ -161,4 +164,33 @@ export function ContextMenu({ pos, items, onClose }: Props) {
       </div>
     </Overlay>
   );
+}
+
+/** Where a menu asked for by the keyboard opens: under the element holding the focus. */
+function belowElement(element: Element): Point {
+  const box = element.getBoundingClientRect();
+  return { x: box.left + 8, y: box.bottom };
+}
+
+/**
+ * Handlers that open a context menu from a right click, the context-menu key or Shift+F10. The keys
+ * are handled here because not every web view turns them into a contextmenu event; taking them
+ * keeps one menu per key press where it does.
+ */
+export function menuTrigger(open: (pos: Point) => void) {
+  return {
+    onContextMenu: (event: ReactMouseEvent<HTMLElement>) => {
+      event.preventDefault();
+      // Some web views raise it from the keyboard with no pointer position.
+      const fromKeyboard = event.clientX === 0 && event.clientY === 0;
+      open(
+        fromKeyboard ? belowElement(event.currentTarget) : { x: event.clientX, y: event.clientY },
+      );
+    },
+    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
+      if (event.key !== 'ContextMenu' && !(event.key === 'F10' && event.shiftKey)) return;
+      event.preventDefault();
+      open(belowElement(event.currentTarget));
+    },
+  };
 }

@@ -132,10 +132,7 @@ export default function ChatPanel() {
                         onDoubleClick={() =>
                           void openChannelWindow(channel.id, channel.name).catch(ignore)
                         }
-                        onContextMenu={(event) => {
-                          event.preventDefault();
-                          setMenu({ pos: { x: event.clientX, y: event.clientY }, channel });
-                        }}
+                        onMenu={(pos) => setMenu({ pos, channel })}
                         draggable
                         dragging={dragged === channel.id}
                         dragOver={over === channel.id}

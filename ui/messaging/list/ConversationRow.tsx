@@ -1,7 +1,10 @@
 import { BellOff, Hash, Lock, Users } from 'lucide-react';
-import type { DragEvent, MouseEvent } from 'react';
+import type { DragEvent } from 'react';
+import { menuTrigger } from '../common/ContextMenu';
+import type { Point } from '../common/placement';
 import type { Channel, User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
+import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
 import { relative } from '../common/timeTexts';
 import { tokenToText } from '../emoji/catalog';
 import { badgeText } from './conversationList';
@@ -15,7 +18,8 @@ export interface ConversationRowProps {
   highlight: boolean;
   onClick: () => void;
   onDoubleClick: () => void;
-  onContextMenu: (event: MouseEvent) => void;
+  /** Opens the row's menu at a point: right click, context-menu key or Shift+F10. */
+  onMenu: (pos: Point) => void;
   draggable: boolean;
   dragging: boolean;
   dragOver: boolean;
@@ -30,7 +34,14 @@ function Picture({
   person,
   notes,
 }: Pick<ConversationRowProps, 'channel' | 'person' | 'notes'>) {
-  if (channel.type === 'dm' && person) return <Avatar user={person} size={36} presence={!notes} />;
+  if (channel.type === 'dm' && person) {
+    if (notes) return <Avatar user={person} size={36} presence={false} />;
+    return (
+      <AvatarHoverCard userId={person.id}>
+        <Avatar user={person} size={36} />
+      </AvatarHoverCard>
+    );
+  }
   if (channel.type === 'group') {
     return (
       <span className="msg-glyph msg-glyph-round" aria-hidden="true">
@@ -72,7 +83,7 @@ export function ConversationRow(props: ConversationRowProps) {
         aria-current={active ? 'true' : undefined}
         onClick={props.onClick}
         onDoubleClick={props.onDoubleClick}
-        onContextMenu={props.onContextMenu}
+        {...menuTrigger(props.onMenu)}
       >
         <Picture channel={channel} person={person} notes={notes} />
         <span className="msg-conv-text">

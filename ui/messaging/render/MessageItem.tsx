@@ -1,7 +1,8 @@
 import { CornerUpLeft, MoreHorizontal, Pin, Plus, Share2 } from 'lucide-react';
-import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Attachment, Message, User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
+import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
 import { ContextMenu, type MenuItem } from '../common/ContextMenu';
 import type { Point } from '../common/placement';
 import { time } from '../common/timeTexts';
@@ -75,6 +76,11 @@ function menuItems(
 
 function EditBox({ text, onDone }: { text: string; onDone: (text: string | null) => void }) {
   const [value, setValue] = useState(text);
+  const box = useRef<HTMLDivElement>(null);
+  // The box is taller than the bubble it replaces: near the bottom its buttons would sit under the composer.
+  useEffect(() => {
+    box.current?.scrollIntoView({ block: 'nearest' });
+  }, []);
   const save = () => {
     const trimmed = value.trim();
     onDone(trimmed && trimmed !== text ? trimmed : null);
@@ -87,7 +93,7 @@ function EditBox({ text, onDone }: { text: string; onDone: (text: string | null)
     }
   };
   return (
-    <div className="msg-edit">
+    <div className="msg-edit" ref={box}>
       <textarea
         aria-label="Editar mensagem"
         value={value}
@@ -168,7 +174,11 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
             {mine && <StatusTick status={status} />}
           </span>
         ) : (
-          author && <Avatar user={author} size={34} presence={false} />
+          author && (
+            <AvatarHoverCard userId={author.id}>
+              <Avatar user={author} size={34} presence={false} />
+            </AvatarHoverCard>
+          )
         )}
       </div>
       <div className="msg-main">
@@ -246,42 +256,49 @@ export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
             {msg.replyCount === 1 ? '1 resposta' : `${msg.replyCount} respostas`}
           </button>
         )}
+        {!editing && (
+          <div className="msg-hover-slot">
+            <div className="msg-hover-bar" role="toolbar" aria-label="Ações da mensagem">
+              {QUICK.map((emoji) => (
+                <button
+                  key={emoji}
+                  type="button"
+                  className={emoji === myReaction ? 'msg-marked' : undefined}
+                  title={`Reagir ${emoji}`}
+                  aria-label={`Reagir ${emoji}`}
+                  onClick={() => actions.onReact(emoji)}
+                >
+                  {emoji}
+                </button>
+              ))}
+              <IconButton
+                label="Ver mais emojis"
+                icon={Plus}
+                size={15}
+                onClick={(event) => setPickerAt(anchorBelow(event))}
+              />
+              <span className="msg-bar-sep" aria-hidden="true" />
+              {!mine && (
+                <IconButton
+                  label="Responder"
+                  icon={CornerUpLeft}
+                  size={15}
+                  onClick={actions.onReply}
+                />
+              )}
+              <button
+                type="button"
+                title="Mais"
+                aria-label="Mais"
+                aria-haspopup="menu"
+                onClick={(event) => setMenuAt(anchorBelow(event, true))}
+              >
+                <MoreHorizontal size={15} aria-hidden="true" />
+              </button>
+            </div>
+          </div>
+        )}
       </div>
-      {!editing && (
-        <div className="msg-hover-bar" role="toolbar" aria-label="Ações da mensagem">
-          {QUICK.map((emoji) => (
-            <button
-              key={emoji}
-              type="button"
-              className={emoji === myReaction ? 'msg-marked' : undefined}
-              title={`Reagir ${emoji}`}
-              aria-label={`Reagir ${emoji}`}
-              onClick={() => actions.onReact(emoji)}
-            >
-              {emoji}
-            </button>
-          ))}
-          <IconButton
-            label="Ver mais emojis"
-            icon={Plus}
-            size={15}
-            onClick={(event) => setPickerAt(anchorBelow(event))}
-          />
-          <span className="msg-bar-sep" aria-hidden="true" />
-          {!mine && (
-            <IconButton label="Responder" icon={CornerUpLeft} size={15} onClick={actions.onReply} />
-          )}
-          <button
-            type="button"
-            title="Mais"
-            aria-label="Mais"
-            aria-haspopup="menu"
-            onClick={(event) => setMenuAt(anchorBelow(event, true))}
-          >
-            <MoreHorizontal size={15} aria-hidden="true" />
-          </button>
-        </div>
-      )}
       {menuAt && (
         <ContextMenu
           pos={menuAt}

@@ -26,6 +26,7 @@ export function ManageChannelModal({
   const [confirming, setConfirming] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  const [rowError, setRowError] = useState<{ userId: string; text: string } | null>(null);
 
   const [membersVersion, setMembersVersion] = useState(0);
   const loadMembers = useCallback(() => setMembersVersion((version) => version + 1), []);
@@ -96,16 +97,20 @@ export function ManageChannelModal({
     );
   };
 
-  const removeMember = (userId: string) =>
-    run(
-      async () => {
-        await client.removeChannelMember(channel.id, userId);
-        loadMembers();
-        await reloadStructure();
-      },
-      'Falha ao remover.',
-      false,
-    );
+  // A refusal is shown on the member's own row, where the person clicked.
+  const removeMember = async (userId: string) => {
+    setBusy(true);
+    setRowError(null);
+    try {
+      await client.removeChannelMember(channel.id, userId);
+      loadMembers();
+      await reloadStructure();
+    } catch (failure) {
+      setRowError({ userId, text: failureText(failure, 'Falha ao remover.') });
+    } finally {
+      setBusy(false);
+    }
+  };
 
   const add = () =>
     run(
@@ -118,6 +123,9 @@ export function ManageChannelModal({
       'Falha ao adicionar.',
       false,
     );
+
+  // The service also lets the team's owner remove people; the members list names only the channel's.
+  const mayRemove = members.some((member) => member.id === me.id && member.role === 'owner');
 
   return (
     <Modal title={`Canal #${channel.name}`} onClose={onClose} wide>
@@ -210,7 +218,7 @@ export function ManageChannelModal({
                       {member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}
                     </span>
                   </span>
-                  {member.id !== me.id && (
+                  {mayRemove && member.id !== me.id && (
                     <button
                       type="button"
                       className="msg-button"
@@ -220,6 +228,7 @@ export function ManageChannelModal({
                       Remover
                     </button>
                   )}
+                  {rowError?.userId === member.id && <ErrorLine text={rowError.text} />}
                 </li>
               );
             })}

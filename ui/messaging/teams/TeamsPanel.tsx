@@ -11,7 +11,7 @@ import {
 import { useEffect, useState, type MouseEvent } from 'react';
 import type { Channel, Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ContextMenu, type MenuItem } from '../common/ContextMenu';
+import { ContextMenu, menuTrigger, type MenuItem } from '../common/ContextMenu';
 import type { Point } from '../common/placement';
 import { badgeText } from '../list/conversationList';
 import { Thread } from '../thread/Thread';
@@ -108,7 +108,7 @@ export default function TeamsPanel() {
                   <li key={team.id}>
                     <div
                       className="msg-team-row"
-                      onContextMenu={(event) => menuAt(event, teamMenu(team))}
+                      {...menuTrigger((pos) => setMenu({ pos, items: teamMenu(team) }))}
                     >
                       <button
                         type="button"
@@ -164,7 +164,9 @@ export default function TeamsPanel() {
                             <li
                               key={channel.id}
                               className={`msg-channel-row${channel.id === active?.id ? ' msg-active' : ''}${channel.unread > 0 ? ' msg-unread' : ''}`}
-                              onContextMenu={(event) => menuAt(event, channelMenu(channel))}
+                              {...menuTrigger((pos) =>
+                                setMenu({ pos, items: channelMenu(channel) }),
+                              )}
                             >
                               <button
                                 type="button"

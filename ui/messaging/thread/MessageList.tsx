@@ -14,6 +14,8 @@ import type { GroupedItem } from './groupMessages';
 import { neighbourMessage, type ListRow } from './listRows';
 
 export const NEAR_TOP_PX = 120;
+/** Fractional scroll positions leave a list that is at its end a pixel or two short of it. */
+const AT_END_SLACK_PX = 4;
 
 /** A row is drawn again only when its message or its focus changes, not on every scrolled frame. */
 const MessageRow = memo(function MessageRow({
@@ -72,6 +74,20 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     const moved = rows.findIndex((row) => row.key === previous.key);
     if (moved > 0) virtualizer.scrollToOffset(lastTop.current + startOf(moved) - previous.start);
   }, [rows, virtualizer]);
+
+  // A list read at its end stays at its end when the window (and so the list) shrinks.
+  const atEnd = useRef(true);
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => {
+      if (atEnd.current) element.scrollTop = element.scrollHeight;
+    });
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+    };
+  }, []);
 
   const scrollToBottom = useCallback(() => {
     if (rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: 'end' });
@@ -142,8 +158,11 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
       aria-label="Mensagens"
       aria-busy={busy}
       onScroll={(event) => {
-        lastTop.current = event.currentTarget.scrollTop;
-        if (event.currentTarget.scrollTop < NEAR_TOP_PX) onNearTop();
+        const element = event.currentTarget;
+        lastTop.current = element.scrollTop;
+        atEnd.current =
+          element.scrollHeight - element.scrollTop - element.clientHeight <= AT_END_SLACK_PX;
+        if (element.scrollTop < NEAR_TOP_PX) onNearTop();
       }}
       onKeyDown={onKeyDown}
       onFocus={(event) => {

@@ -1,8 +1,7 @@
-import { Pin, X } from 'lucide-react';
+import { Pin, PinOff } from 'lucide-react';
 import { useState } from 'react';
 import type { Message } from '../../service/records';
 import { tokenToText } from '../emoji/catalog';
-import { IconButton } from '../common/IconButton';
 
 interface Props {
   pinned: Message[];
@@ -41,7 +40,11 @@ export function PinnedBar({ pinned, authorOf, onJump, onUnpin }: Props) {
           {authorOf(shown)}: {tokenToText(shown.text)}
         </span>
       </button>
-      <IconButton label="Desafixar" icon={X} size={14} onClick={() => onUnpin(shown)} />
+      {/* Unpinning reaches everyone in the conversation, so the button says so in words. */}
+      <button type="button" className="msg-pinned-unpin" onClick={() => onUnpin(shown)}>
+        <PinOff size={14} aria-hidden="true" />
+        Desafixar
+      </button>
     </div>
   );
 }

@@ -38,6 +38,7 @@ import {
 import { useMessageActions } from './useMessageActions';
 import { useTyping } from './useTyping';
 import { IconButton } from '../common/IconButton';
+import '../messaging.css';
 
 export const HIGHLIGHT_MS = 1800;
 const FOLLOW_ARRIVALS_PX = 220;

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { CARD_W, CLOSE_DELAY, OPEN_DELAY, placeHoverCard } from './hoverPlacement';
 import { PersonCardBody } from './PersonCardBody';
@@ -10,6 +10,31 @@ export function AvatarHoverCard({ userId, children }: { userId: string; children
   const openTimer = useRef<number | undefined>(undefined);
   const closeTimer = useRef<number | undefined>(undefined);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  const card = useRef<HTMLDivElement>(null);
+  const shown = place !== null;
+
+  // The card grows when the person's details arrive: it is placed again for its real height.
+  useLayoutEffect(() => {
+    const element = card.current;
+    if (!shown || !element) return;
+    const fit = () => {
+      const rect = anchor.current?.getBoundingClientRect();
+      if (!rect) return;
+      const next = placeHoverCard(
+        rect,
+        window.innerWidth,
+        window.innerHeight,
+        element.offsetHeight,
+      );
+      setPlace((now) => (now && now.left === next.left && now.top === next.top ? now : next));
+    };
+    fit();
+    const observer = new ResizeObserver(fit);
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+    };
+  }, [shown]);
 
   const cancel = () => {
     window.clearTimeout(openTimer.current);
@@ -47,8 +72,10 @@ export function AvatarHoverCard({ userId, children }: { userId: string; children
       </span>
       {place &&
         createPortal(
-          // Presses inside the card stay in the card, whatever the wrapped content does with them.
+          // Presses inside the card stay in the card, whatever the wrapped content does with them
+          // (a conversation row opens on a click and pops out on a double click).
           <div
+            ref={card}
             className="hover-card"
             role="dialog"
             aria-label="Cartão da pessoa"
@@ -59,6 +86,12 @@ export function AvatarHoverCard({ userId, children }: { userId: string; children
               event.stopPropagation();
             }}
             onMouseDown={(event) => {
+              event.stopPropagation();
+            }}
+            onDoubleClick={(event) => {
+              event.stopPropagation();
+            }}
+            onContextMenu={(event) => {
               event.stopPropagation();
             }}
             onKeyDown={(event) => {

@@ -168,9 +168,9 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
             O email é a identidade da conta e não pode ser alterado aqui.
           </span>
         </div>
+        {/* No screen here edits a position: the note names who does, not a place that is not there. */}
         <p className="field-hint">
-          Cargo e departamento são definidos pela equipe em{' '}
-          <strong>Pessoas → Editar posição</strong>.
+          Cargo e departamento são definidos pela administração da organização.
         </p>
         <div className="dialog-actions">
           <button type="button" className="btn" onClick={onClose}>

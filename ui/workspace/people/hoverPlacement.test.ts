@@ -35,4 +35,13 @@ describe('placeHoverCard', () => {
   ])('%s', (_case, anchor, width, height, expected) => {
     expect(placeHoverCard(anchor, width, height)).toEqual(expected);
   });
+
+  it.each([
+    ['a short card keeps the 360 px rule', 300, 440],
+    ['a tall card is lifted until its bottom is 8 px above the window edge', 480, 312],
+    ['a card taller than the window starts at the top margin', 900, 8],
+  ])('near the bottom, %s', (_case, cardHeight, top) => {
+    const anchor = { left: 100, right: 140, top: 700 };
+    expect(placeHoverCard(anchor, 1200, 800, cardHeight)).toEqual({ left: 148, top });
+  });
 });

@@ -1,10 +1,12 @@
 import { Check } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { Presence } from '../../service/records';
 import { useStore } from '../AppProvider';
 import { Avatar } from '../Avatar';
 import { useDismiss } from './useDismiss';
 import './PresenceMenu.css';
+
+const STATUS_TEXT_MAX = 120;
 
 export const OPTIONS: readonly [Presence, string][] = [
   ['available', 'Disponível'],
@@ -14,10 +16,59 @@ export const OPTIONS: readonly [Presence, string][] = [
   ['offline', 'Aparecer offline'],
 ];
 
+/** The status line others see beside the presence; saved empty, it clears the line. */
+function StatusTextForm({
+  initial,
+  onSave,
+  onCancel,
+}: {
+  initial: string;
+  onSave: (text: string) => void;
+  onCancel: () => void;
+}) {
+  const [text, setText] = useState(initial);
+  return (
+    <form
+      className="presence-status-form"
+      onSubmit={(event) => {
+        event.preventDefault();
+        onSave(text.trim());
+      }}
+    >
+      <input
+        aria-label="Mensagem de status"
+        placeholder="Ex.: Em reunião até as 15h"
+        maxLength={STATUS_TEXT_MAX}
+        value={text}
+        autoFocus
+        onChange={(event) => {
+          setText(event.target.value);
+        }}
+        onKeyDown={(event) => {
+          // Escape leaves the editor, not the whole menu.
+          if (event.key === 'Escape') {
+            event.stopPropagation();
+            onCancel();
+          }
+        }}
+      />
+      <div className="presence-status-actions">
+        <button type="button" className="btn" onClick={() => onSave('')}>
+          Limpar
+        </button>
+        <button type="submit" className="btn btn-primary">
+          Salvar
+        </button>
+      </div>
+    </form>
+  );
+}
+
 /** The user's own card: presence choice, status message and sign-out. */
 export function PresenceMenu({ onClose }: { onClose: () => void }) {
   const { me, setPresence, logout } = useStore();
   const ref = useRef<HTMLDivElement>(null);
+  const [editing, setEditing] = useState(false);
   useDismiss(ref, onClose, '.rail-me');
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('[role="menuitemradio"][aria-checked="true"]')?.focus();
@@ -59,9 +110,29 @@ export function PresenceMenu({ onClose }: { onClose: () => void }) {
         </button>
       ))}
       <hr />
-      <button type="button" role="menuitem" className="presence-menu-item" onClick={onClose}>
-        Definir mensagem de status
-      </button>
+      {editing ? (
+        <StatusTextForm
+          initial={me.statusText ?? ''}
+          onSave={(text) => {
+            void setPresence(me.presence, text).catch(() => undefined);
+            onClose();
+          }}
+          onCancel={() => {
+            setEditing(false);
+          }}
+        />
+      ) : (
+        <button
+          type="button"
+          role="menuitem"
+          className="presence-menu-item"
+          onClick={() => {
+            setEditing(true);
+          }}
+        >
+          Definir mensagem de status
+        </button>
+      )}
       <button
         type="button"
         role="menuitem"

@@ -248,6 +248,41 @@ describe('presence menu', () => {
     expect(screen.queryByRole('menu')).toBeNull();
     expect(me).toHaveFocus();
   });
+  it('sets the status message, keeping the presence, and clears it', async () => {
+    const user = await renderShell({ ...ME, statusText: 'Em reunião' });
+    const me = rail().getByRole('button', { name: 'Ana Lima' });
+    const presenceBodies = () =>
+      sentRequests(fetchMock)
+        .filter((request) => request.target === '/api/korvel/presence')
+        .map((request) => request.body);
+
+    await user.click(me);
+    await user.click(screen.getByRole('menuitem', { name: 'Definir mensagem de status' }));
+    const field = screen.getByRole('textbox', { name: 'Mensagem de status' });
+    expect(field).toHaveValue('Em reunião');
+    // Escape leaves the editor and keeps the menu.
+    await user.keyboard('{Escape}');
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    await user.click(screen.getByRole('menuitem', { name: 'Definir mensagem de status' }));
+    await user.clear(screen.getByRole('textbox', { name: 'Mensagem de status' }));
+    await user.type(
+      screen.getByRole('textbox', { name: 'Mensagem de status' }),
+      '  Almoço {Enter}',
+    );
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    await user.click(me);
+    await user.click(screen.getByRole('menuitem', { name: 'Definir mensagem de status' }));
+    expect(screen.getByRole('textbox', { name: 'Mensagem de status' })).toHaveValue('Almoço');
+    await user.click(screen.getByRole('button', { name: 'Limpar' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(presenceBodies()).toEqual([
+      { status: 'available', statusText: 'Almoço' },
+      { status: 'available', statusText: '' },
+    ]);
+    expect(me).toHaveAccessibleDescription('Disponível');
+  });
 });
 
 describe('connectivity banner', () => {
