@@ -24,6 +24,8 @@ export interface WorkspaceState {
   users: User[];
   teams: Team[];
   channels: Channel[];
+  /** The first conversation list has come: until then an empty list means "not yet". */
+  channelsLoaded: boolean;
   /** Conversation id → user id → time of that user's last read. */
   reads: Partial<Record<string, Partial<Record<string, number>>>>;
   module: string;
@@ -59,6 +61,7 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     users: [],
     teams: [],
     channels: [],
+    channelsLoaded: false,
     reads: {},
     module: 'chat',
     activeChannelId: null,
@@ -149,13 +152,26 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     });
   }
 
+  // Several reloads overlap after a reconnection; an older answer (an unread count from before a
+  // mark-read) must not land over a newer one.
+  let channelListsAsked = 0;
+  let channelListShown = 0;
+  /** The conversation list, or nothing when a list asked for later is already shown. */
+  async function askChannels(): Promise<Partial<WorkspaceState>> {
+    const asked = ++channelListsAsked;
+    const channels = await client.listChannels();
+    if (asked < channelListShown) return {};
+    channelListShown = asked;
+    return { channels, channelsLoaded: true };
+  }
+
   async function reloadStructure(): Promise<void> {
-    const [teams, channels] = await Promise.all([client.listTeams(), client.listChannels()]);
-    setState({ teams, channels });
+    const [teams, fresh] = await Promise.all([client.listTeams(), askChannels()]);
+    setState({ teams, ...fresh });
   }
 
   async function refreshChannels(): Promise<void> {
-    setState({ channels: await client.listChannels() });
+    setState(await askChannels());
   }
 
   async function openCreated(
@@ -393,6 +409,8 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
         refreshChannels().catch(ignore);
       }),
       client.onChannelsChanged(() => void reloadStructure().catch(ignore)),
+      // Presences changed unheard while the connection was down.
+      client.onReconnected(() => void actions.refreshUsers()),
       client.onPresence(onPresence),
       client.onRead(onRead),
       startAutoAway({
@@ -413,10 +431,10 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     window.addEventListener('focus', onFocus);
     window.addEventListener('keydown', onShortcut);
 
-    Promise.all([loadUsers(), client.listTeams(), client.listChannels()])
-      .then(([users, teams, channels]) => {
+    Promise.all([loadUsers(), client.listTeams(), askChannels()])
+      .then(([users, teams, fresh]) => {
         whileRunning(() => {
-          setState({ teams, channels });
+          setState({ teams, ...fresh });
           showUsers(users);
         });
       })

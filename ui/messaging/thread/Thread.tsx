@@ -126,6 +126,28 @@ export function Thread({ channel }: { channel: Channel }) {
     [channel.id, me.id, refreshChannels],
   );
 
+  // Nothing sent while the connection was down was pushed: read the conversation again.
+  useEffect(
+    () =>
+      client.onReconnected(() => {
+        const shown = conversations.conversation(channel.id);
+        if (shown.loading) return;
+        if (shown.failed) {
+          setAttempt((n) => n + 1);
+          return;
+        }
+        void loadReads(channel.id);
+        if ((list.current?.distanceFromBottom() ?? 0) < FOLLOW_ARRIVALS_PX)
+          wantBottom.current = true;
+        conversations
+          .reload(channel.id)
+          .then(() => client.markRead(channel.id))
+          .then(refreshChannels)
+          .catch(() => undefined);
+      }),
+    [channel.id, conversations, loadReads, refreshChannels],
+  );
+
   useLayoutEffect(() => {
     if (!wantBottom.current) return;
     wantBottom.current = false;
