@@ -35,14 +35,9 @@ export function useDraftLoad(channelId: string, onText: (text: string) => void) 
   useEffect(() => {
     let current = true;
     const kept = unsavedDrafts.get(channelId);
-    if (kept) {
-      onText(kept.text);
-      setLoadedFor(channelId);
-      saveDraft(channelId, kept);
-      return;
-    }
-    client
-      .getDraft(channelId)
+    // Kept text is newer than the service's draft; it is offered to the service again.
+    if (kept) saveDraft(channelId, kept);
+    (kept ? Promise.resolve(kept) : client.getDraft(channelId))
       .then((draft) => {
         if (current && draft?.text) onText(draft.text);
       })
