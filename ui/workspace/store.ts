@@ -30,6 +30,8 @@ export interface WorkspaceState {
   reads: Partial<Record<string, Partial<Record<string, number>>>>;
   module: string;
   activeChannelId: string | null;
+  /** A message to bring into view once its conversation shows (a search hit chosen elsewhere). */
+  messageToShow: { channelId: string; messageId: string } | null;
   paletteOpen: boolean;
   infoUserId: string | null;
   autostartError: string | null;
@@ -65,6 +67,7 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     reads: {},
     module: 'chat',
     activeChannelId: null,
+    messageToShow: null,
     paletteOpen: false,
     infoUserId: null,
     autostartError: null,
@@ -233,6 +236,13 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
           channel.id === channelId ? { ...channel, unread: 0, mentions: 0 } : channel,
         ),
       });
+    },
+    openMessage: async (channelId: string, messageId: string): Promise<void> => {
+      setState({ messageToShow: { channelId, messageId } });
+      await actions.openChannel(channelId);
+    },
+    messageShown: (): void => {
+      setState({ messageToShow: null });
     },
     clearActiveChannel: (): void => {
       setState({ activeChannelId: null });
