@@ -1,5 +1,6 @@
 import type { GlobalSearchResult } from '../../service/facade/messages';
 import type { AgendaEvent, Channel, MessageHit, User } from '../../service/records';
+import { plainText } from '../../messaging/render/textSegments';
 import { containsFolded } from '../textMatch';
 
 export interface PaletteItem {
@@ -83,7 +84,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       id: `conv-${channel.id}`,
       group: 'Conversas',
       title: channel.name,
-      subtitle: channel.lastMessagePreview,
+      subtitle: plainText(channel.lastMessagePreview),
       avatar: channel.type === 'dm' && other ? sources.userById(other) : undefined,
       run: open(channel.id, channel.type),
     });
@@ -144,7 +145,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
     items.push({
       id: `hit-${hit.messageId}`,
       group: 'Mensagens',
-      title: hit.text,
+      title: plainText(hit.text),
       subtitle: joined(
         hit.authorName,
         hit.channelType === 'channel' ? `#${hit.channelName}` : hit.channelName,
