@@ -25,20 +25,16 @@ function conversationRow(page: Page, name: string) {
     });
 }
 
-/** How many draft saves the page has sent and not yet seen answered. */
+/** How many draft saves the page has sent, from now on, and not yet seen answered. */
 function draftSavesInFlight(page: Page): () => number {
-  let open = 0;
-  const isDraftSave = (request: Request) =>
-    request.method() === 'POST' && request.url().endsWith('/draft');
+  const open = new Set<Request>();
   page.on('request', (request) => {
-    if (isDraftSave(request)) open += 1;
+    if (request.method() === 'POST' && request.url().endsWith('/draft')) open.add(request);
   });
-  const answered = (request: Request) => {
-    if (isDraftSave(request)) open -= 1;
-  };
+  const answered = (request: Request) => open.delete(request);
   page.on('requestfinished', answered);
   page.on('requestfailed', answered);
-  return () => open;
+  return () => open.size;
 }
 
 test('a sent reply does not come back as a draft after switching away and back', async ({
