@@ -294,7 +294,8 @@ TEST_F(ConversationsTest, SearchIgnoresAccentsAndCase) {
     for (const std::string query : {"acao", "AÇÃO", "reuniao", "Reun"}) {
         const auto hits =
             service_->ok("juliana", "GET", "/api/korvel/messages/search?q=" + query + "&limit=30");
-        const auto hit = std::find_if(hits.begin(), hits.end(), [&](const json& h) { return h.at("messageId") == id; });
+        const auto hit =
+            std::find_if(hits.begin(), hits.end(), [&](const json& h) { return h.at("messageId") == id; });
         ASSERT_NE(hit, hits.end()) << query;
         // The palette dates each hit by the message's own time.
         EXPECT_EQ(hit->at("ts"), messages("juliana", geral, "?limit=1").at(0).at("ts")) << query;
