@@ -32,6 +32,7 @@ export const facadeHandlers: RealtimeHandlers = {
   onReaction: listeners.reactions.emit,
   onTyping: listeners.typing.emit,
   onChannelsChanged: listeners.structure.emit,
+  onReconnected: listeners.reconnected.emit,
   onRead: listeners.reads.emit,
   onMessageMutation: listeners.mutations.emit,
   onActivity: () => {

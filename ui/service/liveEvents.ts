@@ -39,6 +39,8 @@ export interface RealtimeHandlers {
   onReaction: (event: ReactionEvent) => void;
   onTyping: (event: TypingEvent) => void;
   onChannelsChanged: () => void;
+  /** The connection came back: whatever was sent while it was down was never pushed. */
+  onReconnected: () => void;
   onRead: (event: ReadEvent) => void;
   onMessageMutation: (mutation: MessageMutation) => void;
   onActivity: (activity: Activity) => void;

@@ -83,7 +83,8 @@ describe('subscriptions and reconnection', () => {
   it('replays every subscription on each connect and reloads only after a reconnection', async () => {
     const realtime = await import('./realtime');
     const onChannelsChanged = vi.fn();
-    realtime.setRealtimeHandlers({ onChannelsChanged });
+    const onReconnected = vi.fn();
+    realtime.setRealtimeHandlers({ onChannelsChanged, onReconnected });
     realtime.subscribeChannel('c1');
     realtime.connectRealtime();
     await vi.waitFor(() => {
@@ -93,12 +94,14 @@ describe('subscriptions and reconnection', () => {
     socket.open();
     expect(socket.emittedNamed('korvel:subscribe')).toEqual(['c1']);
     expect(onChannelsChanged).not.toHaveBeenCalled();
+    expect(onReconnected).not.toHaveBeenCalled();
 
     realtime.subscribeChannel('c2');
     socket.drop();
     socket.open();
     expect(socket.emittedNamed('korvel:subscribe')).toEqual(['c1', 'c2', 'c1', 'c2']);
     expect(onChannelsChanged).toHaveBeenCalledTimes(1);
+    expect(onReconnected).toHaveBeenCalledTimes(1);
   });
 
   it('drops emits without a socket and forgets subscriptions on disconnect', async () => {

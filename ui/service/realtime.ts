@@ -74,7 +74,10 @@ function bindFixedEvents(target: Socket): void {
 function onConnect(target: Socket): void {
   for (const channelId of subscribed) target.emit('korvel:subscribe', channelId);
   // Teams and conversations may have changed while the connection was down.
-  if (connectedOnce) handlers.onChannelsChanged?.();
+  if (connectedOnce) {
+    handlers.onChannelsChanged?.();
+    handlers.onReconnected?.();
+  }
   connectedOnce = true;
 }
 

@@ -188,13 +188,14 @@ export interface FileEntry {
 export interface MessageHit {
   messageId: string;
   text: string;
+  ts: number;
   authorName: string;
   channelId: string;
   channelName: string;
   channelType: ChannelType;
 }
 
-export type SavedMessage = MessageHit & { ts: number };
+export type SavedMessage = MessageHit;
 
 export interface ScheduledMessage {
   id: string;

@@ -24,10 +24,14 @@ export interface WorkspaceState {
   users: User[];
   teams: Team[];
   channels: Channel[];
+  /** The first conversation list has come: until then an empty list means "not yet". */
+  channelsLoaded: boolean;
   /** Conversation id → user id → time of that user's last read. */
   reads: Partial<Record<string, Partial<Record<string, number>>>>;
   module: string;
   activeChannelId: string | null;
+  /** A message to bring into view once its conversation shows (a search hit chosen elsewhere). */
+  messageToShow: { channelId: string; messageId: string } | null;
   paletteOpen: boolean;
   infoUserId: string | null;
   autostartError: string | null;
@@ -59,9 +63,11 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     users: [],
     teams: [],
     channels: [],
+    channelsLoaded: false,
     reads: {},
     module: 'chat',
     activeChannelId: null,
+    messageToShow: null,
     paletteOpen: false,
     infoUserId: null,
     autostartError: null,
@@ -149,13 +155,26 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     });
   }
 
+  // Several reloads overlap after a reconnection; an older answer (an unread count from before a
+  // mark-read) must not land over a newer one.
+  let channelListsAsked = 0;
+  let channelListShown = 0;
+  /** The conversation list, or nothing when a list asked for later is already shown. */
+  async function askChannels(): Promise<Partial<WorkspaceState>> {
+    const asked = ++channelListsAsked;
+    const channels = await client.listChannels();
+    if (asked < channelListShown) return {};
+    channelListShown = asked;
+    return { channels, channelsLoaded: true };
+  }
+
   async function reloadStructure(): Promise<void> {
-    const [teams, channels] = await Promise.all([client.listTeams(), client.listChannels()]);
-    setState({ teams, channels });
+    const [teams, fresh] = await Promise.all([client.listTeams(), askChannels()]);
+    setState({ teams, ...fresh });
   }
 
   async function refreshChannels(): Promise<void> {
-    setState({ channels: await client.listChannels() });
+    setState(await askChannels());
   }
 
   async function openCreated(
@@ -217,6 +236,13 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
           channel.id === channelId ? { ...channel, unread: 0, mentions: 0 } : channel,
         ),
       });
+    },
+    openMessage: async (channelId: string, messageId: string): Promise<void> => {
+      setState({ messageToShow: { channelId, messageId } });
+      await actions.openChannel(channelId);
+    },
+    messageShown: (): void => {
+      setState({ messageToShow: null });
     },
     clearActiveChannel: (): void => {
       setState({ activeChannelId: null });
@@ -393,6 +419,8 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
         refreshChannels().catch(ignore);
       }),
       client.onChannelsChanged(() => void reloadStructure().catch(ignore)),
+      // Presences changed unheard while the connection was down.
+      client.onReconnected(() => void actions.refreshUsers()),
       client.onPresence(onPresence),
       client.onRead(onRead),
       startAutoAway({
@@ -413,10 +441,10 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     window.addEventListener('focus', onFocus);
     window.addEventListener('keydown', onShortcut);
 
-    Promise.all([loadUsers(), client.listTeams(), client.listChannels()])
-      .then(([users, teams, channels]) => {
+    Promise.all([loadUsers(), client.listTeams(), askChannels()])
+      .then(([users, teams, fresh]) => {
         whileRunning(() => {
-          setState({ teams, channels });
+          setState({ teams, ...fresh });
           showUsers(users);
         });
       })

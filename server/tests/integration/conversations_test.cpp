@@ -294,9 +294,11 @@ TEST_F(ConversationsTest, SearchIgnoresAccentsAndCase) {
     for (const std::string query : {"acao", "AÇÃO", "reuniao", "Reun"}) {
         const auto hits =
             service_->ok("juliana", "GET", "/api/korvel/messages/search?q=" + query + "&limit=30");
-        EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const json& hit) {
-            return hit.at("messageId") == id;
-        })) << query;
+        const auto hit =
+            std::find_if(hits.begin(), hits.end(), [&](const json& h) { return h.at("messageId") == id; });
+        ASSERT_NE(hit, hits.end()) << query;
+        // The palette dates each hit by the message's own time.
+        EXPECT_EQ(hit->at("ts"), messages("juliana", geral, "?limit=1").at(0).at("ts")) << query;
     }
     const auto hits = service_->ok("juliana", "GET", "/api/korvel/messages/search?q=%22acao%20OR%20*");
     EXPECT_TRUE(hits.is_array()) << "query syntax typed by a person is taken as words";

@@ -200,6 +200,8 @@ TEST_F(ConversationStoreRepositoriesTest, SearchFoldsAccentsAndCaseWithinTheMemb
         if (query.starts_with("\"")) continue;  // only needs not to throw
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].message_id, visible);
+        EXPECT_EQ(hits[0].ts, 1000);
+        EXPECT_EQ(hits[0].author_name, "Ana Teste");
     }
     messages_.edit(visible, "outra coisa");
     EXPECT_TRUE(search->search(bia_, "acao", 10).empty());

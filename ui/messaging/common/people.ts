@@ -1,21 +1,19 @@
 import type { User } from '../../service/records';
+import { containsFolded } from '../../workspace/textMatch';
 
 export const BOT_ID = 'u-bot';
 
 type Field = 'name' | 'role' | 'department' | 'email';
 
-/** People other than the bot whose given fields contain the query (any case), sorted by name. */
+/** People other than the bot whose given fields contain the query (any case or accent), by name. */
 export function matchPeople(
   people: readonly User[],
   query: string,
   fields: readonly Field[],
 ): User[] {
-  const needle = query.toLowerCase();
   return people
     .filter((person) => person.id !== BOT_ID)
-    .filter((person) =>
-      fields.some((field) => (person[field] ?? '').toLowerCase().includes(needle)),
-    )
+    .filter((person) => fields.some((field) => containsFolded(person[field], query)))
     .sort((a, b) => a.name.localeCompare(b.name));
 }
 

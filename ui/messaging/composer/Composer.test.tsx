@@ -1,10 +1,13 @@
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { NetworkError } from '../../service/http';
 import type { User } from '../../service/records';
 import { fakeService, sentRequests, type FetchMock } from '../../testing/fakeService';
 import { fileOfSize, holdUploads } from '../../testing/fakeXhr';
 import { Composer, type ComposerProps } from './Composer';
+import { DRAFT_SAVE_DELAY_MS } from './useDraft';
 
 const ANA: User = {
   id: '1',
@@ -202,5 +205,86 @@ describe('drafts', () => {
     await user.type(box, 'oi{Enter}');
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(drafts().map((r) => r.body)).toContainEqual({ text: '' });
+  });
+
+  it('a sent reply leaves an empty draft, though the view drops the reply target after it', async () => {
+    // As the conversation view does: the reply target goes once the service has the message.
+    function Replying() {
+      const [target, setTarget] = useState<string | undefined>('m1');
+      return (
+        <Composer
+          channelId="c1"
+          placeholder="Mensagem para Bruno"
+          members={[]}
+          sendOnEnter
+          replyToId={target}
+          replyingTo={target ? { name: 'Bruno Costa', text: 'Pode revisar?' } : undefined}
+          onCancelReply={() => setTarget(undefined)}
+          onSend={async () => {
+            await new Promise((stored) => setTimeout(stored, 50));
+            setTarget(undefined);
+          }}
+        />
+      );
+    }
+    render(<Replying />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    const user = userEvent.setup({ delay: null });
+    const box = screen.getByRole('textbox', { name: 'Mensagem para Bruno' });
+    await user.type(box, 'Claro{Enter}');
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    // Long enough for any save the send's aftermath may have started.
+    await act(() => vi.advanceTimersByTimeAsync(2 * DRAFT_SAVE_DELAY_MS));
+    expect(screen.queryByText('Respondendo a')).toBeNull();
+    expect(drafts().map((r) => r.body)).toEqual([{ text: '' }]);
+  });
+});
+
+describe('without a connection', () => {
+  const offline = () =>
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => Promise.reject(new TypeError('Failed to fetch'))),
+    );
+
+  it('says so in Portuguese, without the address, and keeps the text', async () => {
+    const { user, box } = await renderComposer({
+      onSend: () =>
+        Promise.reject(
+          new NetworkError('Não foi possível conectar a http://10.0.0.1/api (Failed to fetch).'),
+        ),
+    });
+    await user.type(box, 'oi{Enter}');
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(box).toHaveValue('oi');
+    const status = screen.getByRole('status');
+    expect(status).toHaveTextContent('Sem conexão com o servidor');
+    expect(status.textContent).not.toMatch(/http|fetch/i);
+  });
+
+  it('keeps text whose draft could not be saved across conversations until it is sent', async () => {
+    const { user, box, view, props } = await renderComposer();
+    offline();
+    await user.type(box, 'escrito sem rede');
+    await act(() => vi.advanceTimersByTimeAsync(DRAFT_SAVE_DELAY_MS));
+    view.rerender(<Composer {...props} channelId="c2" />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(box).toHaveValue('');
+    view.rerender(<Composer {...props} channelId="c1" />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(box).toHaveValue('escrito sem rede');
+
+    // Back online, the kept text is saved as the draft, and a send empties both.
+    routes();
+    view.rerender(<Composer {...props} channelId="c2" />);
+    view.rerender(<Composer {...props} channelId="c1" />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(drafts().map((r) => r.body)).toEqual([{ text: 'escrito sem rede' }]);
+    await user.type(box, '{Enter}');
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    view.rerender(<Composer {...props} channelId="c2" />);
+    view.rerender(<Composer {...props} channelId="c1" />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(box).toHaveValue('');
   });
 });

@@ -22,6 +22,7 @@ import {
   type MouseEvent,
 } from 'react';
 import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
+import { NetworkError } from '../../service/http';
 import type { User } from '../../service/records';
 import type { Point } from '../common/placement';
 import { AnimatedEmojiPicker } from '../emoji/AnimatedEmojiPicker';
@@ -52,8 +53,15 @@ export interface ComposerProps {
   onCancelReply: () => void;
 }
 
+const OFFLINE = 'Sem conexão com o servidor. A mensagem não foi enviada; tente de novo.';
+
+// A request that got no answer carries its address and the browser's own (English) reason.
 const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;
+  error instanceof NetworkError
+    ? OFFLINE
+    : error instanceof Error && error.message
+      ? error.message
+      : fallback;
 
 function above(event: MouseEvent<HTMLElement>): Point {
   const box = event.currentTarget.getBoundingClientRect();
@@ -81,6 +89,13 @@ export function Composer(props: ComposerProps) {
   const recorder = useVoiceRecorder(useCallback((file: File) => addFiles([file]), [addFiles]));
   const draft = useDraftSaver(channelId);
 
+  // What a reply-target change saves along; kept in step with every way the text changes.
+  const latestText = useRef(text);
+  const showText = useCallback((next: string) => {
+    latestText.current = next;
+    setText(next);
+  }, []);
+
   const [shownFor, setShownFor] = useState(channelId);
   if (shownFor !== channelId) {
     setShownFor(channelId);
@@ -88,7 +103,10 @@ export function Composer(props: ComposerProps) {
     setMentionIds([]);
     setStatus('');
   }
-  const loaded = useDraftLoad(channelId, setText);
+  useEffect(() => {
+    latestText.current = '';
+  }, [channelId]);
+  const loaded = useDraftLoad(channelId, showText);
 
   const fit = useCallback(() => {
     const element = box.current;
@@ -107,7 +125,6 @@ export function Composer(props: ComposerProps) {
   }, [status]);
 
   // Only a change of the reply target saves here; text changes save from the edit itself.
-  const latestText = useRef(text);
   const previousReply = useRef(replyToId);
   const scheduleDraft = draft.schedule;
   useEffect(() => {
@@ -118,8 +135,7 @@ export function Composer(props: ComposerProps) {
 
   const signalTyping = useTypingSignal(channelId);
   const edit = (next: string) => {
-    latestText.current = next;
-    setText(next);
+    showText(next);
     scheduleDraft(next, replyToId);
     if (next.trim()) signalTyping();
   };
@@ -139,7 +155,9 @@ export function Composer(props: ComposerProps) {
         attachments.length > 0 ? attachments : undefined,
         mentionIds.length > 0 ? mentionIds : undefined,
       );
-      setText('');
+      showText('');
+      // The view drops the reply target of a sent reply; that is no change worth a save.
+      previousReply.current = undefined;
       setMentionIds([]);
       uploads.clear();
       draft.clearNow();
@@ -256,7 +274,7 @@ export function Composer(props: ComposerProps) {
           shownAt={shownAt}
           onStatus={setStatus}
           onScheduled={() => {
-            setText('');
+            showText('');
             setMentionIds([]);
             setScheduleOpen(false);
             setStatus(SCHEDULED);

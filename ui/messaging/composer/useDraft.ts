@@ -3,13 +3,41 @@ import { client } from '../../service/client';
 
 export const DRAFT_SAVE_DELAY_MS = 700;
 
-/** Loads the conversation's saved draft text; `loaded` turns true whether it came or not. */
+interface Unsaved {
+  text: string;
+  replyToId?: string;
+}
+
+/** Text whose draft save failed (no connection), per conversation, kept until saved or sent. */
+const unsavedDrafts = new Map<string, Unsaved & { save: number }>();
+let saves = 0;
+
+/** Saves answer in any order: only a later save replaces or clears what an earlier one kept. */
+function saveDraft(channelId: string, draft: Unsaved): void {
+  const save = ++saves;
+  const keptEarlier = () => (unsavedDrafts.get(channelId)?.save ?? 0) <= save;
+  client.saveDraft(channelId, draft.text, draft.replyToId).then(
+    () => {
+      if (keptEarlier()) unsavedDrafts.delete(channelId);
+    },
+    () => {
+      if (keptEarlier()) unsavedDrafts.set(channelId, { ...draft, save });
+    },
+  );
+}
+
+/**
+ * Loads the conversation's draft text: the text kept here when its save failed, else the service's.
+ * `loaded` turns true whether one came or not.
+ */
 export function useDraftLoad(channelId: string, onText: (text: string) => void) {
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
   useEffect(() => {
     let current = true;
-    client
-      .getDraft(channelId)
+    const kept = unsavedDrafts.get(channelId);
+    // Kept text is newer than the service's draft; it is offered to the service again.
+    if (kept) saveDraft(channelId, kept);
+    (kept ? Promise.resolve(kept) : client.getDraft(channelId))
       .then((draft) => {
         if (current && draft?.text) onText(draft.text);
       })
@@ -37,7 +65,7 @@ export function useDraftSaver(channelId: string) {
     (text: string, replyToId?: string) => {
       clearTimeout(timer.current);
       timer.current = setTimeout(() => {
-        client.saveDraft(channelId, text, replyToId).catch(() => undefined);
+        saveDraft(channelId, { text, replyToId });
       }, DRAFT_SAVE_DELAY_MS);
     },
     [channelId],
@@ -45,7 +73,8 @@ export function useDraftSaver(channelId: string) {
   /** After a send or schedule the draft is emptied at once. */
   const clearNow = useCallback(() => {
     clearTimeout(timer.current);
-    client.saveDraft(channelId, '').catch(() => undefined);
+    unsavedDrafts.delete(channelId);
+    saveDraft(channelId, { text: '' });
   }, [channelId]);
   return { schedule, clearNow };
 }

@@ -96,7 +96,11 @@ export default function ChatPanel() {
         </label>
         <div className="msg-conv-scroll">
           {view.candidates.length === 0 ? (
-            search ? (
+            !store.channelsLoaded ? (
+              <p className="msg-muted msg-pad" role="status">
+                Carregando conversas…
+              </p>
+            ) : search ? (
               <p className="msg-muted msg-pad">Nenhuma conversa encontrada.</p>
             ) : (
               <div className="msg-pad">

@@ -6,7 +6,7 @@ import type { Channel, User } from '../../service/records';
 import { Avatar } from '../../workspace/Avatar';
 import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
 import { relative } from '../common/timeTexts';
-import { tokenToText } from '../emoji/catalog';
+import { plainText } from '../render/textSegments';
 import { badgeText } from './conversationList';
 
 export interface ConversationRowProps {
@@ -94,7 +94,7 @@ export function ConversationRow(props: ConversationRowProps) {
             </span>
           </span>
           <span className="msg-conv-bottom">
-            <span className="msg-conv-preview">{tokenToText(channel.lastMessagePreview)}</span>
+            <span className="msg-conv-preview">{plainText(channel.lastMessagePreview)}</span>
             {badge ? (
               <span
                 className={`msg-badge${channel.muted && channel.mentions === 0 ? ' msg-badge-muted' : ''}`}

@@ -1,4 +1,5 @@
 import type { Channel, Preferences } from '../../service/records';
+import { containsFolded } from '../../workspace/textMatch';
 
 export interface ListGroup {
   key: string;
@@ -21,10 +22,9 @@ export function candidatesOf(
   search: string,
   order: readonly string[],
 ): Channel[] {
-  const needle = search.toLowerCase();
   const position = new Map(order.map((id, index) => [id, index]));
   return channels
-    .filter((channel) => channel.type !== 'channel' && channel.name.toLowerCase().includes(needle))
+    .filter((channel) => channel.type !== 'channel' && containsFolded(channel.name, search))
     .sort((a, b) => {
       const pa = position.get(a.id);
       const pb = position.get(b.id);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { linksFrom, textSegments, type Segment } from './textSegments';
+import { linksFrom, plainText, textSegments, type Segment } from './textSegments';
 
 const plain = (text: string): Segment => ({ kind: 'plain', text });
 
@@ -58,5 +58,16 @@ describe('linksFrom', () => {
   it('stops an address at blanks and angle brackets, and finds none in plain text', () => {
     expect(linksFrom('<https://e.com/p>')).toEqual(['https://e.com/p']);
     expect(linksFrom('ftp://x.com www.y.com')).toEqual([]);
+  });
+});
+
+describe('plainText', () => {
+  it.each([
+    ['**Reunião** às `14h` com @Ana Lima', 'Reunião às 14h com @Ana Lima'],
+    ['a ** b e a*b*c ficam', 'a ** b e a*b*c ficam'],
+    ['[anim:nao-existe] olá', '😊 emoji olá'],
+    ['', ''],
+  ])('"%s" reads "%s"', (text, shown) => {
+    expect(plainText(text)).toBe(shown);
   });
 });

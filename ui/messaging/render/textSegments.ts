@@ -1,3 +1,5 @@
+import { tokenToText } from '../emoji/catalog';
+
 export type Segment =
   | { kind: 'plain'; text: string }
   | { kind: 'emoji'; slug: string }
@@ -52,4 +54,13 @@ export function textSegments(text: string): Segment[] {
 export function linksFrom(text: string): string[] {
   const found = text.match(/https?:\/\/[^\s<>()]+/gi) ?? [];
   return [...new Set(found)].slice(0, 3);
+}
+
+/** The text as a reader sees it, without its marks: for one-line previews. */
+export function plainText(text: string | undefined): string {
+  return textSegments(text ?? '')
+    .map((segment) =>
+      segment.kind === 'emoji' ? tokenToText(`[anim:${segment.slug}]`) : segment.text,
+    )
+    .join('');
 }

@@ -1,6 +1,7 @@
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import type { Attachment, Message, User } from '../../service/records';
+import { containsFolded } from '../../workspace/textMatch';
 import { Modal } from '../common/Modal';
 import { firstName, relative } from '../common/timeTexts';
 import { shortExt, type FileKind } from '../render/attachments';
@@ -23,8 +24,7 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
   const chips = kindCounts(files);
   const shown = files.filter(
     (file) =>
-      (filter === 'all' || file.kind === filter) &&
-      file.attachment.name.toLowerCase().includes(query.toLowerCase()),
+      (filter === 'all' || file.kind === filter) && containsFolded(file.attachment.name, query),
   );
   const subtitle = `${title} · ${files.length} ${files.length === 1 ? 'arquivo' : 'arquivos'}`;
 

@@ -10,7 +10,12 @@ describe('ConversationStart', () => {
   it.each<[string, Partial<Channel>, string]>([
     ['a channel with a topic shows it', { type: 'channel', topic: 'Lançamentos' }, 'Lançamentos'],
     ['a channel with a blank topic greets', { type: 'channel', topic: '' }, GREETING],
-    ['a group without a topic greets', { type: 'group' }, GREETING],
+    [
+      'a group without a topic greets as a group',
+      { type: 'group' },
+      'Este é o começo do grupo. Diga olá! 👋',
+    ],
+    ['a group with a topic shows it', { type: 'group', topic: 'Baile' }, 'Baile'],
   ])('%s', (_, changes, text) => {
     render(<ConversationStart channel={channelRecord('c1', { name: 'geral', ...changes })} />);
     expect(screen.getByRole('heading', { name: 'geral' })).toBeVisible();

@@ -7,7 +7,10 @@ export function ConversationStart({ channel, other }: { channel: Channel; other?
   const text =
     channel.type === 'dm' && other
       ? `Este é o começo da sua conversa com ${firstName(other.name)}.`
-      : channel.topic || 'Este é o começo do canal. Diga olá! 👋';
+      : channel.topic ||
+        (channel.type === 'group'
+          ? 'Este é o começo do grupo. Diga olá! 👋'
+          : 'Este é o começo do canal. Diga olá! 👋');
   return (
     <div className="msg-start">
       {other ? (

@@ -225,6 +225,37 @@ describe('around the list', () => {
     expect(screen.queryByText(/digitando/)).toBeNull();
   });
 
+  it("clears a person's typing as soon as their message arrives", async () => {
+    serve([]);
+    await renderThread(GROUP);
+    act(() => {
+      facadeHandlers.onTyping({ channelId: 'g1', userId: '7' });
+      facadeHandlers.onTyping({ channelId: 'g1', userId: '8' });
+    });
+    act(() => facadeHandlers.onMessage({ ...message('m9', '7', 'pronto', NOW), channelId: 'g1' }));
+    expect(screen.getByText('Camila está digitando…')).toBeInTheDocument();
+    // A message elsewhere ends nobody's typing here.
+    act(() => facadeHandlers.onMessage({ ...message('m10', '8', 'oi', NOW), channelId: 'x' }));
+    expect(screen.getByText('Camila está digitando…')).toBeInTheDocument();
+  });
+
+  it('after a reconnection reads the conversation again, shows what was missed and marks it read', async () => {
+    serve(HISTORY);
+    await renderThread();
+    const missed = message('m6', '7', 'enviada durante a queda', NOW);
+    serve([...HISTORY, missed]);
+    act(() => {
+      facadeHandlers.onChannelsChanged();
+      facadeHandlers.onReconnected();
+    });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(articles().map((a) => a.dataset.mid)).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6']);
+    const after = sentRequests(fetchMock).map((r) => `${r.method} ${r.target}`);
+    const marked = after.indexOf('POST /api/korvel/channels/d1/read');
+    expect(marked).toBeGreaterThanOrEqual(0);
+    expect(after.slice(marked)).toContain('GET /api/korvel/channels');
+  });
+
   it('searches the loaded messages and counts the matches', async () => {
     serve(HISTORY);
     const { user } = await renderThread();
@@ -232,6 +263,11 @@ describe('around the list', () => {
     await user.type(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }), 'ONTEM');
     expect(screen.getByText('2 resultados')).toBeInTheDocument();
     expect(articles().map((a) => a.dataset.mid)).toEqual(['m1', 'm2']);
+    await user.clear(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }));
+    await user.type(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }), 'manha');
+    expect(articles().map((a) => a.dataset.mid)).toEqual(['m1']);
+    await user.clear(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }));
+    await user.type(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }), 'ONTEM');
     await user.type(screen.getByRole('textbox', { name: 'Buscar nesta conversa' }), 'xyz');
     expect(screen.getByText('Nenhuma mensagem encontrada para “ONTEMxyz”.')).toBeInTheDocument();
   });

@@ -60,6 +60,7 @@ function edgeText(loadingOlder: boolean, hasMore: boolean): string {
 export function Thread({ channel }: { channel: Channel }) {
   const { me, users, userById, refreshChannels, reads, loadReads, config, openUserInfo } =
     useStore();
+  const { messageToShow, messageShown } = useStore();
   const [conversations] = useState(() => createConversationStore(me.id));
   useEffect(() => conversations.start(), [conversations]);
   const state = useSyncExternalStore(conversations.subscribe, conversations.getState);
@@ -127,6 +128,28 @@ export function Thread({ channel }: { channel: Channel }) {
     [channel.id, me.id, refreshChannels],
   );
 
+  // Nothing sent while the connection was down was pushed: read the conversation again.
+  useEffect(
+    () =>
+      client.onReconnected(() => {
+        const shown = conversations.conversation(channel.id);
+        if (shown.loading) return;
+        if (shown.failed) {
+          setAttempt((n) => n + 1);
+          return;
+        }
+        void loadReads(channel.id);
+        if ((list.current?.distanceFromBottom() ?? 0) < FOLLOW_ARRIVALS_PX)
+          wantBottom.current = true;
+        conversations
+          .reload(channel.id)
+          .then(() => client.markRead(channel.id))
+          .then(refreshChannels)
+          .catch(() => undefined);
+      }),
+    [channel.id, conversations, loadReads, refreshChannels],
+  );
+
   useLayoutEffect(() => {
     if (!wantBottom.current) return;
     wantBottom.current = false;
@@ -170,6 +193,27 @@ export function Thread({ channel }: { channel: Channel }) {
   const jump = (messageId: string) => {
     if (list.current?.jumpTo(messageId)) setHighlight(messageId);
   };
+
+  // A message chosen elsewhere (a search hit): page back until it is loaded, then go to it.
+  const wanted = messageToShow?.channelId === channel.id ? messageToShow.messageId : null;
+  useEffect(() => {
+    if (!wanted || current.loading || current.loadingOlder) return;
+    if (current.messages.some((m) => m.id === wanted)) {
+      // After the list has laid out the page that holds it.
+      const frame = requestAnimationFrame(() => {
+        if (list.current?.jumpTo(wanted)) setHighlight(wanted);
+        messageShown();
+      });
+      return () => {
+        cancelAnimationFrame(frame);
+      };
+    }
+    if (!current.hasMore) {
+      messageShown();
+      return;
+    }
+    conversations.loadOlder(channel.id).catch(messageShown);
+  }, [wanted, current, channel.id, conversations, messageShown]);
 
   const send = async (text: string, attachments?: UploadDescriptor[], mentionIds?: string[]) => {
     const message = await client.sendMessage(

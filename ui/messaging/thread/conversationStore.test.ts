@@ -102,6 +102,20 @@ describe('paging', () => {
     );
     expect(ids()).toHaveLength(100);
   });
+
+  it('reload after a drop brings what was missed; older history counts as more to load only when cut', async () => {
+    serviceWith(30);
+    await store.open('c1');
+    expect(store.conversation('c1').hasMore).toBe(false);
+    serviceWith(40);
+    await store.reload('c1');
+    expect(ids()).toEqual(messages(1, 40).map((m) => m.id));
+    expect(store.conversation('c1').hasMore).toBe(false);
+    serviceWith(40 + PAGE);
+    await store.reload('c1');
+    expect(ids().at(0)).toBe('m41');
+    expect(store.conversation('c1').hasMore).toBe(true);
+  });
 });
 
 describe('live events', () => {
@@ -118,6 +132,17 @@ describe('live events', () => {
     });
     expect(ids()).toEqual(['m1', 'm2', 'm3']);
     expect(store.getState().arrival).toEqual(incoming);
+  });
+
+  it('a new reply counts once on the loaded message it answers', () => {
+    const reply = { ...messages(3, 1)[0], replyToId: 'm1' };
+    act(() => {
+      facadeHandlers.onMessage(reply);
+      facadeHandlers.onMessage(reply);
+      facadeHandlers.onMessage({ ...messages(4, 1)[0], replyToId: 'm1' });
+    });
+    const [first, second] = store.conversation('c1').messages;
+    expect([first.replyCount, second.replyCount]).toEqual([2, undefined]);
   });
 
   it('does not announce the user own message nor touch conversations not loaded', () => {

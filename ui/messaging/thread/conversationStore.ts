@@ -100,9 +100,16 @@ export function createConversationStore(meId: string) {
 
   /** Replaces the loaded messages with as many fresh ones as are shown. */
   async function reload(id: string): Promise<void> {
-    const limit = Math.max(PAGE, conversation(id).messages.length);
+    const loaded = conversation(id).messages;
+    const limit = Math.max(PAGE, loaded.length);
     const messages = await client.listMessages(id, { limit });
-    patch(id, { messages });
+    // Newer messages may have pushed the oldest loaded one out of the page: it is older again.
+    const oldest = loaded.at(0);
+    const cutOff = oldest !== undefined && !messages.some((m) => m.id === oldest.id);
+    patch(id, {
+      messages,
+      hasMore: conversation(id).hasMore || (cutOff && messages.length >= limit),
+    });
   }
 
   function add(id: string, message: Message): void {

@@ -7,9 +7,16 @@ export function prependPage(loaded: readonly Message[], page: readonly Message[]
   return [...page.filter((message) => !known.has(message.id)), ...loaded];
 }
 
-/** A message appended unless a message with its id is already loaded. */
+/**
+ * A message appended unless a message with its id is already loaded; a new reply counts on the
+ * loaded message it answers.
+ */
 export function appendMessage(loaded: readonly Message[], message: Message): Message[] {
-  return loaded.some((known) => known.id === message.id) ? [...loaded] : [...loaded, message];
+  if (loaded.some((known) => known.id === message.id)) return [...loaded];
+  const counted = loaded.map((known) =>
+    known.id === message.replyToId ? { ...known, replyCount: (known.replyCount ?? 0) + 1 } : known,
+  );
+  return [...counted, message];
 }
 
 /** One reaction per user: the user leaves every reaction, then joins `emoji` when adding. */

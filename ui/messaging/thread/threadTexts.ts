@@ -1,6 +1,7 @@
 import type { Channel, Message, User } from '../../service/records';
 import { EMOJI_TOKEN_RE } from '../emoji/catalog';
 import { firstName } from '../common/timeTexts';
+import { containsFolded } from '../../workspace/textMatch';
 
 /** A message turned into a task title: no tokens or marks, at most 72 characters. */
 export function tokenToTaskTitle(text: string): string {
@@ -44,11 +45,9 @@ export function authorLabel(
 
 /** The loaded messages that match a search, when one is typed. */
 export function searchMessages(messages: readonly Message[], query: string): Message[] {
-  const needle = query.trim().toLowerCase();
+  const needle = query.trim();
   if (!needle) return [...messages];
-  return messages.filter(
-    (message) => !message.system && message.text.toLowerCase().includes(needle),
-  );
+  return messages.filter((message) => !message.system && containsFolded(message.text, needle));
 }
 
 export function isPersonalNotes(channel: Channel, meId: string): boolean {

@@ -39,8 +39,16 @@ export function useTyping(
         }, TYPING_SHOWN_MS),
       );
     });
+    // Someone's message ends their typing.
+    const stopMessages = client.onMessage((messageChannelId, message) => {
+      if (messageChannelId !== channelId) return;
+      clearTimeout(timers.get(message.authorId));
+      timers.delete(message.authorId);
+      setTyping((current) => ({ ...current, names: without(current.names, message.authorId) }));
+    });
     return () => {
       stop();
+      stopMessages();
       for (const timer of timers.values()) clearTimeout(timer);
     };
   }, [channelId, meId, nameOf]);

@@ -31,6 +31,7 @@ export const listeners = {
   typing: listenerSet<[TypingEvent]>(),
   presence: listenerSet<[PresenceEvent]>(),
   structure: listenerSet<[]>(),
+  reconnected: listenerSet<[]>(),
   reads: listenerSet<[ReadEvent]>(),
   reactions: listenerSet<[ReactionEvent]>(),
   mutations: listenerSet<[MessageMutation]>(),
@@ -48,4 +49,5 @@ export const liveRegistrations = {
   onActivityChanged: listeners.activity.add,
   onTasksChanged: listeners.tasks.add,
   onChannelsChanged: listeners.structure.add,
+  onReconnected: listeners.reconnected.add,
 };

@@ -1,14 +1,12 @@
 import type { User } from '../../service/records';
+import { containsFolded } from '../textMatch';
 
 /** The assistant's account: it writes messages but is nobody to look up. */
 export const BOT_ID = 'u-bot';
 
 export function matchesSearch(user: User, query: string): boolean {
-  const wanted = query.trim().toLocaleLowerCase('pt-BR');
-  if (!wanted) return true;
-  return [user.name, user.role, user.department].some((text) =>
-    (text ?? '').toLocaleLowerCase('pt-BR').includes(wanted),
-  );
+  const wanted = query.trim();
+  return [user.name, user.role, user.department].some((text) => containsFolded(text, wanted));
 }
 
 export function searchPeople(users: readonly User[], query: string): User[] {

@@ -34,6 +34,9 @@ export function CommandPalette({ onClose }: Props) {
           {
             setModule: store.setModule,
             openChannel: (id) => void store.openChannel(id).catch(() => undefined),
+            openMessage: (channelId, messageId) =>
+              void store.openMessage(channelId, messageId).catch(() => undefined),
+            showPerson: store.openUserInfo,
             addAndStartDm: (person) => {
               store.mergeUsers([person]);
               void store.startDm(person.id).catch(() => undefined);

@@ -1,5 +1,7 @@
 import type { GlobalSearchResult } from '../../service/facade/messages';
 import type { AgendaEvent, Channel, MessageHit, User } from '../../service/records';
+import { plainText } from '../../messaging/render/textSegments';
+import { containsFolded } from '../textMatch';
 
 export interface PaletteItem {
   id: string;
@@ -8,6 +10,8 @@ export interface PaletteItem {
   subtitle?: string;
   /** Matched by the filter but not shown. */
   extra?: string;
+  /** Found by the service's own search (which reads more than the title): never filtered out. */
+  found?: boolean;
   avatar?: User;
   run: () => void;
 }
@@ -15,6 +19,8 @@ export interface PaletteItem {
 export interface PaletteActions {
   setModule: (module: string) => void;
   openChannel: (channelId: string) => void;
+  openMessage: (channelId: string, messageId: string) => void;
+  showPerson: (userId: string) => void;
   addAndStartDm: (person: User) => void;
 }
 
@@ -47,8 +53,8 @@ const joined = (...parts: (string | undefined)[]) => parts.filter(Boolean).join(
 
 const moduleFor = (type: string | undefined) => (type === 'channel' ? 'teams' : 'chat');
 
-function agendaWhen(start: number): string {
-  return new Date(start).toLocaleString('pt-BR', {
+function dayAndTime(instant: number): string {
+  return new Date(instant).toLocaleString('pt-BR', {
     day: '2-digit',
     month: 'short',
     hour: '2-digit',
@@ -78,7 +84,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       id: `conv-${channel.id}`,
       group: 'Conversas',
       title: channel.name,
-      subtitle: channel.lastMessagePreview,
+      subtitle: plainText(channel.lastMessagePreview),
       avatar: channel.type === 'dm' && other ? sources.userById(other) : undefined,
       run: open(channel.id, channel.type),
     });
@@ -107,6 +113,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
         ? open(dm.id, 'dm')
         : () => {
             actions.setModule('people');
+            actions.showPerson(person.id);
           },
     });
   }
@@ -128,7 +135,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       id: `agenda-${event.id}`,
       group: 'Agenda',
       title: event.title,
-      subtitle: joined(agendaWhen(event.start), event.location),
+      subtitle: joined(dayAndTime(event.start), event.location),
       run: () => {
         actions.setModule('meetings');
       },
@@ -138,12 +145,17 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
     items.push({
       id: `hit-${hit.messageId}`,
       group: 'Mensagens',
-      title: hit.text,
+      title: plainText(hit.text),
       subtitle: joined(
         hit.authorName,
         hit.channelType === 'channel' ? `#${hit.channelName}` : hit.channelName,
+        dayAndTime(hit.ts),
       ),
-      run: open(hit.channelId, hit.channelType),
+      found: true,
+      run: () => {
+        actions.openMessage(hit.channelId, hit.messageId);
+        actions.setModule(moduleFor(hit.channelType));
+      },
     });
   }
   for (const file of sources.found.files) {
@@ -153,6 +165,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       group: 'Arquivos',
       title: file.name,
       subtitle: conversation?.name,
+      found: true,
       run: open(file.channelId, conversation?.type),
     });
   }
@@ -165,6 +178,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
         task.status,
         task.dueAt ? new Date(task.dueAt).toLocaleDateString('pt-BR') : undefined,
       ),
+      found: true,
       run: () => {
         actions.setModule('tasks');
       },
@@ -173,14 +187,20 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
   return items;
 }
 
+/**
+ * With a query, the items whose texts hold it (case and accents aside), at most 40, but every
+ * item the service found: those come after the local groups and are never cut.
+ */
 export function filterItems(items: readonly PaletteItem[], query: string): PaletteItem[] {
-  const wanted = query.trim().toLowerCase();
+  const wanted = query.trim();
   if (!wanted) return items.slice(0, EMPTY_QUERY_ITEMS);
-  return items
-    .filter((item) =>
-      [item.title, item.subtitle ?? '', item.extra ?? ''].join(' ').toLowerCase().includes(wanted),
-    )
-    .slice(0, MAX_ITEMS);
+  const found = items.filter((item) => item.found);
+  const local = items.filter(
+    (item) =>
+      !item.found &&
+      containsFolded([item.title, item.subtitle ?? '', item.extra ?? ''].join(' '), wanted),
+  );
+  return [...local.slice(0, Math.max(0, MAX_ITEMS - found.length)), ...found];
 }
 
 /** Items under their group names, groups in order of first appearance. */

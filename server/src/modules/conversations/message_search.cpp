@@ -30,7 +30,8 @@ std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view 
                                         std::int64_t user_id, const std::string& expression,
                                         std::size_t limit) {
     const auto sql =
-        "SELECT m.id, m.text, COALESCE(u.first_name, ''), COALESCE(u.last_name, ''), m.conversation_id"
+        "SELECT m.id, m.text, COALESCE(u.first_name, ''), COALESCE(u.last_name, ''), m.conversation_id,"
+        " m.created_at"
         " FROM (" +
         std::string(matching) +
         ") h JOIN messages m ON m.id = h.id"
@@ -42,7 +43,8 @@ std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view 
         std::vector<MessageHitRecord> hits;
         while (statement.step()) {
             hits.push_back({statement.int64_at(0), statement.text_at(1),
-                            statement.text_at(2) + " " + statement.text_at(3), statement.int64_at(4)});
+                            statement.text_at(2) + " " + statement.text_at(3), statement.int64_at(4),
+                            statement.int64_at(5)});
         }
         return hits;
     });

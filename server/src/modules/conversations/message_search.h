@@ -15,6 +15,7 @@ struct MessageHitRecord {
     std::string text{};
     std::string author_name{};
     std::int64_t conversation_id = 0;
+    std::int64_t ts = 0;
 };
 
 // Full-text search over the messages of the conversations a person belongs to, ignoring case and accents;

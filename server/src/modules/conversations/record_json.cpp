@@ -190,6 +190,7 @@ Json scheduled_json(const ScheduledEntry& entry, const ConversationLabel& label)
 Json hit_json(const MessageHitRecord& hit, const ConversationLabel& label) {
     return {{"messageId", id_text(hit.message_id)},
             {"text", hit.text},
+            {"ts", hit.ts},
             {"authorName", hit.author_name},
             {"channelId", id_text(hit.conversation_id)},
             {"channelName", label.name},
