@@ -14,6 +14,8 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./vitest.setup.ts'],
     restoreMocks: true,
+    // A limit, not a pause: the suite shares two cores with builds and browsers, where a render can take seconds.
+    testTimeout: 30_000,
     unstubGlobals: true,
   },
 });
