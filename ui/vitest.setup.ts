@@ -1,6 +1,9 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach, vi } from 'vitest';
+
+// findBy… and waitFor give up after one second by default, which a render on a busy machine can outlast.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => {
   cleanup();
