@@ -46,7 +46,8 @@ struct ResetBody {
 
 asio::awaitable<http::Response> forgot(http::RequestContext& context, const ForgotBody& body,
                                        const SignInServices& services) {
-    const auto account = text::normalize_email(body.email);
+    // Links sent to one account are limited on a count of their own: asking for them must not lock signing in.
+    const auto account = "forgot:" + text::normalize_email(body.email);
     if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }

@@ -10,7 +10,7 @@ namespace {
 struct People {
     explicit People(ModuleContext& context)
         : externals(context.database),
-          services{*context.accounts, externals, context.blobs, context.settings.public_url, context.port} {}
+          services{*context.accounts, *context.notices, externals, context.blobs, context.settings.public_url, context.port} {}
 
     ExternalContacts externals;
     PeopleServices services;
