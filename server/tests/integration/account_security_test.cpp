@@ -34,7 +34,8 @@ json sessions_of(const DemoService& service, const std::string& token) {
 
 // The app's code `steps` steps of 30 seconds from now; the service accepts one step either side.
 std::string totp_now(const std::string& secret, int steps = 0) {
-    return accounts::totp_code(*accounts::base32_decode(secret), accounts::totp_step(now_ms() / 1000) + steps);
+    return accounts::totp_code(*accounts::base32_decode(secret),
+                               accounts::totp_step(now_ms() / 1000) + steps);
 }
 
 TEST(Sessions, TheOwnerSeesEachSessionAndEndsOneOrAllOthers) {
@@ -64,11 +65,13 @@ TEST(Sessions, TheOwnerSeesEachSessionAndEndsOneOrAllOthers) {
     EXPECT_EQ(service.get("/api/korvel/me", camila).status, 200);
 
     const auto phone_id = by_device.at("Mozilla/5.0 (Android 14) Chrome/125").at("id").get<std::string>();
-    EXPECT_EQ(service.post("/api/membership/auth/sessions/" + phone_id + "/end", json::object(), laptop).status,
-              200);
+    EXPECT_EQ(
+        service.post("/api/membership/auth/sessions/" + phone_id + "/end", json::object(), laptop).status,
+        200);
     EXPECT_EQ(service.get("/api/korvel/me", phone).status, 401);
-    EXPECT_EQ(service.post("/api/membership/auth/sessions/" + phone_id + "/end", json::object(), laptop).status,
-              404)
+    EXPECT_EQ(
+        service.post("/api/membership/auth/sessions/" + phone_id + "/end", json::object(), laptop).status,
+        404)
         << "ended once";
 
     auto others = service.post("/api/membership/auth/sessions/end-others", json::object(), laptop);
@@ -89,13 +92,15 @@ TEST(SignInLimits, OthersGuessingDoNotLockTheOwnerOut) {
     DemoService service;
     const auto& url = service.url();
     auto attempt = [&url](const std::string& from, const std::string& password) {
-        return post_from(from, url, "/api/membership/auth/login", {{"username", kBruno}, {"password", password}});
+        return post_from(from, url, "/api/membership/auth/login",
+                         {{"username", kBruno}, {"password", password}});
     };
     ASSERT_EQ(attempt("127.0.0.1", service.password()).status, 200) << "the owner's usual address";
 
     int refused = 0;
     for (int guess = 0; guess < 14; ++guess) {
-        if (attempt("127.0.0." + std::to_string(20 + guess % 3), "chute-" + std::to_string(guess)).status == 429)
+        if (attempt("127.0.0." + std::to_string(20 + guess % 3), "chute-" + std::to_string(guess)).status ==
+            429)
             ++refused;
     }
     EXPECT_GE(refused, 3) << "guessing is still slowed";
@@ -105,8 +110,9 @@ TEST(SignInLimits, OthersGuessingDoNotLockTheOwnerOut) {
     // Asking for codes guesses nothing: a crowd of requests leaves the password working.
     DemoService fresh({"--code-resend-interval", "0"});
     for (int request = 0; request < 12; ++request) {
-        auto sent = post_from("127.0.0." + std::to_string(40 + request % 3), fresh.url(),
-                              "/api/membership/auth/request-code", {{"identifier", kBruno}, {"channel", "email"}});
+        auto sent =
+            post_from("127.0.0." + std::to_string(40 + request % 3), fresh.url(),
+                      "/api/membership/auth/request-code", {{"identifier", kBruno}, {"channel", "email"}});
         EXPECT_EQ(sent.status, 200) << request;
     }
     EXPECT_EQ(post_from("127.0.0.50", fresh.url(), "/api/membership/auth/login",
@@ -119,7 +125,8 @@ TEST(SignInLimits, ALockedAccountLetsTheRightPasswordAndSecondFactorThroughAndTe
     DemoService service;
     const auto& url = service.url();
     auto login = [&url](const std::string& from, const std::string& password) {
-        return post_from(from, url, "/api/membership/auth/login", {{"username", kBruno}, {"password", password}});
+        return post_from(from, url, "/api/membership/auth/login",
+                         {{"username", kBruno}, {"password", password}});
     };
     auto second_step = [&url](const std::string& from, const HttpResult& first, const std::string& code) {
         return post_from(from, url, "/api/membership/auth/2fa/login",
@@ -127,8 +134,9 @@ TEST(SignInLimits, ALockedAccountLetsTheRightPasswordAndSecondFactorThroughAndTe
     };
     const auto token = service.sign_in(kBruno);
     service.ok(kBruno, "POST", "/api/membership/auth/confirm", {{"password", service.password()}});
-    const auto secret =
-        service.ok(kBruno, "POST", "/api/membership/auth/2fa/setup", json::object()).at("secret").get<std::string>();
+    const auto secret = service.ok(kBruno, "POST", "/api/membership/auth/2fa/setup", json::object())
+                            .at("secret")
+                            .get<std::string>();
     service.ok(kBruno, "POST", "/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}});
 
     for (int guess = 0; guess < 12; ++guess) login("127.0.0.60", "chute-" + std::to_string(guess));
@@ -166,15 +174,17 @@ TEST(SignInFactorChanges, NeedThePasswordGivenAgainAndTellTheOwner) {
     }
     EXPECT_EQ(service.get("/api/korvel/me", stolen).json().at("phone"), kBrunoPhone);
     EXPECT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", "123456"}}, stolen).status, 403);
-    auto renamed = service.post("/api/korvel/me",
-                                {{"firstName", "Bruno"}, {"lastName", "Costa Lima"}, {"phone", kBrunoPhone}}, stolen);
+    auto renamed =
+        service.post("/api/korvel/me",
+                     {{"firstName", "Bruno"}, {"lastName", "Costa Lima"}, {"phone", kBrunoPhone}}, stolen);
     EXPECT_EQ(renamed.status, 200) << "a name change with the same phone needs nothing more";
 
     for (const auto& wrong : {json{{"password", "não é a senha"}}, json{{"code", "123456789"}}}) {
         EXPECT_EQ(service.post("/api/membership/auth/confirm", wrong, stolen).status, 403) << wrong.dump();
     }
     EXPECT_EQ(service.post("/api/membership/auth/confirm", json::object(), stolen).status, 400);
-    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, stolen).status, 200);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, stolen).status,
+              200);
     const auto other = service.sign_in(kBruno);
     EXPECT_EQ(service.post("/api/membership/auth/2fa/setup", json::object(), other).status, 403)
         << "a confirmation holds for its own session only";
@@ -187,19 +197,70 @@ TEST(SignInFactorChanges, NeedThePasswordGivenAgainAndTellTheOwner) {
     EXPECT_EQ(moved.json().at("phone"), new_phone);
     const auto notice = service.next_message_to(kBruno, mails_before);
     const auto text = notice.at("text").get<std::string>();
-    EXPECT_NE(text.find("o telefone que recebe os códigos de acesso foi alterado"), std::string::npos) << text;
+    EXPECT_NE(text.find("o telefone que recebe os códigos de acesso foi alterado"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("(UTC)"), std::string::npos) << "says when";
     const auto sms = service.next_message_to(kBrunoPhone, 0);
     EXPECT_EQ(sms.at("channel"), "sms") << "the old phone is told too";
     EXPECT_TRUE(service.messages_to(new_phone).empty());
 
-    const auto secret =
-        service.post("/api/membership/auth/2fa/setup", json::object(), stolen).json().at("secret").get<std::string>();
-    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}}, stolen).status, 200);
+    const auto secret = service.post("/api/membership/auth/2fa/setup", json::object(), stolen)
+                            .json()
+                            .at("secret")
+                            .get<std::string>();
+    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}}, stolen).status,
+              200);
     const auto enabled = service.next_message_to(kBruno, mails_before + 1);
     EXPECT_NE(enabled.at("text").get<std::string>().find("a verificação em duas etapas foi ativada"),
               std::string::npos);
     EXPECT_EQ(service.next_message_to(new_phone, 0).at("channel"), "sms");
+}
+
+// Whatever a thief set up is listed in the reset e-mail and goes with the new password.
+TEST(PasswordRecovery, TheResetMailListsTheFactorsAndTheResetRemovesWhatTheOwnerChooses) {
+    DemoService service;
+    const auto thief = service.sign_in(kBruno);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, thief).status,
+              200);
+    const std::string thief_phone = "+55 21 97777-4321";
+    ASSERT_EQ(service
+                  .post("/api/korvel/me",
+                        {{"firstName", "Bruno"}, {"lastName", "Costa"}, {"phone", thief_phone}}, thief)
+                  .status,
+              200);
+    const auto secret = service.post("/api/membership/auth/2fa/setup", json::object(), thief)
+                            .json()
+                            .at("secret")
+                            .get<std::string>();
+    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}}, thief).status,
+              200);
+    const auto mails = service.messages_to(kBruno).size();
+
+    ASSERT_EQ(service.post("/api/membership/auth/forgot-password", {{"email", kBruno}}).status, 200);
+    const auto mail = service.next_message_to(kBruno, mails);
+    const auto text = mail.at("text").get<std::string>();
+    EXPECT_NE(text.find("verificação em duas etapas: ativa"), std::string::npos) << text;
+    EXPECT_NE(text.find("4321"), std::string::npos) << "the phone, masked";
+    EXPECT_EQ(text.find(thief_phone), std::string::npos);
+
+    const std::string fresh = "uma senha nova e longa";
+    auto done = service.post("/api/membership/auth/reset-password", {{"token", reset_token_in(mail)},
+                                                                     {"password", fresh},
+                                                                     {"confirmation", fresh},
+                                                                     {"remove_second_factor", true},
+                                                                     {"remove_phone", true}});
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_EQ(service.get("/api/korvel/me", thief).status, 401);
+    auto back = service.post("/api/membership/auth/login", {{"username", kBruno}, {"password", fresh}});
+    ASSERT_EQ(back.status, 200);
+    EXPECT_FALSE(back.json().contains("requires_2fa")) << "the thief's authenticator is gone";
+    EXPECT_FALSE(service.get("/api/korvel/me", token_of(back)).json().contains("phone")) << "and their phone";
+    EXPECT_EQ(
+        service
+            .post("/api/membership/auth/reset-password",
+                  {{"token", "x"}, {"password", fresh}, {"confirmation", fresh}, {"remove_phone", "sim"}})
+            .status,
+        400);
 }
 
 }  // namespace

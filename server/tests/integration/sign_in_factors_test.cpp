@@ -246,7 +246,8 @@ TEST(CodeSignIn, MalformedRequestsAre400WithAText) {
 TEST(SecondFactor, SetupConfirmSignInAndDisable) {
     DemoService service;
     auto token = service.sign_in(kBruno);
-    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status, 200);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status,
+              200);
     EXPECT_EQ(
         service.get("/api/membership/auth/me", token).json().at("data").at("user").at("two_factor_enabled"),
         false);
@@ -323,7 +324,8 @@ TEST(SecondFactor, SetupConfirmSignInAndDisable) {
 TEST(SecondFactor, WrongCodesVoidTheTemporaryToken) {
     DemoService service;
     auto token = service.sign_in(kCamila);
-    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status, 200);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status,
+              200);
     const auto secret = service.post("/api/membership/auth/2fa/setup", json::object(), token)
                             .json()
                             .at("secret")

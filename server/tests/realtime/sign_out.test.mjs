@@ -12,13 +12,17 @@ before(async () => {
 });
 after(() => server.stop());
 
-async function connected(token) {
-  const socket = io(server.url, {
+function socketOf(token) {
+  return io(server.url, {
     forceNew: true,
     reconnection: false,
     transports: ['websocket'],
     auth: { token },
   });
+}
+
+async function connected(token) {
+  const socket = socketOf(token);
   await once(socket, 'connect');
   return socket;
 }
@@ -48,17 +52,13 @@ describe('ending sessions', () => {
       const closed = sockets.map((socket) => once(socket, 'disconnect'));
       const answer = await post('/api/membership/auth/logout', leaving);
       assert.equal(answer.status, 200);
-      for (const [reason] of await Promise.all(closed)) assert.equal(reason, 'io server disconnect');
+      for (const [reason] of await Promise.all(closed))
+        assert.equal(reason, 'io server disconnect');
       assert.equal(await meStatus(leaving), 401);
 
       assert.equal(other.connected, true);
       assert.equal(await meStatus(staying), 200);
-      const again = io(server.url, {
-        forceNew: true,
-        reconnection: false,
-        transports: ['websocket'],
-        auth: { token: leaving },
-      });
+      const again = socketOf(leaving);
       const [error] = await once(again, 'connect_error');
       assert.equal(error.message, 'Sessão expirada. Entre novamente.');
       again.close();

@@ -152,7 +152,7 @@ async function setup2fa(): Promise<{ secret: string; qrCode: string }> {
 function openSessionOf(value: unknown): OpenSession {
   const session = asRecord(value);
   return {
-    id: String(session.id ?? ''),
+    id: typeof session.id === 'string' ? session.id : '',
     device: typeof session.device === 'string' ? session.device : '',
     lastUsedAt: Number(session.last_seen_at ?? 0),
     current: session.current === true,

@@ -94,10 +94,12 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
     setError('');
     setSaving(true);
     const confirmed = needsPassword ? client.confirmPassword(password) : Promise.resolve();
-    confirmed.then(() => updateMe(profileChanges(form))).then(onClose, (failure: unknown) => {
-      setError(failureMessage(failure, 'Não foi possível salvar.'));
-      setSaving(false);
-    });
+    confirmed
+      .then(() => updateMe(profileChanges(form)))
+      .then(onClose, (failure: unknown) => {
+        setError(failureMessage(failure, 'Não foi possível salvar.'));
+        setSaving(false);
+      });
   };
 
   return (

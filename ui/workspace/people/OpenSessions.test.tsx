@@ -7,7 +7,8 @@ import { deviceLabel } from './sessionDevice';
 
 const HERE = {
   id: 'aaa',
-  device: 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0 Safari/537.36',
+  device:
+    'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0 Safari/537.36',
   last_seen_at: Date.UTC(2026, 11, 16, 20, 0),
   current: true,
 };

@@ -100,7 +100,10 @@ describe('turning the second factor on', () => {
 
   it('asks for no secret when the password is refused', async () => {
     const { user, fetchMock, onChanged } = open(false, {
-      'POST /api/membership/auth/confirm': { status: 403, body: { error: 'Senha ou código incorreto.' } },
+      'POST /api/membership/auth/confirm': {
+        status: 403,
+        body: { error: 'Senha ou código incorreto.' },
+      },
       'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
     });
     await startSetup(user);

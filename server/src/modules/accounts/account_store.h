@@ -95,7 +95,8 @@ class SessionStore {
     // False when there was no such session of that person.
     virtual bool delete_session(std::int64_t user_id, std::string_view token_hash) = 0;
     // Ends every session of the person but `kept_hash`; answers the hashes of the ended ones.
-    virtual std::vector<std::string> delete_other_sessions(std::int64_t user_id, std::string_view kept_hash) = 0;
+    virtual std::vector<std::string> delete_other_sessions(std::int64_t user_id,
+                                                           std::string_view kept_hash) = 0;
     virtual void confirm_session(std::string_view token_hash, std::int64_t now_ms) = 0;
 };
 

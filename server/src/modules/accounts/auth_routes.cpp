@@ -89,7 +89,8 @@ nlohmann::json session_answer(const IssuedSession& session, const UserProfile& u
 
 std::string_view device_of(const http::Request& request) { return request.header("User-Agent").value_or(""); }
 
-nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user, std::string_view device) {
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user,
+                              std::string_view device) {
     if (services.second_factor.enabled(user.id)) {
         return second_factor_request(services.second_factor.begin_sign_in(user.id));
     }

@@ -31,13 +31,16 @@ std::optional<http::Response> unconfirmed(const http::RequestContext& context) {
 
 void AccountNotices::changed(const UserProfile& before, std::string_view what) {
     const auto when = utc_text(now_ms());
-    outgoing_.enqueue({outbound::Channel::email, before.email, "Alteração de segurança na sua conta do Korvel",
+    outgoing_.enqueue({outbound::Channel::email, before.email,
+                       "Alteração de segurança na sua conta do Korvel",
                        "Olá, " + before.first_name + "!\n\nEm " + when + ", " + std::string(what) +
                            " na sua conta do Korvel.\n\nSe foi você, nada mais a fazer. Se não foi, redefina "
                            "sua senha em \"Esqueci a senha\" e avise o administrador: a redefinição encerra "
                            "todas as sessões e mostra o que está configurado na conta.\n"});
     if (!before.phone.empty()) {
-        outgoing_.enqueue({outbound::Channel::sms, before.phone, {},
+        outgoing_.enqueue({outbound::Channel::sms,
+                           before.phone,
+                           {},
                            "Korvel: em " + when + ", " + std::string(what) +
                                " na sua conta. Se não foi você, redefina sua senha."});
     }

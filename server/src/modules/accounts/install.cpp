@@ -45,9 +45,18 @@ struct Accounts {
           throttle(kSignInsPerAccount, kSignInsPerAddress),
           guard(context.channel(), sessions, context.pool, context.executor,
                 context.settings.max_sockets_per_person),
-          sign_in{store,       login, codes,    second_factor, recovery,
-                  sessions,    guard, throttle, hashing,       notices,
-                  context.settings.public_url, context.port} {}
+          sign_in{store,
+                  login,
+                  codes,
+                  second_factor,
+                  recovery,
+                  sessions,
+                  guard,
+                  throttle,
+                  hashing,
+                  notices,
+                  context.settings.public_url,
+                  context.port} {}
 
     SqlAccountStore store;
     SignInFactorStore factors;

@@ -42,7 +42,8 @@ struct SignInServices {
 
 // The answer of a completed first step: a session, or the request for the second factor. Blocks (storage).
 // `device`: the client's User-Agent.
-nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user, std::string_view device);
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user,
+                              std::string_view device);
 // The User-Agent a request came with, "" when none.
 std::string_view device_of(const http::Request& request);
 // The answer carrying a new session.

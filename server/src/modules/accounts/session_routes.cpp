@@ -82,7 +82,8 @@ asio::awaitable<http::Response> end_session(http::RequestContext& context, const
     // Only the person's own sessions are looked at, so another person's session id names nothing here.
     auto end = [&services, &user, &id]() -> std::optional<std::string> {
         for (const auto& session : services.sessions.list(user.id)) {
-            if (session.id == id && services.sessions.end(user.id, session.token_hash)) return session.token_hash;
+            if (session.id == id && services.sessions.end(user.id, session.token_hash))
+                return session.token_hash;
         }
         return std::nullopt;
     };
@@ -92,7 +93,8 @@ asio::awaitable<http::Response> end_session(http::RequestContext& context, const
     co_return http::json_response(200, {{"success", true}});
 }
 
-asio::awaitable<http::Response> end_other_sessions(http::RequestContext& context, const SignInServices& services) {
+asio::awaitable<http::Response> end_other_sessions(http::RequestContext& context,
+                                                   const SignInServices& services) {
     const auto& user = *context.user;
     auto end = [&services, &user] { return services.sessions.end_others(user.id, user.session); };
     const auto ended = co_await context.blocking(end);
@@ -112,8 +114,9 @@ void add_session_routes(http::Router& router, const SignInServices& services) {
                 [&services](http::RequestContext& context) { return sign_out(context, services); }});
     router.add({"GET", "/api/membership/auth/sessions", http::Access::signed_in(),
                 [&services](http::RequestContext& context) { return list_sessions(context, services); }});
-    router.add({"POST", "/api/membership/auth/sessions/end-others", http::Access::signed_in(),
-                [&services](http::RequestContext& context) { return end_other_sessions(context, services); }});
+    router.add(
+        {"POST", "/api/membership/auth/sessions/end-others", http::Access::signed_in(),
+         [&services](http::RequestContext& context) { return end_other_sessions(context, services); }});
     router.add({"POST", "/api/membership/auth/sessions/{id}/end", http::Access::signed_in(),
                 [&services](http::RequestContext& context) { return end_session(context, services); }});
 }

@@ -200,8 +200,8 @@ std::vector<SessionRecord> SqlAccountStore::live_sessions_of(std::int64_t user_i
 
 bool SqlAccountStore::delete_session(std::int64_t user_id, std::string_view token_hash) {
     return db_.write([&](Connection& connection) {
-        auto query =
-            connection.prepare("DELETE FROM sessions WHERE user_id = ? AND token_hash = ? RETURNING token_hash");
+        auto query = connection.prepare(
+            "DELETE FROM sessions WHERE user_id = ? AND token_hash = ? RETURNING token_hash");
         const bool found = query.bind(1, user_id).bind(2, token_hash).step();
         if (found) query.run();
         return found;

@@ -156,9 +156,10 @@ asio::awaitable<http::Response> update_me(http::RequestContext& context, const P
     auto save = [&services, &body, &before, id, new_phone]() -> std::optional<UserProfile> {
         if (!services.accounts.update_profile(id, body.change)) return std::nullopt;
         if (new_phone) {
-            services.notices.changed(*before, body.change.phone.empty()
-                                                  ? "o telefone que recebe os códigos de acesso foi removido"
-                                                  : "o telefone que recebe os códigos de acesso foi alterado");
+            services.notices.changed(*before,
+                                     body.change.phone.empty()
+                                         ? "o telefone que recebe os códigos de acesso foi removido"
+                                         : "o telefone que recebe os códigos de acesso foi alterado");
         }
         return services.accounts.find_user(id);
     };
