@@ -13,39 +13,40 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kBrunoPhone = "+55 11 99810-1005";
-const std::string kCamila = "camila.ferreira@demo.korvel.test";
+const std::string kOwnerPhone = "+55 11 99810-1005";
+const std::string kColleague = "camila.ferreira@demo.korvel.test";
 
-std::string token_of(const HttpResult& sign_in) {
+std::string session_token_of(const HttpResult& sign_in) {
     return sign_in.json().at("data").at("access_token").get<std::string>();
 }
 
-HttpResult sign_in_with(const DemoService& service, const std::string& user_agent) {
+HttpResult bruno_signed_in_from(const DemoService& service, const std::string& user_agent) {
     return http_request(service.url(), "POST", "/api/membership/auth/login",
                         json{{"username", kBruno}, {"password", service.password()}}.dump(),
                         {{"Content-Type", "application/json"}, {"User-Agent", user_agent}});
 }
 
-json sessions_of(const DemoService& service, const std::string& token) {
+json open_sessions_of(const DemoService& service, const std::string& token) {
     auto answer = service.get("/api/membership/auth/sessions", token);
     EXPECT_EQ(answer.status, 200) << answer.body;
     return answer.json().at("data");
 }
 
 // The app's code `steps` steps of 30 seconds from now; the service accepts one step either side.
-std::string totp_now(const std::string& secret, int steps = 0) {
+std::string authenticator_code(const std::string& secret, int steps = 0) {
     return accounts::totp_code(*accounts::base32_decode(secret),
                                accounts::totp_step(now_ms() / 1000) + steps);
 }
 
 TEST(Sessions, TheOwnerSeesEachSessionAndEndsOneOrAllOthers) {
     DemoService service;
-    const auto laptop = token_of(sign_in_with(service, "Mozilla/5.0 (X11; Linux x86_64) Korvel\x01\t"));
-    const auto phone = token_of(sign_in_with(service, "Mozilla/5.0 (Android 14) Chrome/125"));
-    const auto tablet = token_of(sign_in_with(service, ""));
-    const auto camila = service.sign_in(kCamila);
+    const auto laptop =
+        session_token_of(bruno_signed_in_from(service, "Mozilla/5.0 (X11; Linux x86_64) Korvel\x01\t"));
+    const auto phone = session_token_of(bruno_signed_in_from(service, "Mozilla/5.0 (Android 14) Chrome/125"));
+    const auto tablet = session_token_of(bruno_signed_in_from(service, ""));
+    const auto camila = service.sign_in(kColleague);
 
-    auto listed = sessions_of(service, laptop);
+    auto listed = open_sessions_of(service, laptop);
     ASSERT_EQ(listed.size(), 3u) << "Bruno's three, not Camila's";
     std::map<std::string, json> by_device;
     for (const auto& session : listed) by_device[session.at("device")] = session;
@@ -58,7 +59,7 @@ TEST(Sessions, TheOwnerSeesEachSessionAndEndsOneOrAllOthers) {
     }
 
     // Another person's session id names nothing for Bruno.
-    const auto camila_session = sessions_of(service, camila).at(0).at("id").get<std::string>();
+    const auto camila_session = open_sessions_of(service, camila).at(0).at("id").get<std::string>();
     EXPECT_EQ(service.post("/api/membership/auth/sessions/" + camila_session + "/end", json::object(), laptop)
                   .status,
               404);
@@ -79,7 +80,7 @@ TEST(Sessions, TheOwnerSeesEachSessionAndEndsOneOrAllOthers) {
     EXPECT_EQ(others.json().at("ended"), 1);
     EXPECT_EQ(service.get("/api/korvel/me", tablet).status, 401);
     EXPECT_EQ(service.get("/api/korvel/me", laptop).status, 200);
-    EXPECT_EQ(sessions_of(service, laptop).size(), 1u);
+    EXPECT_EQ(open_sessions_of(service, laptop).size(), 1u);
 
     ASSERT_EQ(service.post("/api/membership/auth/logout", json::object(), laptop).status, 200);
     EXPECT_EQ(service.get("/api/korvel/me", laptop).status, 401) << "signed out on the service";
@@ -137,7 +138,7 @@ TEST(SignInLimits, ALockedAccountLetsTheRightPasswordAndSecondFactorThroughAndTe
     const auto secret = service.ok(kBruno, "POST", "/api/membership/auth/2fa/setup", json::object())
                             .at("secret")
                             .get<std::string>();
-    service.ok(kBruno, "POST", "/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}});
+    service.ok(kBruno, "POST", "/api/membership/auth/2fa/verify", {{"token", authenticator_code(secret)}});
 
     for (int guess = 0; guess < 12; ++guess) login("127.0.0.60", "chute-" + std::to_string(guess));
     ASSERT_EQ(login("127.0.0.61", "outro-chute").status, 200) << "answered like a right password";
@@ -149,13 +150,13 @@ TEST(SignInLimits, ALockedAccountLetsTheRightPasswordAndSecondFactorThroughAndTe
     EXPECT_EQ(owner.json().at("requires_2fa"), true);
 
     // Even the right code opens nothing after a wrong password; after the right one it does.
-    const auto code = totp_now(secret, 1);  // the enabling code used up the current step
+    const auto code = authenticator_code(secret, 1);  // the enabling code used up the current step
     auto decoy = second_step("127.0.0.62", guessed, code);
     EXPECT_EQ(decoy.status, 401);
     EXPECT_EQ(decoy.json().at("error"), "Código inválido. Tente novamente.");
     auto through = second_step("127.0.0.63", owner, code);
     ASSERT_EQ(through.status, 200) << through.body;
-    EXPECT_EQ(service.get("/api/korvel/me", token_of(through)).status, 200);
+    EXPECT_EQ(service.get("/api/korvel/me", session_token_of(through)).status, 200);
 }
 
 // A stolen token alone must not become a lasting take-over: no second factor, no new phone.
@@ -172,11 +173,11 @@ TEST(SignInFactorChanges, NeedThePasswordGivenAgainAndTellTheOwner) {
         EXPECT_EQ(refused.status, 403) << path << " " << body.dump();
         EXPECT_EQ(refused.json().value("code", ""), "confirmation_required");
     }
-    EXPECT_EQ(service.get("/api/korvel/me", stolen).json().at("phone"), kBrunoPhone);
+    EXPECT_EQ(service.get("/api/korvel/me", stolen).json().at("phone"), kOwnerPhone);
     EXPECT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", "123456"}}, stolen).status, 403);
     auto renamed =
         service.post("/api/korvel/me",
-                     {{"firstName", "Bruno"}, {"lastName", "Costa Lima"}, {"phone", kBrunoPhone}}, stolen);
+                     {{"firstName", "Bruno"}, {"lastName", "Costa Lima"}, {"phone", kOwnerPhone}}, stolen);
     EXPECT_EQ(renamed.status, 200) << "a name change with the same phone needs nothing more";
 
     for (const auto& wrong : {json{{"password", "não é a senha"}}, json{{"code", "123456789"}}}) {
@@ -200,7 +201,7 @@ TEST(SignInFactorChanges, NeedThePasswordGivenAgainAndTellTheOwner) {
     EXPECT_NE(text.find("o telefone que recebe os códigos de acesso foi alterado"), std::string::npos)
         << text;
     EXPECT_NE(text.find("(UTC)"), std::string::npos) << "says when";
-    const auto sms = service.next_message_to(kBrunoPhone, 0);
+    const auto sms = service.next_message_to(kOwnerPhone, 0);
     EXPECT_EQ(sms.at("channel"), "sms") << "the old phone is told too";
     EXPECT_TRUE(service.messages_to(new_phone).empty());
 
@@ -208,7 +209,8 @@ TEST(SignInFactorChanges, NeedThePasswordGivenAgainAndTellTheOwner) {
                             .json()
                             .at("secret")
                             .get<std::string>();
-    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}}, stolen).status,
+    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", authenticator_code(secret)}}, stolen)
+                  .status,
               200);
     const auto enabled = service.next_message_to(kBruno, mails_before + 1);
     EXPECT_NE(enabled.at("text").get<std::string>().find("a verificação em duas etapas foi ativada"),
@@ -232,7 +234,8 @@ TEST(PasswordRecovery, TheResetMailListsTheFactorsAndTheResetRemovesWhatTheOwner
                             .json()
                             .at("secret")
                             .get<std::string>();
-    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", totp_now(secret)}}, thief).status,
+    ASSERT_EQ(service.post("/api/membership/auth/2fa/verify", {{"token", authenticator_code(secret)}}, thief)
+                  .status,
               200);
     const auto mails = service.messages_to(kBruno).size();
 
@@ -254,7 +257,8 @@ TEST(PasswordRecovery, TheResetMailListsTheFactorsAndTheResetRemovesWhatTheOwner
     auto back = service.post("/api/membership/auth/login", {{"username", kBruno}, {"password", fresh}});
     ASSERT_EQ(back.status, 200);
     EXPECT_FALSE(back.json().contains("requires_2fa")) << "the thief's authenticator is gone";
-    EXPECT_FALSE(service.get("/api/korvel/me", token_of(back)).json().contains("phone")) << "and their phone";
+    EXPECT_FALSE(service.get("/api/korvel/me", session_token_of(back)).json().contains("phone"))
+        << "and their phone";
     EXPECT_EQ(
         service
             .post("/api/membership/auth/reset-password",

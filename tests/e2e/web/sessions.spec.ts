@@ -30,7 +30,8 @@ test('the profile lists the open sessions and ends the others', async ({ browser
     const settings = await openSettings(here);
     await settings.getByRole('button', { name: 'Editar perfil' }).click();
     const sessions = here.getByRole('region', { name: 'Sessões abertas' });
-    await expect(sessions.getByRole('listitem')).toHaveCount(2);
+    // The list is asked for when the editor opens; a busy machine may take a while to answer.
+    await expect(sessions.getByRole('listitem')).toHaveCount(2, { timeout: 30_000 });
     await expect(sessions.getByText('Esta sessão')).toHaveCount(1);
     await expect(sessions.getByText(/^Último uso: /)).toHaveCount(1);
 
