@@ -2,12 +2,12 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import App from './App';
-import { BRUNO, fakeService } from './testing/fakeService';
+import { BRUNO, fakeService, sentRequests } from './testing/fakeService';
 
 const ME = 'GET /api/korvel/me';
 
 describe('App session stages', () => {
-  it('resumes a stored session into the shell, applies the settings and signs out without asking the service', async () => {
+  it('resumes a stored session into the shell, applies the settings and signs out, ending the session on the service', async () => {
     localStorage.setItem('korvel.token', 'tok');
     localStorage.setItem('korvel.config', '{"theme":"light","accent":"#30d158"}');
     const fetchMock = fakeService({ [ME]: { status: 200, body: BRUNO } });
@@ -23,7 +23,11 @@ describe('App session stages', () => {
     await userEvent.click(screen.getByRole('menuitem', { name: 'Sair da conta' }));
     expect(await screen.findByRole('button', { name: 'Entrar' })).toBeInTheDocument();
     expect(localStorage.getItem('korvel.token')).toBeNull();
-    expect(fetchMock.mock.calls.length).toBe(requestsBefore);
+    const signOut = sentRequests(fetchMock).slice(requestsBefore);
+    expect(signOut.map((request) => `${request.method} ${request.target}`)).toEqual([
+      'POST /api/membership/auth/logout',
+    ]);
+    expect(signOut[0].headers.Authorization).toBe('Bearer tok');
   });
 
   it.each([

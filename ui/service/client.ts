@@ -15,6 +15,7 @@ import { emitTyping, setRealtimeHandlers } from './realtime';
 export type {
   LoginCodeRequest,
   LoginResult,
+  OpenSession,
   ProfileChanges,
   SessionStarted,
 } from './facade/account';

@@ -386,3 +386,32 @@ describe('the user’s own profile', () => {
     expect(store.getState().users.find((user) => user.id === BRUNO.id)).toEqual(BRUNO);
   });
 });
+
+describe('signing out', () => {
+  it('ends the session on the service with its token before forgetting the token', async () => {
+    localStorage.setItem('korvel.token', 'sessao-1');
+    const { store, onSignOut } = await startStore({
+      'POST /api/membership/auth/logout': { status: 200, body: { success: true } },
+    });
+    await store.actions.logout();
+    const [ended] = sent('/api/membership/auth/logout');
+    expect(ended.headers.Authorization).toBe('Bearer sessao-1');
+    expect(localStorage.getItem('korvel.token')).toBeNull();
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a refusal', (): Promise<Response> => Promise.resolve(new Response(null, { status: 500 }))],
+    ['no answer at all', (): Promise<Response> => new Promise<Response>(() => undefined)],
+  ])('signs out locally after %s', async (_case, answer) => {
+    localStorage.setItem('korvel.token', 'sessao-2');
+    const { store, onSignOut } = await startStore();
+    const { SIGN_OUT_WAIT_MS } = await import('./store');
+    fetchMock.mockImplementation(answer);
+    const signingOut = store.actions.logout();
+    await vi.advanceTimersByTimeAsync(SIGN_OUT_WAIT_MS);
+    await signingOut;
+    expect(localStorage.getItem('korvel.token')).toBeNull();
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+  });
+});

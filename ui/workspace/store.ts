@@ -51,6 +51,22 @@ function withPresence<T extends User>(user: T, status: Presence, statusText?: st
     : { ...user, presence: status, statusText };
 }
 
+/** How long signing out waits for the service to end the session before going on without it. */
+export const SIGN_OUT_WAIT_MS = 3000;
+
+/** Ends the session on the service; signing out goes on locally whatever the answer, or without one. */
+async function endSessionOnService(): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const gaveUp = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, SIGN_OUT_WAIT_MS);
+  });
+  try {
+    await Promise.race([client.logout().catch(() => undefined), gaveUp]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 function unreadTotal(channels: Channel[]): number {
   return channels.reduce((sum, channel) => sum + channel.unread, 0);
 }
@@ -307,6 +323,7 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
     logout: async (): Promise<void> => {
       cancelAgendaReminders();
       setUnreadBadge(0);
+      await endSessionOnService();
       try {
         await clearToken();
       } catch {

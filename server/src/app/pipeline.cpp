@@ -155,10 +155,10 @@ asio::awaitable<std::optional<http::SessionUser>> RequestPipeline::authenticate(
     if (!authorization) co_return std::nullopt;
     auto token = accounts::bearer_token(*authorization);
     if (!token) co_return std::nullopt;
-    auto resolve = [this, token = *token] { return sessions_.resolve(token); };
-    auto user_id = co_await pool_.run(resolve);
-    if (!user_id) co_return std::nullopt;
-    co_return http::SessionUser{*user_id};
+    auto find = [this, token = *token] { return sessions_.find(token); };
+    auto session = co_await pool_.run(find);
+    if (!session) co_return std::nullopt;
+    co_return http::SessionUser{session->user_id, std::move(session->token_hash), session->confirmed_at_ms};
 }
 
 asio::awaitable<bool> RequestPipeline::holds(const http::SessionUser& user, const std::string& permission) {

@@ -37,4 +37,14 @@ std::optional<std::string> BodyReader::optional_text(std::string_view name) {
     return value->get<std::string>();
 }
 
+bool BodyReader::optional_flag(std::string_view name) {
+    const auto* value = member(name);
+    if (!value || value->is_null()) return false;
+    if (!value->is_boolean()) {
+        missing(name);
+        return false;
+    }
+    return value->get<bool>();
+}
+
 }  // namespace korvel::http

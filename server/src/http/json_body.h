@@ -21,6 +21,8 @@ class BodyReader {
     // A required text; `problem` replaces the default message when it is missing, empty or not text.
     std::string text(std::string_view name, std::string_view problem = {});
     std::optional<std::string> optional_text(std::string_view name);
+    // An optional true or false; false when missing.
+    bool optional_flag(std::string_view name);
     // Records a problem of the body type's own (a value out of range, say).
     void fail(std::string problem);
 

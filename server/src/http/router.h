@@ -47,6 +47,8 @@ enum class BodyKind { json, spooled };
 
 struct SessionUser {
     std::int64_t id;
+    std::string session;               // the hash of the request's session token
+    std::int64_t confirmed_at_ms = 0;  // when the password (or a code) was last given in that session
 };
 
 // What a handler gets: the request, its path parameters, its JSON body (null when it had none), on routes

@@ -21,6 +21,7 @@ class ActivityFeed;
 namespace accounts {
 class Storage;
 class SessionService;
+class AccountNotices;
 }  // namespace accounts
 namespace channel {
 class KorvelEvents;
@@ -45,6 +46,7 @@ struct ModuleContext {
     // Offered by the modules installed so far.
     accounts::Storage* accounts = nullptr;
     accounts::SessionService* sessions = nullptr;
+    accounts::AccountNotices* notices = nullptr;
     channel::KorvelEvents* events = nullptr;
     conversations::ConversationStore* conversations = nullptr;
     activity::ActivityFeed* activity = nullptr;

@@ -93,6 +93,8 @@ TEST(People, LookupFindsColleaguesAndOutsidersByExactAddress) {
 TEST(People, TheProfileEditorSavesNamesAndPhoneAndClearsAMissingPhone) {
     DemoService service;
     const auto token = service.sign_in(kBruno);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status,
+              200);
     auto saved = service.post(
         "/api/korvel/me", {{"firstName", " Bruno "}, {"lastName", "Costa Lima"}, {"phone", "(11) 4000-1234"}},
         token);

@@ -92,7 +92,8 @@ TEST(CodeSignIn, AChosenChannelGetsASingleUseCodeThatOpensASession) {
 
 TEST(CodeSignIn, AnAccountWithoutAPhoneIsOfferedOnlyItsEmail) {
     DemoService service({"--code-resend-interval", "0"});
-    // A profile saved without a phone has none.
+    // A profile saved without a phone has none (removing it needs the password given again).
+    service.ok(kCamila, "POST", "/api/membership/auth/confirm", {{"password", service.password()}});
     service.ok(kCamila, "POST", "/api/korvel/me", {{"firstName", "Camila"}, {"lastName", "Ferreira"}});
 
     auto sent = service.post("/api/membership/auth/request-code", code_request(kCamila));
@@ -180,6 +181,7 @@ TEST(CodeSignIn, AnUnknownAddressIsOfferedAPhoneAsOftenAsTheAccountsAre) {
     for (const auto& person : service.ok(kCamila, "GET", "/api/korvel/users")) {
         if (!person.contains("email")) continue;  // the assistant, who has no account
         const auto email = person.at("email").get<std::string>();
+        service.ok(email, "POST", "/api/membership/auth/confirm", {{"password", service.password()}});
         service.ok(email, "POST", "/api/korvel/me", {{"firstName", person.at("name")}});  // no phone
     }
     const auto known = service.post("/api/membership/auth/request-code", code_request(kCamila));
@@ -245,6 +247,8 @@ TEST(CodeSignIn, MalformedRequestsAre400WithAText) {
 TEST(SecondFactor, SetupConfirmSignInAndDisable) {
     DemoService service;
     auto token = service.sign_in(kBruno);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status,
+              200);
     EXPECT_EQ(
         service.get("/api/membership/auth/me", token).json().at("data").at("user").at("two_factor_enabled"),
         false);
@@ -321,6 +325,8 @@ TEST(SecondFactor, SetupConfirmSignInAndDisable) {
 TEST(SecondFactor, WrongCodesVoidTheTemporaryToken) {
     DemoService service;
     auto token = service.sign_in(kCamila);
+    ASSERT_EQ(service.post("/api/membership/auth/confirm", {{"password", service.password()}}, token).status,
+              200);
     const auto secret = service.post("/api/membership/auth/2fa/setup", json::object(), token)
                             .json()
                             .at("secret")

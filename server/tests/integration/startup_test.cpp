@@ -38,5 +38,21 @@ TEST(Startup, DatabaseFolderIsCreated) {
     EXPECT_TRUE(std::filesystem::exists(database));
 }
 
+TEST(Startup, TheDataFolderAndItsFilesAreTheServiceUsersAlone) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto folder = dir.path() / "dados";
+    ServerProcess server({"--listen", "127.0.0.1:0", "--database", (folder / "k.db").string(), "--seed",
+                          "demo", "--demo-password", random_password()});
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(folder).permissions() & others, fs::perms::none);
+    std::size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        EXPECT_EQ(entry.status().permissions() & others, fs::perms::none) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 2u) << "the database and what the service keeps beside it";
+}
+
 }  // namespace
 }  // namespace korvel::testing

@@ -40,11 +40,21 @@ struct HttpConnection::State {
     std::string host;
 };
 
-HttpConnection::HttpConnection(const std::string& base_url) : state_(std::make_unique<State>()) {
+HttpConnection::HttpConnection(const std::string& base_url, const std::string& from)
+    : state_(std::make_unique<State>()) {
     auto [host, port] = host_and_port(base_url);
     state_->host = host + ":" + port;
     asio::ip::tcp::resolver resolver(state_->io);
-    state_->stream.connect(resolver.resolve(host, port));
+    const auto endpoints = resolver.resolve(host, port);
+    if (from.empty()) {
+        state_->stream.connect(endpoints);
+        return;
+    }
+    auto& socket = state_->stream.socket();
+    const asio::ip::tcp::endpoint local(asio::ip::make_address(from), 0);
+    socket.open(local.protocol());
+    socket.bind(local);
+    socket.connect(*endpoints.begin());
 }
 
 HttpConnection::~HttpConnection() {
@@ -80,6 +90,12 @@ HttpResult http_request(const std::string& base_url, std::string_view method, st
                         std::string_view body, const Headers& headers) {
     HttpConnection connection(base_url);
     return connection.send(method, target, body, headers);
+}
+
+HttpResult post_from(const std::string& from, const std::string& base_url, std::string_view target,
+                     const nlohmann::json& body) {
+    HttpConnection connection(base_url, from);
+    return connection.send("POST", target, body.dump(), {{"Content-Type", "application/json"}});
 }
 
 }  // namespace korvel::testing

@@ -22,7 +22,8 @@ using Headers = std::map<std::string, std::string>;
 // One kept-alive connection to the service.
 class HttpConnection {
   public:
-    explicit HttpConnection(const std::string& base_url);
+    // `from`: the local address to connect from ("127.0.0.2"), so a test can play several clients.
+    explicit HttpConnection(const std::string& base_url, const std::string& from = {});
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -38,5 +39,8 @@ class HttpConnection {
 // A new connection per request.
 HttpResult http_request(const std::string& base_url, std::string_view method, std::string_view target,
                         std::string_view body = {}, const Headers& headers = {});
+// A JSON POST over a new connection from a given local address.
+HttpResult post_from(const std::string& from, const std::string& base_url, std::string_view target,
+                     const nlohmann::json& body);
 
 }  // namespace korvel::testing

@@ -61,13 +61,59 @@ TEST_F(AccountStoreTest, TheShareOfAccountsWithAPhone) {
 
 TEST_F(AccountStoreTest, ASessionIsFoundOnlyUntilItExpires) {
     const auto ana = person("ana@x.test");
-    store_.create_session(
-        {.token_hash = "t1", .user_id = ana, .created_at = 1000, .expires_at = 5000, .last_seen_at = 1000});
+    store_.create_session({.token_hash = "t1",
+                           .user_id = ana,
+                           .created_at = 1000,
+                           .expires_at = 5000,
+                           .last_seen_at = 1000,
+                           .device = {},
+                           .confirmed_at = 0});
     EXPECT_EQ(store_.find_live_session("t1", 4999)->user_id, ana);
     EXPECT_FALSE(store_.find_live_session("t1", 5000));
     EXPECT_FALSE(store_.find_live_session("t2", 1000));
     store_.delete_expired_sessions(6000);
     EXPECT_FALSE(store_.find_live_session("t1", 1000)) << "removed once expired";
+}
+
+TEST_F(AccountStoreTest, APersonListsAndEndsOnlyTheirOwnSessions) {
+    const auto ana = person("ana@x.test");
+    const auto bia = person("bia@x.test");
+    auto open = [this](std::string hash, std::int64_t user, std::int64_t seen, std::int64_t expires) {
+        store_.create_session({.token_hash = std::move(hash),
+                               .user_id = user,
+                               .created_at = 1000,
+                               .expires_at = expires,
+                               .last_seen_at = seen,
+                               .device = "Navegador " + std::to_string(seen),
+                               .confirmed_at = 0});
+    };
+    open("ana-old", ana, 1500, 9000);
+    open("ana-new", ana, 3000, 9000);
+    open("ana-gone", ana, 4000, 2000);
+    open("bia-1", bia, 2000, 9000);
+
+    auto hashes = [this](std::int64_t user) {
+        std::vector<std::string> found;
+        for (const auto& session : store_.live_sessions_of(user, 2500)) found.push_back(session.token_hash);
+        return found;
+    };
+    EXPECT_EQ(hashes(ana), (std::vector<std::string>{"ana-new", "ana-old"})) << "live ones, latest use first";
+    EXPECT_EQ(store_.live_sessions_of(ana, 2500).front().device, "Navegador 3000");
+
+    EXPECT_FALSE(store_.delete_session(ana, "bia-1")) << "another person's session is not ended";
+    EXPECT_TRUE(store_.find_live_session("bia-1", 2500));
+    EXPECT_TRUE(store_.delete_session(ana, "ana-old"));
+    EXPECT_FALSE(store_.delete_session(ana, "ana-old"));
+
+    open("ana-third", ana, 3500, 9000);
+    EXPECT_EQ(store_.delete_other_sessions(ana, "ana-new").size(), 2u) << "the third and the expired one";
+    EXPECT_EQ(hashes(ana), std::vector<std::string>{"ana-new"});
+    EXPECT_EQ(hashes(bia), std::vector<std::string>{"bia-1"});
+
+    EXPECT_EQ(store_.find_live_session("ana-new", 2500)->confirmed_at, 0);
+    store_.confirm_session("ana-new", 2600);
+    EXPECT_EQ(store_.find_live_session("ana-new", 2700)->confirmed_at, 2600);
+    EXPECT_EQ(store_.find_live_session("bia-1", 2700)->confirmed_at, 0);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class RouteTable : public ::testing::Test {
                                                         .password_hash = "x",
                                                         .roles = {},
                                                         .permissions = std::move(permissions)});
-        return modules_.sessions->issue(id).token;
+        return modules_.sessions->issue(id, "test").token;
     }
 
     http::Response send(const http::Route& route, const std::string& token) {

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "modules/accounts/session_tokens.h"
+
 namespace korvel::accounts {
 namespace {
 
@@ -34,6 +36,32 @@ class MemorySessions : public SessionStore {
     }
     void touch_session(std::string_view, std::int64_t) override {}
     void delete_expired_sessions(std::int64_t) override {}
+    std::vector<SessionRecord> live_sessions_of(std::int64_t user_id, std::int64_t now_ms) override {
+        std::lock_guard lock(mutex_);
+        std::vector<SessionRecord> live;
+        for (const auto& [hash, session] : sessions_) {
+            if (session.user_id == user_id && session.expires_at > now_ms) live.push_back(session);
+        }
+        return live;
+    }
+    bool delete_session(std::int64_t user_id, std::string_view token_hash) override {
+        std::lock_guard lock(mutex_);
+        auto found = sessions_.find(token_hash);
+        if (found == sessions_.end() || found->second.user_id != user_id) return false;
+        sessions_.erase(found);
+        return true;
+    }
+    std::vector<std::string> delete_other_sessions(std::int64_t user_id, std::string_view kept) override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> ended;
+        std::erase_if(sessions_, [&](const auto& entry) {
+            if (entry.second.user_id != user_id || entry.first == kept) return false;
+            ended.push_back(entry.first);
+            return true;
+        });
+        return ended;
+    }
+    void confirm_session(std::string_view, std::int64_t) override {}
 
     void end_sessions_of(std::int64_t user_id) {
         std::lock_guard lock(mutex_);
@@ -78,8 +106,8 @@ class SessionGuardTest : public ::testing::Test {
 };
 
 TEST_F(SessionGuardTest, SessionsEndedWhileASocketIsAdmittedCloseItOnArrival) {
-    const auto kept = sessions_.issue(1).token;
-    const auto reset = sessions_.issue(kReset).token;
+    const auto kept = sessions_.issue(1, "test").token;
+    const auto reset = sessions_.issue(kReset, "test").token;
     // A later admission check runs after the guard has found the session and before the socket arrives: a
     // password reset lands there, when ending the person's sockets cannot reach this one yet.
     nsp_.use([this](Socket& socket) -> asio::awaitable<std::optional<Json>> {
@@ -93,6 +121,24 @@ TEST_F(SessionGuardTest, SessionsEndedWhileASocketIsAdmittedCloseItOnArrival) {
     EXPECT_TRUE(stays_connected(kept));
     EXPECT_FALSE(stays_connected(reset));
     EXPECT_FALSE(stays_connected(reset)) << "and its token opens no socket any more";
+}
+
+TEST_F(SessionGuardTest, EndingOneSessionClosesItsSocketsAndNoneOfTheOthers) {
+    const auto laptop = sessions_.issue(1, "laptop").token;
+    const auto phone = sessions_.issue(1, "phone").token;
+    ASSERT_TRUE(stays_connected(laptop));
+    ASSERT_TRUE(stays_connected(laptop));
+    ASSERT_TRUE(stays_connected(phone));
+    const auto laptop_sockets = std::vector{sockets_[0], sockets_[1]};
+    const auto phone_socket = sockets_[2];
+
+    ASSERT_TRUE(sessions_.end(1, hash_session_token(laptop)));
+    guard_.end_sockets_of_session(hash_session_token(laptop));
+    io_.restart();
+    io_.run_for(std::chrono::milliseconds(200));
+    for (const auto& socket : laptop_sockets) EXPECT_FALSE(nsp_.connected(*socket));
+    EXPECT_TRUE(nsp_.connected(*phone_socket)) << "the person's other session keeps its socket";
+    EXPECT_FALSE(stays_connected(laptop));
 }
 
 }  // namespace

@@ -49,6 +49,40 @@ TEST(SignInThrottle, ASuccessClearsItsAccountAndGivesItsAttemptBack) {
     EXPECT_FALSE(limits.try_attempt("bruno", "10.0.0.1", start)) << "the address is full now";
 }
 
+TEST(SignInThrottle, AnAddressTheOwnerSignedInFromIsNotLockedByOthersGuesses) {
+    using enum SignInThrottle::Admission;
+    auto limits = throttle();
+    const auto start = Clock::now();
+    limits.succeeded("ana", "10.0.0.1", start);
+    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.9.0.1", start), 3);
+    EXPECT_EQ(limits.admit("ana", "10.9.0.2", start), account_locked) << "a stranger is held back";
+    EXPECT_EQ(limits.admit("bruno", "10.9.0.2", start), admitted) << "as one account, not as an address";
+    EXPECT_EQ(limits.admit("ana", "10.0.0.1", start), admitted) << "the owner's address is not";
+    EXPECT_EQ(limits.admit("ana", "10.0.0.1", start), admitted);
+    // Still bounded by its own bucket: five per address.
+    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.0.0.1", start), 3);
+    EXPECT_EQ(limits.admit("ana", "10.0.0.1", start), refused);
+}
+
+TEST(SignInThrottle, AnAccountRemembersOnlyItsLatestAddresses) {
+    auto limits = throttle();
+    const auto start = Clock::now();
+    for (int i = 0; i <= 8; ++i) limits.succeeded("ana", "10.0.1." + std::to_string(i), start);
+    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.9.0.1", start), 3);
+    EXPECT_FALSE(limits.try_attempt("ana", "10.0.1.0", start)) << "the oldest of nine is forgotten";
+    EXPECT_TRUE(limits.try_attempt("ana", "10.0.1.8", start));
+    EXPECT_TRUE(limits.try_attempt("ana", "10.0.1.1", start));
+}
+
+TEST(SignInThrottle, RequestsCountAgainstTheAddressOnly) {
+    auto limits = throttle();
+    const auto start = Clock::now();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(limits.try_address("10.0.0.9", start));
+    EXPECT_FALSE(limits.try_address("10.0.0.9", start));
+    EXPECT_FALSE(limits.try_attempt("ana", "10.0.0.9", start)) << "the address is full";
+    EXPECT_EQ(allowed_in_a_row(limits, "ana", "10.0.0.10", start), 3) << "the account is untouched";
+}
+
 TEST(SignInThrottle, KeepsNoMoreKeysThanAllowed) {
     auto limits = throttle(4);
     const auto start = Clock::now();

@@ -73,6 +73,8 @@ test.describe('sign-in by code and password recovery', () => {
     await settings.getByRole('button', { name: 'Editar perfil' }).click();
     const editor = page.getByRole('dialog', { name: 'Editar perfil' });
     await editor.getByLabel('Telefone').fill('');
+    // The phone receives codes: removing it takes the password.
+    await editor.getByLabel('Senha da conta').fill(service().password);
     await editor.getByRole('button', { name: 'Salvar' }).click();
     await expect(editor).toHaveCount(0);
     await settings.getByRole('button', { name: 'Sair da conta' }).click();
@@ -86,7 +88,11 @@ test.describe('sign-in by code and password recovery', () => {
     await expect(page.getByText('Onde enviamos o código?')).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'Usar outro canal' })).toHaveCount(0);
     expect(await lastLoginCode(service(), TATIANE.email)).toMatch(/^\d{9}$/);
-    expect(await messagesTo(service(), TATIANE.phone)).toEqual([]);
+    // The old phone is only told that it was removed; no code goes to it.
+    const toPhone = await messagesTo(service(), TATIANE.phone);
+    expect(toPhone.map((message) => message.text)).toEqual([
+      expect.stringContaining('o telefone que recebe os códigos de acesso foi removido'),
+    ]);
   });
 
   test('the recovery request answers the same for known and unknown e-mails', async ({ page }) => {

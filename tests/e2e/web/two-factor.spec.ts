@@ -33,6 +33,9 @@ test.describe('the second sign-in factor', () => {
     ).toBeVisible();
     await settings.getByRole('button', { name: 'Ativar', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Verificação em duas etapas' });
+    // A session alone does not turn the factor on: the password is asked first.
+    await expect(dialog.getByRole('button', { name: 'Ativar agora' })).toBeDisabled();
+    await dialog.getByLabel('Senha da conta').fill(service().password);
     await dialog.getByRole('button', { name: 'Ativar agora' }).click();
     await expect(dialog.getByAltText('QR Code do segundo fator')).toBeVisible();
     const secret = (await dialog.locator('code').innerText()).trim();

@@ -27,6 +27,14 @@ export interface ProfileChanges {
   phone?: string;
 }
 
+/** One of the user's own open sessions. */
+export interface OpenSession {
+  id: string;
+  device: string;
+  lastUsedAt: number;
+  current: boolean;
+}
+
 type Json = Record<string, unknown>;
 
 function asRecord(value: unknown): Json {
@@ -141,6 +149,21 @@ async function setup2fa(): Promise<{ secret: string; qrCode: string }> {
   return { secret, qrCode: firstNonEmptyText(answer.qr_code) ?? '' };
 }
 
+function openSessionOf(value: unknown): OpenSession {
+  const session = asRecord(value);
+  return {
+    id: typeof session.id === 'string' ? session.id : '',
+    device: typeof session.device === 'string' ? session.device : '',
+    lastUsedAt: Number(session.last_seen_at ?? 0),
+    current: session.current === true,
+  };
+}
+
+async function listSessions(): Promise<OpenSession[]> {
+  const data = asRecord(await apiGet('/api/membership/auth/sessions')).data;
+  return Array.isArray(data) ? data.map(openSessionOf) : [];
+}
+
 export const account = {
   login,
   verify2fa,
@@ -166,6 +189,20 @@ export const account = {
       asRecord(await apiPost('/api/membership/auth/2fa/disable', { password })),
       '2FA desativado.',
     ),
+  /** The password given again: for a few minutes the session may change sign-in factors and the phone. */
+  confirmPassword: async (password: string) => {
+    await apiPost('/api/membership/auth/confirm', { password });
+  },
+  logout: async () => {
+    await apiPost('/api/membership/auth/logout', {});
+  },
+  listSessions,
+  endSession: async (id: string) => {
+    await apiPost(`/api/membership/auth/sessions/${encodeURIComponent(id)}/end`, {});
+  },
+  endOtherSessions: async () => {
+    await apiPost('/api/membership/auth/sessions/end-others', {});
+  },
   me,
   updateProfile: (changes: ProfileChanges) => apiPost<User>('/api/korvel/me', changes),
   uploadAvatar: async (file: File): Promise<User> => {

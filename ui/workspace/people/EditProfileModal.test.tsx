@@ -8,9 +8,15 @@ import { MAX_AVATAR_BYTES } from './profileForm';
 
 const ME: User = { ...ANA, name: 'Ana Maria Lima', phone: '11 5555-0000' };
 
+const CONFIRMED = { 'POST /api/membership/auth/confirm': { status: 200, body: { success: true } } };
+
 function open(routes = {}) {
   const onClose = vi.fn();
-  const rendered = renderInWorkspace(<EditProfileModal onClose={onClose} />, routes, ME);
+  const rendered = renderInWorkspace(
+    <EditProfileModal onClose={onClose} />,
+    { ...CONFIRMED, ...routes },
+    ME,
+  );
   return { ...rendered, onClose };
 }
 
@@ -35,10 +41,42 @@ describe('the profile editor', () => {
     expect(save).toBeDisabled();
     await user.type(screen.getByLabelText('Telefone'), ' ');
     expect(save).toBeDisabled();
+    expect(screen.queryByLabelText('Senha da conta')).toBeNull();
     await user.type(screen.getByLabelText('Telefone'), '1');
+    expect(save).toBeDisabled();
+    await user.type(screen.getByLabelText('Senha da conta'), 'segredo');
     expect(save).toBeEnabled();
     await user.clear(screen.getByLabelText('Nome'));
     expect(save).toBeDisabled();
+  });
+
+  it('changes a name alone without asking for the password', async () => {
+    const { user, fetchMock, onClose } = open({
+      'POST /api/korvel/me': { status: 200, body: { ...ME, name: 'Bia Maria Lima' } },
+    });
+    await user.clear(screen.getByLabelText('Nome'));
+    await user.type(screen.getByLabelText('Nome'), 'Bia');
+    expect(screen.queryByLabelText('Senha da conta')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Salvar' }));
+    await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(sentRequests(fetchMock).map((r) => r.target)).not.toContain(
+      '/api/membership/auth/confirm',
+    );
+  });
+
+  it('saves no new phone when the password is refused', async () => {
+    const { user, fetchMock, onClose } = open({
+      'POST /api/membership/auth/confirm': {
+        status: 403,
+        body: { error: 'Senha ou código incorreto.' },
+      },
+    });
+    await user.type(screen.getByLabelText('Telefone'), '9');
+    await user.type(screen.getByLabelText('Senha da conta'), 'errada');
+    await user.click(screen.getByRole('button', { name: 'Salvar' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Senha ou código incorreto.');
+    expect(sentRequests(fetchMock).map((r) => r.target)).not.toContain('/api/korvel/me');
+    expect(onClose).not.toHaveBeenCalled();
   });
 
   it('sends trimmed names without a cleared phone, and closes', async () => {
@@ -51,12 +89,16 @@ describe('the profile editor', () => {
     await user.type(screen.getByLabelText('Sobrenome'), 'Lima ');
     await user.clear(screen.getByLabelText('Telefone'));
     expect(screen.getByText('Bia Lima')).toBeInTheDocument();
+    await user.type(screen.getByLabelText('Senha da conta'), 'segredo');
     await user.click(screen.getByRole('button', { name: 'Salvar' }));
     await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(sentRequests(fetchMock).find((r) => r.target === '/api/korvel/me')?.body).toEqual({
-      firstName: 'Bia',
-      lastName: 'Lima',
-    });
+    const sent = sentRequests(fetchMock).filter((r) =>
+      ['/api/membership/auth/confirm', '/api/korvel/me'].includes(r.target),
+    );
+    expect(sent.map((r) => [r.target, r.body])).toEqual([
+      ['/api/membership/auth/confirm', { password: 'segredo' }],
+      ['/api/korvel/me', { firstName: 'Bia', lastName: 'Lima' }],
+    ]);
   });
 
   it('keeps the dialog open with the service error when saving fails', async () => {
@@ -64,6 +106,7 @@ describe('the profile editor', () => {
       'POST /api/korvel/me': { status: 400, body: { error: 'Telefone inválido.' } },
     });
     await user.type(screen.getByLabelText('Telefone'), '9');
+    await user.type(screen.getByLabelText('Senha da conta'), 'segredo');
     await user.click(screen.getByRole('button', { name: 'Salvar' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Telefone inválido.');
     expect(screen.getByRole('button', { name: 'Salvar' })).toBeEnabled();

@@ -1,12 +1,16 @@
 import { useRef, useState, type ChangeEvent } from 'react';
+import { client } from '../../service/client';
 import '../../service/fields.css';
+import { PasswordField } from '../../service/PasswordField';
 import { failureMessage } from '../../service/signInRules';
 import { useStore } from '../AppProvider';
 import { Avatar } from '../Avatar';
 import { Dialog } from './Dialog';
+import { OpenSessions } from './OpenSessions';
 import {
   avatarProblem,
   canSave,
+  phoneChanged,
   previewName,
   profileChanges,
   profileFormOf,
@@ -47,6 +51,7 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
   const { me, updateMe, uploadAvatar } = useStore();
   const [start] = useState(() => profileFormOf(me));
   const [form, setForm] = useState<ProfileForm>(start);
+  const [password, setPassword] = useState('');
   const [saving, setSaving] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [error, setError] = useState('');
@@ -57,6 +62,7 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
   };
 
   const pickPhoto = () => chooser.current?.click();
+  const needsPassword = phoneChanged(start, form);
 
   const onPhoto = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
@@ -87,10 +93,13 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
     }
     setError('');
     setSaving(true);
-    updateMe(profileChanges(form)).then(onClose, (failure: unknown) => {
-      setError(failureMessage(failure, 'Não foi possível salvar.'));
-      setSaving(false);
-    });
+    const confirmed = needsPassword ? client.confirmPassword(password) : Promise.resolve();
+    confirmed
+      .then(() => updateMe(profileChanges(form)))
+      .then(onClose, (failure: unknown) => {
+        setError(failureMessage(failure, 'Não foi possível salvar.'));
+        setSaving(false);
+      });
   };
 
   return (
@@ -154,6 +163,20 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
           placeholder="(00) 00000-0000"
           autoComplete="tel"
         />
+        {needsPassword && (
+          <>
+            <PasswordField
+              label="Senha da conta"
+              name="current-password"
+              autoComplete="current-password"
+              value={password}
+              onChange={setPassword}
+            />
+            <span className="field-hint">
+              O telefone recebe códigos de acesso: confirme a mudança com a senha da conta.
+            </span>
+          </>
+        )}
         <div className="field">
           <label className="field-label" htmlFor="profile-email">
             Email
@@ -179,12 +202,13 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
           <button
             type="submit"
             className="btn btn-primary"
-            disabled={!canSave(start, form, saving)}
+            disabled={!canSave(start, form, saving) || (needsPassword && !password.trim())}
           >
             {saving ? 'Salvando…' : 'Salvar'}
           </button>
         </div>
       </form>
+      <OpenSessions />
     </Dialog>
   );
 }

@@ -6,12 +6,22 @@ import { TwoFactorModal } from './TwoFactorModal';
 
 const QR = 'data:image/png;base64,iVBORw0KGgo=';
 
+const CONFIRMED: Record<string, Reply> = {
+  'POST /api/membership/auth/confirm': { status: 200, body: { success: true } },
+};
+
 function open(enabled: boolean, routes: Record<string, Reply> = {}) {
-  const fetchMock = fakeService(routes);
+  const fetchMock = fakeService({ ...CONFIRMED, ...routes });
   const onChanged = vi.fn();
   const onClose = vi.fn();
   render(<TwoFactorModal enabled={enabled} onChanged={onChanged} onClose={onClose} />);
   return { fetchMock, onChanged, onClose, user: userEvent.setup() };
+}
+
+/** Turning the factor on starts with the account's password. */
+async function startSetup(user: ReturnType<typeof userEvent.setup>) {
+  await user.type(screen.getByLabelText('Senha da conta'), 'segredo');
+  await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
 }
 
 describe('turning the second factor on', () => {
@@ -24,7 +34,8 @@ describe('turning the second factor on', () => {
       'POST /api/membership/auth/2fa/verify': { status: 200, body: {} },
     });
     expect(screen.getByText('Desativada')).toBeInTheDocument();
-    await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
+    expect(screen.getByRole('button', { name: 'Ativar agora' })).toBeDisabled();
+    await startSetup(user);
 
     expect(await screen.findByAltText('QR Code do segundo fator')).toHaveAttribute('src', QR);
     expect(screen.getByText('JBSWY3DPEHPK3PXP')).toBeInTheDocument();
@@ -37,7 +48,11 @@ describe('turning the second factor on', () => {
     expect(screen.getByText(/Guarde o acesso ao app autenticador/)).toBeInTheDocument();
     expect(screen.queryByText('JBSWY3DPEHPK3PXP')).toBeNull();
     expect(onChanged).toHaveBeenCalledWith(true);
-    expect(sentRequests(fetchMock).map((r) => r.body)).toEqual([{}, { token: '123456' }]);
+    expect(sentRequests(fetchMock).map((r) => r.body)).toEqual([
+      { password: 'segredo' },
+      {},
+      { token: '123456' },
+    ]);
     await user.click(screen.getByRole('button', { name: 'Concluir' }));
     expect(onClose).toHaveBeenCalled();
   });
@@ -46,7 +61,7 @@ describe('turning the second factor on', () => {
     const { user } = open(false, {
       'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
     });
-    await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
+    await startSetup(user);
     await user.click(await screen.findByRole('button', { name: 'Copiar' }));
     expect(await navigator.clipboard.readText()).toBe('ABC');
     expect(screen.getByRole('button', { name: 'Copiada' })).toBeInTheDocument();
@@ -59,7 +74,7 @@ describe('turning the second factor on', () => {
     const { user } = open(false, {
       'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC', qr_code: qr } },
     });
-    await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
+    await startSetup(user);
     await screen.findByText('ABC');
     expect(screen.queryByRole('img')).toBeNull();
   });
@@ -77,9 +92,24 @@ describe('turning the second factor on', () => {
     ],
   ])('stays on the intro after %s', async (_case, routes, message) => {
     const { user, onChanged } = open(false, routes);
-    await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
+    await startSetup(user);
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.getByRole('button', { name: 'Ativar agora' })).toBeEnabled();
+    expect(onChanged).not.toHaveBeenCalled();
+  });
+
+  it('asks for no secret when the password is refused', async () => {
+    const { user, fetchMock, onChanged } = open(false, {
+      'POST /api/membership/auth/confirm': {
+        status: 403,
+        body: { error: 'Senha ou código incorreto.' },
+      },
+      'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
+    });
+    await startSetup(user);
+    expect(await screen.findByRole('alert')).toHaveTextContent('Senha ou código incorreto.');
+    expect(screen.queryByText('ABC')).toBeNull();
+    expect(sentRequests(fetchMock).map((r) => r.target)).toEqual(['/api/membership/auth/confirm']);
     expect(onChanged).not.toHaveBeenCalled();
   });
 
@@ -88,7 +118,7 @@ describe('turning the second factor on', () => {
       'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
       'POST /api/membership/auth/2fa/verify': { status: 400, body: { error: 'Código inválido.' } },
     });
-    await user.click(screen.getByRole('button', { name: 'Ativar agora' }));
+    await startSetup(user);
     await user.type(await screen.findByLabelText('Código do app'), '000000');
     await user.click(screen.getByRole('button', { name: 'Ativar' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Código inválido.');

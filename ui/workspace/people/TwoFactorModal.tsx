@@ -70,8 +70,14 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   };
 
   const startSetup = () => {
+    if (!password.trim()) {
+      setError('Informe a senha da conta.');
+      return;
+    }
     run('Não foi possível iniciar a ativação.', async () => {
+      await client.confirmPassword(password);
       const answer = await client.setup2fa();
+      setPassword('');
       setSecret(answer.secret);
       setQrCode(answer.qrCode);
       setCode('');
@@ -124,6 +130,15 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
             fator vale para o painel administrativo e para os demais sistemas da plataforma.
           </p>
           <Failure error={error} />
+          {!enabled && (
+            <PasswordField
+              label="Senha da conta"
+              name="current-password"
+              autoComplete="current-password"
+              value={password}
+              onChange={setPassword}
+            />
+          )}
           <div className="dialog-actions">
             {enabled ? (
               <button
@@ -138,8 +153,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
               <button
                 type="button"
                 className="btn btn-primary"
-                autoFocus
-                disabled={busy}
+                disabled={busy || !password.trim()}
                 onClick={startSetup}
               >
                 {busy ? 'Gerando segredo…' : 'Ativar agora'}

@@ -37,6 +37,11 @@ export function canSave(start: ProfileForm, form: ProfileForm, saving: boolean):
   return now.firstName !== '' && changed && !saving;
 }
 
+/** The phone receives sign-in codes: changing or clearing it takes the account's password. */
+export function phoneChanged(start: ProfileForm, form: ProfileForm): boolean {
+  return trimmed(start).phone !== trimmed(form).phone;
+}
+
 export function saveProblem(form: ProfileForm): string | null {
   return form.firstName.trim() === '' ? 'O nome é obrigatório.' : null;
 }

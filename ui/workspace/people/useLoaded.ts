@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { client } from '../../service/client';
+import type { OpenSession } from '../../service/client';
 import type { OrgNode, UserDetail } from '../../service/records';
 
 export type Loaded<T> =
@@ -54,4 +55,9 @@ export function useOrg(enabled = true, round = 0): Loaded<OrgNode[]> {
     enabled,
     round,
   );
+}
+
+/** The user's own open sessions, again whenever `round` changes. */
+export function useOpenSessions(round: number): Loaded<OpenSession[]> {
+  return useLoaded('sessions', () => client.listSessions(), true, round);
 }

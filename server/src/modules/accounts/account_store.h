@@ -59,6 +59,9 @@ struct SessionRecord {
     std::int64_t created_at = 0;
     std::int64_t expires_at = 0;
     std::int64_t last_seen_at = 0;
+    std::string device;  // what the session was opened from, as its client named itself
+    // When the owner last gave the password (or a code) in this session; 0: never since signing in.
+    std::int64_t confirmed_at = 0;
 };
 
 class AccountStore {
@@ -87,6 +90,14 @@ class SessionStore {
                                                            std::int64_t now_ms) = 0;
     virtual void touch_session(std::string_view token_hash, std::int64_t now_ms) = 0;
     virtual void delete_expired_sessions(std::int64_t now_ms) = 0;
+    // A person's sessions that expire after now_ms, most recently used first.
+    virtual std::vector<SessionRecord> live_sessions_of(std::int64_t user_id, std::int64_t now_ms) = 0;
+    // False when there was no such session of that person.
+    virtual bool delete_session(std::int64_t user_id, std::string_view token_hash) = 0;
+    // Ends every session of the person but `kept_hash`; answers the hashes of the ended ones.
+    virtual std::vector<std::string> delete_other_sessions(std::int64_t user_id,
+                                                           std::string_view kept_hash) = 0;
+    virtual void confirm_session(std::string_view token_hash, std::int64_t now_ms) = 0;
 };
 
 class Storage : public AccountStore, public SessionStore {};

@@ -12,6 +12,13 @@ namespace {
 
 namespace asio = boost::asio;
 
+nlohmann::json second_factor_request(const std::string& temp_token) {
+    return {{"success", true},
+            {"requires_2fa", true},
+            {"temp_token", temp_token},
+            {"message", "Informe o código de 6 dígitos do seu app autenticador."}};
+}
+
 struct SignInBody {
     std::string username;
     std::string password;
@@ -25,6 +32,17 @@ struct SignInBody {
     }
 };
 
+// What a password attempt at an account locked by others' guesses may still lead to: its owner, with the
+// right password and the second factor, gets through; everyone gets the same second-factor request whether
+// the password was right or not, so the lock still hides the password from guessers.
+std::optional<nlohmann::json> past_the_lock(const SignInServices& services, const std::string& account,
+                                            const std::optional<UserProfile>& user) {
+    const auto id = user ? std::optional(user->id) : services.accounts.find_user_id(account);
+    if (!id || !services.second_factor.enabled(*id)) return std::nullopt;
+    return second_factor_request(user ? services.second_factor.begin_sign_in(*id)
+                                      : services.second_factor.begin_decoy_sign_in(*id));
+}
+
 // Any Authorization header is ignored here: a client may still hold a stale token when it signs in again.
 asio::awaitable<http::Response> login(http::RequestContext& context, const SignInBody& credentials,
                                       const SignInServices& services) {
@@ -32,21 +50,30 @@ asio::awaitable<http::Response> login(http::RequestContext& context, const SignI
     const auto& password = credentials.password;
     const auto account = text::normalize_email(username);
     const auto& address = context.request.peer.address;
-    if (!services.throttle.try_attempt(account, address, SignInThrottle::Clock::now())) {
+    const auto admission = services.throttle.admit(account, address, SignInThrottle::Clock::now());
+    if (admission == SignInThrottle::Admission::refused) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    auto attempt = [&services, &username, &password] { return services.login.check(username, password); };
+    const bool locked = admission == SignInThrottle::Admission::account_locked;
+    const auto device = device_of(context.request);
+    // nullopt: refused (401, or 429 when locked).
+    auto attempt = [&services, &username, &password, &account, locked,
+                    device]() -> std::optional<nlohmann::json> {
+        auto user = services.login.check(username, password);
+        if (locked) return past_the_lock(services, account, user);
+        if (!user) return std::nullopt;
+        return finish_sign_in(services, *user, device);
+    };
     auto checked = co_await services.hashing.try_run(attempt);
     if (!checked) co_return http::error_response(503, http::texts::kServerBusy);
-    auto& user = *checked;
-    if (!user) co_return http::error_response(401, http::texts::kInvalidCredentials);
-    auto finish = [&services, &user] { return finish_sign_in(services, *user); };
-    auto answer = co_await context.blocking(finish);
+    auto& answer = *checked;
+    if (!answer && locked) co_return http::error_response(429, http::texts::kTooManyAttempts);
+    if (!answer) co_return http::error_response(401, http::texts::kInvalidCredentials);
     // Half-way through (a second factor still due) the account's count stays.
-    if (!answer.contains("requires_2fa")) {
+    if (!answer->contains("requires_2fa")) {
         services.throttle.succeeded(account, address, SignInThrottle::Clock::now());
     }
-    co_return http::json_response(200, answer);
+    co_return http::json_response(200, *answer);
 }
 
 }  // namespace
@@ -60,14 +87,14 @@ nlohmann::json session_answer(const IssuedSession& session, const UserProfile& u
               {"user", user_summary_json(user)}}}};
 }
 
-nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user) {
+std::string_view device_of(const http::Request& request) { return request.header("User-Agent").value_or(""); }
+
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user,
+                              std::string_view device) {
     if (services.second_factor.enabled(user.id)) {
-        return {{"success", true},
-                {"requires_2fa", true},
-                {"temp_token", services.second_factor.begin_sign_in(user.id)},
-                {"message", "Informe o código de 6 dígitos do seu app autenticador."}};
+        return second_factor_request(services.second_factor.begin_sign_in(user.id));
     }
-    return session_answer(services.sessions.issue(user.id), user);
+    return session_answer(services.sessions.issue(user.id, device), user);
 }
 
 void add_auth_routes(http::Router& router, const SignInServices& services) {

@@ -46,8 +46,8 @@ std::string wait_text(std::int64_t seconds) {
 
 asio::awaitable<http::Response> request_code(http::RequestContext& context, const CodeRequestBody& body,
                                              const SignInServices& services) {
-    const auto account = text::normalize_email(body.identifier);
-    if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
+    // Asking for a code guesses nothing: it counts against the address, and each account has its resend wait.
+    if (!services.throttle.try_address(context.request.peer.address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
     std::optional<std::string_view> channel;
@@ -66,12 +66,13 @@ asio::awaitable<http::Response> verify_code(http::RequestContext& context, const
     if (!services.throttle.try_attempt(account, address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    auto verify = [&services, &body]() -> std::optional<nlohmann::json> {
+    const auto device = device_of(context.request);
+    auto verify = [&services, &body, device]() -> std::optional<nlohmann::json> {
         auto user_id = services.codes.verify(body.email, body.code);
         if (!user_id) return std::nullopt;
         auto user = services.accounts.find_user(*user_id);
         if (!user) return std::nullopt;
-        return finish_sign_in(services, *user);
+        return finish_sign_in(services, *user, device);
     };
     auto answer = co_await context.blocking(verify);
     if (!answer) co_return http::error_response(401, kWrongLoginCode);

@@ -41,11 +41,21 @@ struct Accounts {
           second_factor(factors, keys, context.settings.second_factor_ttl),
           recovery(store, factors, *outgoing, context.settings.reset_link_ttl),
           hashing(kHashingThreads, context.settings.max_waiting_sign_ins),
+          notices(*outgoing),
           throttle(kSignInsPerAccount, kSignInsPerAddress),
           guard(context.channel(), sessions, context.pool, context.executor,
                 context.settings.max_sockets_per_person),
-          sign_in{store,       login, codes,    second_factor, recovery,
-                  sessions,    guard, throttle, hashing,       context.settings.public_url,
+          sign_in{store,
+                  login,
+                  codes,
+                  second_factor,
+                  recovery,
+                  sessions,
+                  guard,
+                  throttle,
+                  hashing,
+                  notices,
+                  context.settings.public_url,
                   context.port} {}
 
     SqlAccountStore store;
@@ -58,6 +68,7 @@ struct Accounts {
     SecondFactor second_factor;
     PasswordRecovery recovery;
     BoundedPool hashing;
+    AccountNotices notices;
     SignInThrottle throttle;
     SessionGuard guard;
     SignInServices sign_in;
@@ -71,9 +82,11 @@ void install(ModuleContext& context) {
     add_code_routes(context.router, accounts->sign_in);
     add_two_factor_routes(context.router, accounts->sign_in);
     add_recovery_routes(context.router, accounts->sign_in);
+    add_session_routes(context.router, accounts->sign_in);
     add_me_routes(context.router, accounts->store);
     context.accounts = &accounts->store;
     context.sessions = &accounts->sessions;
+    context.notices = &accounts->notices;
     context.keep.push_back(std::move(accounts));
 }
 

@@ -24,10 +24,19 @@ class PasswordRecovery {
         : accounts_(accounts), store_(store), outgoing_(outgoing), ttl_(ttl) {}
 
     // Sends a link to the account of `email`, when there is one; `base_url` is where this service is reached.
+    // The message says which sign-in factors and code destinations the account has, so the owner sees one
+    // they did not set up.
     void request(std::string_view email, const std::string& base_url);
-    // Sets the new password and ends every session of the account; answers whose account it was, or nothing
-    // when the link is unknown, used or expired.
-    std::optional<std::int64_t> reset(std::string_view token, std::string_view new_password);
+    // What the owner may take off the account with the new password: whatever a thief may have added.
+    struct Removals {
+        bool second_factor = false;
+        bool phone = false;
+    };
+
+    // Sets the new password, removes what the owner chose and ends every session of the account; answers
+    // whose account it was, or nothing when the link is unknown, used or expired.
+    std::optional<std::int64_t> reset(std::string_view token, std::string_view new_password,
+                                      const Removals& removals);
 
   private:
     AccountStore& accounts_;

@@ -34,19 +34,24 @@ struct ResetBody {
     std::string token;
     std::string password;
     std::string confirmation;
+    PasswordRecovery::Removals removals;
 
     static ResetBody read(http::BodyReader& body) {
         auto token = body.text("token", kLinkUnusable);
         auto password = body.text("password", "Informe a nova senha.");
         auto confirmation = body.text("confirmation", "Repita a nova senha.");
         if (auto problem = new_password_problem(password, confirmation)) body.fail(std::string(*problem));
-        return {std::move(token), std::move(password), std::move(confirmation)};
+        PasswordRecovery::Removals removals{body.optional_flag("remove_second_factor"),
+                                            body.optional_flag("remove_phone")};
+        return {std::move(token), std::move(password), std::move(confirmation), removals};
     }
 };
 
 asio::awaitable<http::Response> forgot(http::RequestContext& context, const ForgotBody& body,
                                        const SignInServices& services) {
-    const auto account = text::normalize_email(body.email);
+    // Links sent to one account are limited on a count of their own: asking for them must not lock signing
+    // in.
+    const auto account = "forgot:" + text::normalize_email(body.email);
     if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
@@ -66,7 +71,9 @@ asio::awaitable<http::Response> reset(http::RequestContext& context, const Reset
     if (!services.throttle.try_attempt("reset:" + address, address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    auto apply = [&services, &body] { return services.recovery.reset(body.token, body.password); };
+    auto apply = [&services, &body] {
+        return services.recovery.reset(body.token, body.password, body.removals);
+    };
     auto done = co_await services.hashing.try_run(apply);
     if (!done) co_return http::error_response(503, http::texts::kServerBusy);
     if (!*done) co_return http::error_response(400, kLinkUnusable);

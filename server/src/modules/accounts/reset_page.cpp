@@ -19,6 +19,7 @@ h1{font-size:20px;margin:0 0 8px}p{color:#555;font-size:14px}
 label{display:block;font-size:13px;margin:16px 0 4px}
 input{width:100%;box-sizing:border-box;padding:10px;border:1px solid #ccc;border-radius:8px;font-size:15px}
 button{margin-top:20px;width:100%;padding:11px;border:0;border-radius:8px;background:#4f46e5;color:#fff;font-size:15px;cursor:pointer}
+label.check{display:flex;gap:8px;align-items:center;margin-top:12px}label.check input{width:auto}
 button:disabled{opacity:.6}#status{min-height:20px;font-size:14px}.error{color:#b42318}.ok{color:#067647}
 </style>
 </head>
@@ -31,6 +32,9 @@ button:disabled{opacity:.6}#status{min-height:20px;font-size:14px}.error{color:#
 <input id="password" type="password" autocomplete="new-password" required minlength="8" maxlength="256">
 <label for="confirmation">Repita a nova senha</label>
 <input id="confirmation" type="password" autocomplete="new-password" required minlength="8" maxlength="256">
+<p>O e-mail diz o que sua conta tem hoje. Remova o que você não configurou:</p>
+<label class="check"><input id="remove_second_factor" type="checkbox"> Remover a verificação em duas etapas</label>
+<label class="check"><input id="remove_phone" type="checkbox"> Remover o telefone que recebe códigos</label>
 <button id="submit" type="submit">Salvar nova senha</button>
 <p id="status" role="status"></p>
 </form>
@@ -53,7 +57,9 @@ button:disabled{opacity:.6}#status{min-height:20px;font-size:14px}.error{color:#
     fetch(location.pathname, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ token: token, password: password, confirmation: confirmation })
+      body: JSON.stringify({ token: token, password: password, confirmation: confirmation,
+        remove_second_factor: document.getElementById("remove_second_factor").checked,
+        remove_phone: document.getElementById("remove_phone").checked })
     }).then(function (response) {
       return response.json().then(function (body) { return { ok: response.ok, body: body }; });
     }).then(function (result) {

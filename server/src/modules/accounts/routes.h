@@ -7,6 +7,7 @@
 
 #include "http/router.h"
 #include "modules/accounts/account_store.h"
+#include "modules/accounts/confirmation.h"
 #include "modules/accounts/login.h"
 #include "modules/accounts/login_codes.h"
 #include "modules/accounts/password_recovery.h"
@@ -34,12 +35,17 @@ struct SignInServices {
     SessionGuard& guard;
     SignInThrottle& throttle;
     BoundedPool& hashing;
+    AccountNotices& notices;
     std::optional<std::string> public_url;
     std::uint16_t port;
 };
 
 // The answer of a completed first step: a session, or the request for the second factor. Blocks (storage).
-nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user);
+// `device`: the client's User-Agent.
+nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile& user,
+                              std::string_view device);
+// The User-Agent a request came with, "" when none.
+std::string_view device_of(const http::Request& request);
 // The answer carrying a new session.
 nlohmann::json session_answer(const IssuedSession& session, const UserProfile& user);
 
@@ -51,6 +57,9 @@ void add_code_routes(http::Router& router, const SignInServices& services);
 void add_two_factor_routes(http::Router& router, const SignInServices& services);
 // POST /api/membership/auth/forgot-password, the reset page and its form
 void add_recovery_routes(http::Router& router, const SignInServices& services);
+// POST /api/membership/auth/confirm (the password, or a sign-in code, given again in a session),
+// POST /api/membership/auth/logout, the person's own sessions: listed, ended one by one or all but this one
+void add_session_routes(http::Router& router, const SignInServices& services);
 // GET /api/korvel/me
 void add_me_routes(http::Router& router, AccountStore& accounts);
 

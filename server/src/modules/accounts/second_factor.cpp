@@ -49,29 +49,33 @@ bool SecondFactor::check(std::int64_t user_id, std::string_view code) {
     return record && record->enabled && accept(user_id, *record, code);
 }
 
-std::string SecondFactor::begin_sign_in(std::int64_t user_id) {
+std::string SecondFactor::begin(const Challenge& challenge) {
     auto token = new_session_token();
     const auto now = now_ms();
     const auto ttl_ms = std::chrono::duration_cast<std::chrono::milliseconds>(challenge_ttl_).count();
-    store_.put_challenge(hash_session_token(token), user_id, now, now + ttl_ms);
+    store_.put_challenge(hash_session_token(token), challenge, now, now + ttl_ms);
     return token;
 }
 
-std::optional<std::int64_t> SecondFactor::challenged_user(std::string_view temp_token) {
+std::string SecondFactor::begin_sign_in(std::int64_t user_id) { return begin({user_id, false}); }
+
+std::string SecondFactor::begin_decoy_sign_in(std::int64_t user_id) { return begin({user_id, true}); }
+
+std::optional<Challenge> SecondFactor::challenged(std::string_view temp_token) {
     if (temp_token.empty()) return std::nullopt;
     return store_.find_challenge(hash_session_token(temp_token), now_ms());
 }
 
 std::optional<std::int64_t> SecondFactor::finish_sign_in(std::string_view temp_token, std::string_view code) {
     const auto token_hash = hash_session_token(temp_token);
-    auto user_id = store_.find_challenge(token_hash, now_ms());
-    if (!user_id) return std::nullopt;
-    if (!check(*user_id, code)) {
+    auto challenge = store_.find_challenge(token_hash, now_ms());
+    if (!challenge) return std::nullopt;
+    if (challenge->decoy || !check(challenge->user_id, code)) {
         store_.fail_challenge(token_hash);
         return std::nullopt;
     }
     store_.remove_challenge(token_hash);
-    return user_id;
+    return challenge->user_id;
 }
 
 }  // namespace korvel::accounts

@@ -34,12 +34,16 @@ class SecondFactor {
     bool check(std::int64_t user_id, std::string_view code);
 
     std::string begin_sign_in(std::int64_t user_id);
-    // Who a temporary token belongs to, while it lasts.
-    std::optional<std::int64_t> challenged_user(std::string_view temp_token);
+    // A temporary token that looks and answers like any other but accepts no code: the answer to a wrong
+    // password at an account locked by guessing, which must not tell that the password was wrong.
+    std::string begin_decoy_sign_in(std::int64_t user_id);
+    // Whose a temporary token is, while it lasts.
+    std::optional<Challenge> challenged(std::string_view temp_token);
     // The user, when the code is right; the token is then used up.
     std::optional<std::int64_t> finish_sign_in(std::string_view temp_token, std::string_view code);
 
   private:
+    std::string begin(const Challenge& challenge);
     bool accept(std::int64_t user_id, const SecondFactorRecord& record, std::string_view code);
 
     SignInFactorStore& store_;

@@ -115,6 +115,7 @@ asio::awaitable<std::optional<Json>> SessionGuard::admit(Socket& socket) {
     socket.hold(std::move(seat));
     socket.set_user_id(session->user_id);
     socket.join(user_room(session->user_id));
+    socket.join(SessionService::room(session->token_hash));
     co_return std::nullopt;
 }
 
@@ -126,6 +127,10 @@ asio::awaitable<void> SessionGuard::confirm(std::shared_ptr<Socket> socket, std:
 }
 
 void SessionGuard::end_sockets_of(std::int64_t user_id) { nsp_.disconnect_sockets(user_room(user_id)); }
+
+void SessionGuard::end_sockets_of_session(std::string_view token_hash) {
+    nsp_.disconnect_sockets(SessionService::room(token_hash));
+}
 
 void SessionGuard::sweep() {
     for (const auto& socket : ledger_->ended(now_ms())) socket->disconnect();

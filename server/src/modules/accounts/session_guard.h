@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "modules/accounts/sessions.h"
 #include "realtime/socket_server.h"
@@ -29,6 +30,8 @@ class SessionGuard {
     // Disconnects at once every socket of a person whose sessions were all ended (a password reset), on
     // every node.
     void end_sockets_of(std::int64_t user_id);
+    // The same for the sockets of one ended session.
+    void end_sockets_of_session(std::string_view token_hash);
 
   private:
     class Ledger;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modules/accounts/account_store.h"
 
@@ -13,6 +14,17 @@ namespace korvel::accounts {
 struct LiveSession {
     std::int64_t user_id;
     std::int64_t expires_at_ms;
+    std::string token_hash;
+    std::int64_t confirmed_at_ms;
+};
+
+// One of a person's sessions as its owner sees it; `id` names it without giving its token away.
+struct SessionView {
+    std::string id;
+    std::string device;
+    std::int64_t created_at_ms;
+    std::int64_t last_seen_at_ms;
+    std::string token_hash;
 };
 
 struct IssuedSession {
@@ -20,17 +32,30 @@ struct IssuedSession {
     std::int64_t expires_in_seconds;
 };
 
-// Sessions live for a fixed time from sign-in; the client cannot revoke them, so they must end on their own.
-// All calls block on storage.
+// Sessions live for a fixed time from sign-in, or until their owner ends them. All calls block on storage.
 class SessionService {
   public:
     SessionService(accounts::SessionStore& store, std::chrono::seconds ttl) : store_(store), ttl_(ttl) {}
 
-    IssuedSession issue(std::int64_t user_id);
+    // `device`: the client's own description of itself (its User-Agent), cleaned and shortened here.
+    IssuedSession issue(std::int64_t user_id, std::string_view device);
     // The session a token opens, while it lasts.
     std::optional<LiveSession> find(std::string_view token);
     // The user a token belongs to, while its session lasts.
     std::optional<std::int64_t> resolve(std::string_view token);
+
+    std::vector<SessionView> list(std::int64_t user_id);
+    // Ends one session of the person; false when the person has no such session.
+    bool end(std::int64_t user_id, std::string_view token_hash);
+    // Ends every session of the person but the kept one; answers their token hashes.
+    std::vector<std::string> end_others(std::int64_t user_id, std::string_view kept_hash);
+    // The owner gave the password (or a code) again in this session now.
+    void confirm(std::string_view token_hash);
+
+    // The name of a session shown to its owner, made from its token hash.
+    static std::string public_id(std::string_view token_hash);
+    // Where the sockets of a session wait, so ending the session can close them on every node.
+    static std::string room(std::string_view token_hash);
 
   private:
     accounts::SessionStore& store_;

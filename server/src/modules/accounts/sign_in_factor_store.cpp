@@ -102,27 +102,28 @@ bool SignInFactorStore::use_step(std::int64_t user_id, std::int64_t step) {
     });
 }
 
-void SignInFactorStore::put_challenge(std::string_view token_hash, std::int64_t user_id, std::int64_t now,
-                                      std::int64_t expires_at) {
+void SignInFactorStore::put_challenge(std::string_view token_hash, const Challenge& challenge,
+                                      std::int64_t now, std::int64_t expires_at) {
     db_.write([&](Connection& connection) {
         connection.prepare("DELETE FROM second_factor_challenges WHERE expires_at <= ?").bind(1, now).run();
         connection
             .prepare(
-                "INSERT INTO second_factor_challenges (token_hash, user_id, expires_at, failures)"
-                " VALUES (?, ?, ?, 0)")
+                "INSERT INTO second_factor_challenges (token_hash, user_id, expires_at, failures, decoy)"
+                " VALUES (?, ?, ?, 0, ?)")
             .bind(1, token_hash)
-            .bind(2, user_id)
+            .bind(2, challenge.user_id)
             .bind(3, expires_at)
+            .bind(4, std::int64_t{challenge.decoy ? 1 : 0})
             .run();
     });
 }
 
-std::optional<std::int64_t> SignInFactorStore::find_challenge(std::string_view token_hash, std::int64_t now) {
-    return db_.read([&](Connection& connection) -> std::optional<std::int64_t> {
+std::optional<Challenge> SignInFactorStore::find_challenge(std::string_view token_hash, std::int64_t now) {
+    return db_.read([&](Connection& connection) -> std::optional<Challenge> {
         auto query = connection.prepare(
-            "SELECT user_id FROM second_factor_challenges WHERE token_hash = ? AND expires_at > ?");
+            "SELECT user_id, decoy FROM second_factor_challenges WHERE token_hash = ? AND expires_at > ?");
         if (!query.bind(1, token_hash).bind(2, now).step()) return std::nullopt;
-        return query.int64_at(0);
+        return Challenge{query.int64_at(0), query.int64_at(1) != 0};
     });
 }
 

@@ -15,6 +15,12 @@ struct SecondFactorRecord {
     std::int64_t last_step = 0;
 };
 
+// A pending second-factor sign-in; a decoy never succeeds (see SecondFactor::begin_decoy_sign_in).
+struct Challenge {
+    std::int64_t user_id = 0;
+    bool decoy = false;
+};
+
 // What a check of a one-time value found.
 enum class Check { accepted, wrong, absent };
 
@@ -40,9 +46,9 @@ class SignInFactorStore {
     // Records `step` as used; false when it (or a later one) already was.
     bool use_step(std::int64_t user_id, std::int64_t step);
 
-    void put_challenge(std::string_view token_hash, std::int64_t user_id, std::int64_t now,
+    void put_challenge(std::string_view token_hash, const Challenge& challenge, std::int64_t now,
                        std::int64_t expires_at);
-    std::optional<std::int64_t> find_challenge(std::string_view token_hash, std::int64_t now);
+    std::optional<Challenge> find_challenge(std::string_view token_hash, std::int64_t now);
     void fail_challenge(std::string_view token_hash);
     void remove_challenge(std::string_view token_hash);
 

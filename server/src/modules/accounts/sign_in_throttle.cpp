@@ -5,6 +5,9 @@
 namespace korvel::accounts {
 namespace {
 
+// Addresses remembered per account: home, office, phone and a few more.
+constexpr std::size_t kKnownAddressesPerAccount = 8;
+
 double drained(double level, const BucketRule& rule, std::chrono::steady_clock::duration elapsed) {
     const double units = std::chrono::duration<double>(elapsed) / rule.drain_every;
     return std::max(0.0, level - units);
@@ -34,14 +37,27 @@ SignInThrottle::Bucket& SignInThrottle::bucket(Table& table, const BucketRule& r
     return found;
 }
 
-bool SignInThrottle::try_attempt(std::string_view account, std::string_view address, Clock::time_point now) {
+SignInThrottle::Admission SignInThrottle::admit(std::string_view account, std::string_view address,
+                                                Clock::time_point now) {
     std::lock_guard lock(mutex_);
     auto& by_account = bucket(accounts_, per_account_, account, now);
     auto& by_address = bucket(addresses_, per_address_, address, now);
-    if (by_account.level + 1 > per_account_.capacity || by_address.level + 1 > per_address_.capacity) {
-        return false;
+    if (by_address.level + 1 > per_address_.capacity) return Admission::refused;
+    if (by_account.level + 1 > per_account_.capacity) {
+        auto known = known_.find(std::string(account));
+        if (known == known_.end() || std::ranges::find(known->second, address) == known->second.end()) {
+            return Admission::account_locked;
+        }
     }
-    by_account.level += 1;
+    by_account.level = std::min(by_account.level + 1, per_account_.capacity);
+    by_address.level += 1;
+    return Admission::admitted;
+}
+
+bool SignInThrottle::try_address(std::string_view address, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto& by_address = bucket(addresses_, per_address_, address, now);
+    if (by_address.level + 1 > per_address_.capacity) return false;
     by_address.level += 1;
     return true;
 }
@@ -51,6 +67,16 @@ void SignInThrottle::succeeded(std::string_view account, std::string_view addres
     accounts_.erase(std::string(account));
     auto& by_address = bucket(addresses_, per_address_, address, now);
     by_address.level = std::max(0.0, by_address.level - 1);
+
+    auto known = known_.find(std::string(account));
+    if (known == known_.end()) {
+        if (known_.size() >= max_keys_) known_.erase(known_.begin());
+        known = known_.emplace(std::string(account), std::vector<std::string>{}).first;
+    }
+    auto& addresses = known->second;
+    std::erase(addresses, address);
+    if (addresses.size() == kKnownAddressesPerAccount) addresses.erase(addresses.begin());
+    addresses.emplace_back(address);
 }
 
 }  // namespace korvel::accounts

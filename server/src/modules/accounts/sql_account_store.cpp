@@ -146,26 +146,86 @@ void SqlAccountStore::create_session(const SessionRecord& session) {
     db_.write([&](Connection& connection) {
         connection
             .prepare(
-                "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at)"
-                " VALUES (?, ?, ?, ?, ?)")
+                "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at, device,"
+                " confirmed_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
             .bind(1, session.token_hash)
             .bind(2, session.user_id)
             .bind(3, session.created_at)
             .bind(4, session.expires_at)
             .bind(5, session.last_seen_at)
+            .bind(6, session.device)
+            .bind(7, session.confirmed_at)
             .run();
     });
 }
 
+namespace {
+
+constexpr std::string_view kSessionColumns =
+    "SELECT token_hash, user_id, created_at, expires_at, last_seen_at, device, confirmed_at FROM sessions";
+
+SessionRecord session_at(const storage::Statement& query) {
+    return SessionRecord{.token_hash = query.text_at(0),
+                         .user_id = query.int64_at(1),
+                         .created_at = query.int64_at(2),
+                         .expires_at = query.int64_at(3),
+                         .last_seen_at = query.int64_at(4),
+                         .device = query.text_at(5),
+                         .confirmed_at = query.int64_at(6)};
+}
+
+}  // namespace
+
 std::optional<SessionRecord> SqlAccountStore::find_live_session(std::string_view token_hash,
                                                                 std::int64_t now) {
     return db_.read([&](Connection& connection) -> std::optional<SessionRecord> {
-        auto query = connection.prepare(
-            "SELECT token_hash, user_id, created_at, expires_at, last_seen_at FROM sessions"
-            " WHERE token_hash = ? AND expires_at > ?");
+        auto query =
+            connection.prepare(std::string(kSessionColumns) + " WHERE token_hash = ? AND expires_at > ?");
         if (!query.bind(1, token_hash).bind(2, now).step()) return std::nullopt;
-        return SessionRecord{query.text_at(0), query.int64_at(1), query.int64_at(2), query.int64_at(3),
-                             query.int64_at(4)};
+        return session_at(query);
+    });
+}
+
+std::vector<SessionRecord> SqlAccountStore::live_sessions_of(std::int64_t user_id, std::int64_t now) {
+    return db_.read([&](Connection& connection) {
+        std::vector<SessionRecord> sessions;
+        auto query = connection.prepare(std::string(kSessionColumns) +
+                                        " WHERE user_id = ? AND expires_at > ?"
+                                        " ORDER BY last_seen_at DESC, created_at DESC, token_hash");
+        query.bind(1, user_id).bind(2, now);
+        while (query.step()) sessions.push_back(session_at(query));
+        return sessions;
+    });
+}
+
+bool SqlAccountStore::delete_session(std::int64_t user_id, std::string_view token_hash) {
+    return db_.write([&](Connection& connection) {
+        auto query = connection.prepare(
+            "DELETE FROM sessions WHERE user_id = ? AND token_hash = ? RETURNING token_hash");
+        const bool found = query.bind(1, user_id).bind(2, token_hash).step();
+        if (found) query.run();
+        return found;
+    });
+}
+
+std::vector<std::string> SqlAccountStore::delete_other_sessions(std::int64_t user_id,
+                                                                std::string_view kept_hash) {
+    return db_.write([&](Connection& connection) {
+        std::vector<std::string> ended;
+        auto query = connection.prepare(
+            "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? RETURNING token_hash");
+        query.bind(1, user_id).bind(2, kept_hash);
+        while (query.step()) ended.push_back(query.text_at(0));
+        return ended;
+    });
+}
+
+void SqlAccountStore::confirm_session(std::string_view token_hash, std::int64_t now) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("UPDATE sessions SET confirmed_at = ? WHERE token_hash = ?")
+            .bind(1, now)
+            .bind(2, token_hash)
+            .run();
     });
 }
 

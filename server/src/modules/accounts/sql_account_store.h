@@ -23,6 +23,10 @@ class SqlAccountStore final : public Storage {
     std::optional<SessionRecord> find_live_session(std::string_view token_hash, std::int64_t now_ms) override;
     void touch_session(std::string_view token_hash, std::int64_t now_ms) override;
     void delete_expired_sessions(std::int64_t now_ms) override;
+    std::vector<SessionRecord> live_sessions_of(std::int64_t user_id, std::int64_t now_ms) override;
+    bool delete_session(std::int64_t user_id, std::string_view token_hash) override;
+    std::vector<std::string> delete_other_sessions(std::int64_t user_id, std::string_view kept_hash) override;
+    void confirm_session(std::string_view token_hash, std::int64_t now_ms) override;
 
   private:
     storage::Database& db_;

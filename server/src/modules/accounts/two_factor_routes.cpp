@@ -52,28 +52,40 @@ struct PasswordBody {
 
 asio::awaitable<http::Response> second_step(http::RequestContext& context, const SecondStepBody& body,
                                             const SignInServices& services) {
-    auto challenged = [&services, &body]() -> std::optional<UserProfile> {
-        auto user_id = services.second_factor.challenged_user(body.temp_token);
-        if (!user_id) return std::nullopt;
-        return services.accounts.find_user(*user_id);
+    struct Challenged {
+        UserProfile user;
+        bool decoy;
     };
-    auto user = co_await context.blocking(challenged);
-    if (!user) co_return http::error_response(401, kChallengeOver);
+    auto challenged = [&services, &body]() -> std::optional<Challenged> {
+        auto challenge = services.second_factor.challenged(body.temp_token);
+        if (!challenge) return std::nullopt;
+        auto user = services.accounts.find_user(challenge->user_id);
+        if (!user) return std::nullopt;
+        return Challenged{std::move(*user), challenge->decoy};
+    };
+    auto found = co_await context.blocking(challenged);
+    if (!found) co_return http::error_response(401, kChallengeOver);
+    const auto& user = found->user;
     const auto& address = context.request.peer.address;
-    if (!services.throttle.try_attempt(user->email, address, SignInThrottle::Clock::now())) {
-        co_return http::error_response(429, http::texts::kTooManyAttempts);
-    }
-    auto finish = [&services, &body, &user]() -> std::optional<IssuedSession> {
+    // Codes are counted per account apart from passwords: only who knows the password reaches them, so a
+    // guesser without it (holding a decoy) cannot lock the owner's second step.
+    const auto now = SignInThrottle::Clock::now();
+    const bool admitted = found->decoy ? services.throttle.try_address(address, now)
+                                       : services.throttle.try_attempt("2fa:" + user.email, address, now);
+    if (!admitted) co_return http::error_response(429, http::texts::kTooManyAttempts);
+    const auto device = device_of(context.request);
+    auto finish = [&services, &body, &user, device]() -> std::optional<IssuedSession> {
         if (!services.second_factor.finish_sign_in(body.temp_token, body.code)) return std::nullopt;
-        return services.sessions.issue(user->id);
+        return services.sessions.issue(user.id, device);
     };
     auto session = co_await context.blocking(finish);
     if (!session) co_return http::error_response(401, kWrongAuthenticatorCode);
-    services.throttle.succeeded(user->email, address, SignInThrottle::Clock::now());
-    co_return http::json_response(200, session_answer(*session, *user));
+    services.throttle.succeeded(user.email, address, SignInThrottle::Clock::now());
+    co_return http::json_response(200, session_answer(*session, user));
 }
 
 asio::awaitable<http::Response> setup(http::RequestContext& context, const SignInServices& services) {
+    if (auto refused = unconfirmed(context)) co_return std::move(*refused);
     const auto id = context.user->id;
     auto start = [&services, id]() -> std::optional<SecondFactorSetup> {
         auto user = services.accounts.find_user(id);
@@ -103,10 +115,16 @@ std::string throttle_key(const http::RequestContext& context) {
 
 asio::awaitable<http::Response> enable(http::RequestContext& context, const CodeBody& body,
                                        const SignInServices& services) {
+    if (auto refused = unconfirmed(context)) co_return std::move(*refused);
     if (auto refused = refused_attempt(context, services, throttle_key(context)))
         co_return std::move(*refused);
     const auto id = context.user->id;
-    auto confirm = [&services, &body, id] { return services.second_factor.enable(id, body.code); };
+    auto confirm = [&services, &body, id] {
+        auto user = services.accounts.find_user(id);
+        if (!user || !services.second_factor.enable(id, body.code)) return false;
+        services.notices.changed(*user, "a verificação em duas etapas foi ativada");
+        return true;
+    };
     if (!co_await context.blocking(confirm)) co_return http::error_response(400, kNotPending);
     co_return http::json_response(200, {{"success", true}, {"message", "2FA ativado com sucesso."}});
 }
@@ -120,6 +138,7 @@ asio::awaitable<http::Response> disable(http::RequestContext& context, const Pas
         auto user = services.accounts.find_user(id);
         if (!user || !services.login.check(user->email, body.password)) return false;
         services.second_factor.disable(id);
+        services.notices.changed(*user, "a verificação em duas etapas foi desativada");
         return true;
     };
     auto checked = co_await services.hashing.try_run(confirm);

@@ -9,8 +9,12 @@ namespace {
 
 struct People {
     explicit People(ModuleContext& context)
-        : externals(context.database),
-          services{*context.accounts, externals, context.blobs, context.settings.public_url, context.port} {}
+        : externals(context.database), services{*context.accounts,
+                                                *context.notices,
+                                                externals,
+                                                context.blobs,
+                                                context.settings.public_url,
+                                                context.port} {}
 
     ExternalContacts externals;
     PeopleServices services;

@@ -142,11 +142,25 @@ asio::awaitable<http::Response> org(http::RequestContext& context, const PeopleS
     co_return http::json_response(200, co_await context.blocking(load));
 }
 
+// The phone receives sign-in codes: changing it needs the password given again and tells the owner.
 asio::awaitable<http::Response> update_me(http::RequestContext& context, const ProfileBody& body,
                                           const PeopleServices& services) {
     const auto id = context.user->id;
-    auto save = [&services, &body, id]() -> std::optional<UserProfile> {
+    auto current = [&services, id] { return services.accounts.find_user(id); };
+    auto before = co_await context.blocking(current);
+    if (!before) co_return http::error_response(401, http::texts::kSessionExpired);
+    const bool new_phone = before->phone != body.change.phone;
+    if (new_phone) {
+        if (auto refused = accounts::unconfirmed(context)) co_return std::move(*refused);
+    }
+    auto save = [&services, &body, &before, id, new_phone]() -> std::optional<UserProfile> {
         if (!services.accounts.update_profile(id, body.change)) return std::nullopt;
+        if (new_phone) {
+            services.notices.changed(*before,
+                                     body.change.phone.empty()
+                                         ? "o telefone que recebe os códigos de acesso foi removido"
+                                         : "o telefone que recebe os códigos de acesso foi alterado");
+        }
         return services.accounts.find_user(id);
     };
     auto user = co_await context.blocking(save);

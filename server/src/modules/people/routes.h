@@ -6,6 +6,7 @@
 
 #include "http/router.h"
 #include "modules/accounts/account_store.h"
+#include "modules/accounts/confirmation.h"
 #include "modules/people/external_contacts.h"
 #include "storage/blob_store.h"
 
@@ -13,6 +14,7 @@ namespace korvel::people {
 
 struct PeopleServices {
     accounts::AccountStore& accounts;
+    accounts::AccountNotices& notices;
     ExternalContacts& externals;
     storage::BlobStore& blobs;
     std::optional<std::string> public_url;

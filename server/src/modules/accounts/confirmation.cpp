@@ -1,0 +1,49 @@
+#include "modules/accounts/confirmation.h"
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "util/clock.h"
+
+namespace korvel::accounts {
+namespace {
+
+constexpr std::string_view kConfirmFirst = "Confirme sua senha para continuar.";
+
+// "16/12/2026 às 20:15 (UTC)": the service does not know the person's time zone.
+std::string utc_text(std::int64_t ms) {
+    const std::time_t seconds = ms / 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%d/%m/%Y às %H:%M (UTC)", &utc);
+    return text;
+}
+
+}  // namespace
+
+std::optional<http::Response> unconfirmed(const http::RequestContext& context) {
+    const auto confirmed_at = context.user->confirmed_at_ms;
+    if (confirmed_at > 0 && now_ms() - confirmed_at <= kConfirmationWindowMs) return std::nullopt;
+    return http::json_response(403, {{"error", kConfirmFirst}, {"code", "confirmation_required"}});
+}
+
+void AccountNotices::changed(const UserProfile& before, std::string_view what) {
+    const auto when = utc_text(now_ms());
+    outgoing_.enqueue({outbound::Channel::email, before.email,
+                       "Alteração de segurança na sua conta do Korvel",
+                       "Olá, " + before.first_name + "!\n\nEm " + when + ", " + std::string(what) +
+                           " na sua conta do Korvel.\n\nSe foi você, nada mais a fazer. Se não foi, redefina "
+                           "sua senha em \"Esqueci a senha\" e avise o administrador: a redefinição encerra "
+                           "todas as sessões e mostra o que está configurado na conta.\n"});
+    if (!before.phone.empty()) {
+        outgoing_.enqueue({outbound::Channel::sms,
+                           before.phone,
+                           {},
+                           "Korvel: em " + when + ", " + std::string(what) +
+                               " na sua conta. Se não foi você, redefina sua senha."});
+    }
+}
+
+}  // namespace korvel::accounts
