@@ -42,7 +42,7 @@ struct Accounts {
           recovery(store, factors, *outgoing, context.settings.reset_link_ttl),
           hashing(kHashingThreads, context.settings.max_waiting_sign_ins),
           throttle(kSignInsPerAccount, kSignInsPerAddress),
-          guard(context.channel(), sessions, context.pool, context.executor,
+          guard({&context.channel(), &context.meet_channel()}, sessions, context.pool, context.executor,
                 context.settings.max_sockets_per_person),
           sign_in{store,       login, codes,    second_factor, recovery,
                   sessions,    guard, throttle, hashing,       context.settings.public_url,
