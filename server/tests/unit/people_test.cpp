@@ -41,7 +41,7 @@ TEST(OrgChart, DropsTheLinkThatClosesALoopAndManagersOutsideTheList) {
 
 TEST(ExternalIds, AreApartFromTheOrganisationsAndCannotBeCounted) {
     const std::string token(64, 'a');
-    people::ExternalContact contact{.id = 12, .public_id = token};
+    people::ExternalContact contact{.id = 12, .email = "a@x.test", .public_id = token};
     EXPECT_EQ(people::external_id(contact), "ext-" + token);
     EXPECT_EQ(people::parse_external_id("ext-" + token), token);
     for (const auto& id :

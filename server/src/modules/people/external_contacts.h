@@ -12,12 +12,12 @@ namespace korvel::people {
 // Someone outside the organisation whom people may find by address (a supplier, a school's committee).
 struct ExternalContact {
     std::int64_t id = 0;
-    std::string public_id;  // what the service names them by; given when added
-    std::string email;      // normalised
+    std::string email;  // normalised
     std::string first_name;
     std::string last_name;
     std::string company;
     std::string phone;
+    std::string public_id{};  // what the service names them by; given when added
 };
 
 // The addresses outside the organisation that the service knows. Calls block (storage).
