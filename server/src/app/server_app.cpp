@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/blob_sweeper.h"
 #include "app/pipeline.h"
 #include "app/update_publication.h"
 #include "http/cors.h"
@@ -51,6 +52,9 @@ constexpr int kBadSettings = 2;
 constexpr std::size_t kBlockingThreads = 4;
 // Enough for every blocking thread and the password checks' own threads at once.
 constexpr std::size_t kDatabaseConnections = 8;
+// Stored files nothing refers to go within a few minutes; one stored just now is left its time to be named.
+constexpr std::chrono::seconds kBlobSweepInterval{5 * 60};
+constexpr std::chrono::seconds kBlobSweepGrace{10 * 60};
 
 void use_stderr_logger() {
     auto logger = spdlog::stderr_color_mt("korvel");
@@ -240,6 +244,7 @@ int run_server(const config::Settings& settings) {
                               .port = server.local_endpoint().port()};
         install_modules(modules);
         if (settings.seed_demo) seed_demo(modules);
+        const BlobSweeper sweeper(modules.blob_collector, kBlobSweepInterval, kBlobSweepGrace);
 
         realtime::EngineOptions engine_options;
         if (!settings.node_name.empty()) engine_options.sid_prefix = settings.node_name + ".";

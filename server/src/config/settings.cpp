@@ -207,6 +207,10 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
     app.add_option("--upload-ttl", upload_ttl_seconds, "Seconds a signed upload address stays usable")
         ->envname("KORVEL_UPLOAD_TTL")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{24} * 3600));
+    app.add_option("--max-stored-bytes-per-person", settings.max_stored_bytes_per_person,
+                   "Bytes of files one person may keep stored (their messages' files and open uploads)")
+        ->envname("KORVEL_MAX_STORED_BYTES_PER_PERSON")
+        ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1} << 50));
 
     app.add_option("--outbox-dir", outbox_dir,
                    "Folder receiving outgoing messages that have no provider [default: outbox beside the "

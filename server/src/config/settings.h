@@ -67,6 +67,8 @@ struct Settings {
     // Attachments: the bytes one file may have, and how long a signed upload address stays usable.
     std::size_t max_attachment_bytes = 25 * 1024 * 1024;
     std::chrono::seconds upload_ttl{15 * 60};
+    // The bytes of files one person may keep stored: what their messages carry and their open uploads.
+    std::uint64_t max_stored_bytes_per_person = std::uint64_t{2} * 1024 * 1024 * 1024;
     // Outgoing e-mail through SMTP, SMS and WhatsApp through an HTTP provider; what has no provider is
     // written to the outbox folder instead (one JSON file per message).
     std::optional<SmtpSettings> smtp;

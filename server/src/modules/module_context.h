@@ -9,7 +9,9 @@
 
 #include "config/settings.h"
 #include "http/router.h"
+#include "modules/membership_endings.h"
 #include "realtime/socket_server.h"
+#include "storage/blob_collector.h"
 #include "storage/blob_store.h"
 #include "storage/database.h"
 #include "util/blocking_pool.h"
@@ -50,11 +52,16 @@ struct ModuleContext {
     channel::KorvelEvents* events = nullptr;
     conversations::ConversationStore* conversations = nullptr;
     activity::ActivityFeed* activity = nullptr;
+    MembershipEndings membership_endings{};
+    // Modules whose records name blobs add what they refer to; the app sweeps the rest away.
+    storage::BlobCollector blob_collector{blobs};
 
     std::vector<std::shared_ptr<void>> keep{};
 
     // The signed-in realtime channel.
     realtime::Namespace& channel() { return sockets.of("/"); }
+    // The call windows' meeting signaling, signed in as well.
+    realtime::Namespace& meet_channel() { return sockets.of("/meet"); }
 };
 
 }  // namespace korvel

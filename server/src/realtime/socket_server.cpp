@@ -471,6 +471,13 @@ Namespace* SocketServer::find(const std::string& name) {
     return it == namespaces_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> SocketServer::names() {
+    std::lock_guard lock(namespaces_mutex_);
+    std::vector<std::string> names;
+    for (const auto& [name, nsp] : namespaces_) names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<SessionListener> SocketServer::on_open(const std::shared_ptr<EngineSession>& session) {
     auto client = std::make_shared<SocketClient>(*this, session);
     client->start_connect_timer(options_.connect_timeout);

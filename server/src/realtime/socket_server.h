@@ -169,6 +169,7 @@ class SocketServer : public EngineApplication {
     // Creates the namespace on first use; call before serving.
     Namespace& of(const std::string& name);
     Namespace* find(const std::string& name);
+    std::vector<std::string> names();
     const SocketOptions& options() const { return options_; }
 
     std::shared_ptr<SessionListener> on_open(const std::shared_ptr<EngineSession>& session) override;

@@ -48,12 +48,19 @@ fs::path beside(const fs::path& place) {
     return fs::path(place).concat(".part-" + std::to_string(::getpid()) + "-" + std::to_string(++next));
 }
 
-bool is_key(std::string_view key) {
-    if (key.size() != 2 * crypto_hash_sha256_BYTES) return false;
-    for (const char c : key) {
+bool is_lower_hex(std::string_view text) {
+    for (const char c : text) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
     return true;
+}
+
+bool is_key(std::string_view key) { return key.size() == 2 * crypto_hash_sha256_BYTES && is_lower_hex(key); }
+
+// A blob put again is as new: whoever sweeps unreferenced blobs leaves it its time to be referenced.
+void mark_stored_now(const fs::path& place) {
+    std::error_code error;
+    fs::last_write_time(place, fs::file_time_type::clock::now(), error);
 }
 
 }  // namespace
@@ -72,6 +79,7 @@ void FolderBlobStore::settle(const fs::path& file, const std::string& key) {
     std::error_code error;
     if (fs::exists(place, error)) {
         fs::remove(file, error);
+        mark_stored_now(place);
         return;
     }
     fs::create_directories(place.parent_path());
@@ -94,8 +102,11 @@ std::string FolderBlobStore::put_bytes(std::string_view bytes) {
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
     crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     auto key = hex_of(digest);
-    if (find(key)) return key;
     const auto place = place_of(key);
+    if (find(key)) {
+        mark_stored_now(place);
+        return key;
+    }
     fs::create_directories(place.parent_path());
     const auto part = beside(place);
     {
@@ -114,6 +125,30 @@ std::optional<BlobFile> FolderBlobStore::find(std::string_view key) const {
     const auto size = fs::file_size(place, error);
     if (error) return std::nullopt;
     return BlobFile{place, size};
+}
+
+std::vector<StoredBlob> FolderBlobStore::list(std::string_view prefix) const {
+    std::vector<StoredBlob> blobs;
+    if (prefix.size() != 2 || !is_lower_hex(prefix)) return blobs;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_ / std::string(prefix), error)) {
+        auto name = entry.path().filename().string();
+        // Parts still being written are not blobs yet.
+        if (!is_key(name) || !name.starts_with(prefix)) continue;
+        const auto stored = entry.last_write_time(error);
+        if (error) continue;
+        blobs.push_back({std::move(name), stored});
+    }
+    return blobs;
+}
+
+bool FolderBlobStore::remove(std::string_view key, fs::file_time_type stored_before) {
+    if (!is_key(key)) return false;
+    const auto place = place_of(key);
+    std::error_code error;
+    const auto stored = fs::last_write_time(place, error);
+    if (error || stored > stored_before) return false;
+    return fs::remove(place, error);
 }
 
 }  // namespace korvel::storage

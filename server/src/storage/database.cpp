@@ -49,6 +49,7 @@ std::optional<std::string> Statement::optional_text_at(int column) const {
 TransactionScope::TransactionScope(Database& database, Intent intent) : database_(database), intent_(intent) {
     for (auto* scope = innermost_scope; scope; scope = scope->outer_) {
         if (&scope->database_ != &database) continue;
+        if (intent == Intent::schema) throw std::logic_error("a schema change cannot join a transaction");
         if (intent == Intent::write && scope->intent_ == Intent::read) {
             throw std::logic_error("a write cannot join a read transaction");
         }

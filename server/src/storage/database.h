@@ -52,7 +52,9 @@ class Statement {
     std::unique_ptr<StatementBackend> backend_;
 };
 
-enum class Intent { read, write };
+// `schema`: a write that changes the schema. SQLite enforces no foreign key inside it (rebuilding a parent
+// table drops it, which would otherwise cascade to its children) and checks them all before it commits.
+enum class Intent { read, write, schema };
 
 // One connection of the pool. Repositories get it inside `Database::read` or `Database::write`.
 class Connection {
@@ -114,6 +116,11 @@ class Database {
     template <class Work>
     std::invoke_result_t<Work&, Connection&> write(Work&& work) {
         return run(Intent::write, work);
+    }
+    // A write that changes the schema (migrations); it cannot be nested inside another scope.
+    template <class Work>
+    std::invoke_result_t<Work&, Connection&> change_schema(Work&& work) {
+        return run(Intent::schema, work);
     }
     // The same for reading: one consistent view of the data. A write cannot be nested inside a read.
     template <class Work>

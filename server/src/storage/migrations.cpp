@@ -21,10 +21,10 @@ std::size_t apply_migrations(Database& db, const std::vector<Migration>& migrati
 
     std::size_t applied = 0;
     for (const auto* migration : ordered) {
-        const bool fresh = db.write([migration](Connection& connection) {
+        const bool fresh = db.change_schema([migration](Connection& connection) {
             auto known = connection.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
             if (known.bind(1, std::int64_t{migration->version}).step()) return false;
-            connection.exec(migration->sql);
+            if (!migration->sql.empty()) connection.exec(migration->sql);
             connection.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)")
                 .bind(1, std::int64_t{migration->version})
                 .bind(2, migration->name)

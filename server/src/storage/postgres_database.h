@@ -34,7 +34,12 @@ NumberedSql numbered_parameters(std::string_view sql);
 // Whether the database setting names a PostgreSQL server rather than a file.
 bool is_postgres_address(std::string_view database);
 
-// The migrations' SQL as PostgreSQL needs it: integer keys are 64-bit and generated.
+// A migration that starts with this line changes what only SQLite needs changed (PostgreSQL's generated keys
+// already never reuse a value); PostgreSQL records it without running anything.
+inline constexpr std::string_view kSqliteOnly = "-- Only SQLite needs this change.";
+
+// The migrations' SQL as PostgreSQL needs it: integer keys are 64-bit and generated (never reused, so
+// AUTOINCREMENT has nothing to add).
 std::string postgres_dialect(std::string_view sql);
 
 }  // namespace korvel::storage

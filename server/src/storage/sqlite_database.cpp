@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "storage/storage_error.h"
 
@@ -141,20 +142,31 @@ class SqliteConnection final : public Connection {
         if (intent == Intent::read) return exec("BEGIN");
         writing_ = std::unique_lock(writers_);
         try {
+            // The pragma is ignored inside a transaction, so it goes first.
+            if (intent == Intent::schema) exec("PRAGMA foreign_keys = OFF");
+            schema_ = intent == Intent::schema;
             exec("BEGIN IMMEDIATE");
         } catch (...) {
+            restore_foreign_keys();
             writing_.unlock();
             throw;
         }
     }
     void commit() override {
+        if (schema_ && prepare("PRAGMA foreign_key_check").step())
+            throw StorageError("schema change leaves rows whose foreign key points nowhere");
         exec("COMMIT");
+        restore_foreign_keys();
         if (writing_.owns_lock()) writing_.unlock();
     }
     void rollback() override {
         const auto writing = std::move(writing_);  // let go however the rollback ends
         // SQLite ends the transaction by itself after some errors; then there is nothing to roll back.
         if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        restore_foreign_keys();
+    }
+    void restore_foreign_keys() {
+        if (std::exchange(schema_, false)) exec("PRAGMA foreign_keys = ON");
     }
 
     Statement kept(CachedStatement& cached) {
@@ -166,6 +178,7 @@ class SqliteConnection final : public Connection {
     std::unordered_map<std::string, CachedStatement> cache_;
     std::mutex& writers_;
     std::unique_lock<std::mutex> writing_;
+    bool schema_ = false;
 };
 
 }  // namespace

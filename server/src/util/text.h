@@ -12,4 +12,11 @@ bool iequals(std::string_view a, std::string_view b);
 // E-mail addresses are compared trimmed and lower-cased; only ASCII letters change case.
 std::string normalize_email(std::string_view email);
 
+// Whether `value` is well-formed UTF-8 without a NUL: text a database column can take.
+bool is_storable_text(std::string_view value);
+
+// `value` without the invisible controls that reorder the text shown around them (embeddings, overrides,
+// isolates and direction marks), so a name such as "fatura\u202Efdp.exe" shows what it really ends with.
+std::string without_bidi_controls(std::string_view value);
+
 }  // namespace korvel::text

@@ -42,7 +42,7 @@ before(async () => {
     });
     assert.equal(response.status, 200);
     const { data } = await response.json();
-    people.push({ token: data.access_token, id: String(data.user.id) });
+    people.push({ token: data.access_token, id: String(data.user.id), name: data.user.name });
   }
 });
 
@@ -59,29 +59,27 @@ test("a meeting room's call windows meet on one node, whichever node each reache
         key,
         title: 'Ensaio',
       });
-      // As a call window connects: to the meeting namespace, naming its room, without a session.
+      // As a call window connects: to the meeting namespace, naming its room, signed in. Both windows are
+      // the host's, who opened the room (the one person an agenda room admits).
       const open = () => {
         const socket = io(`${cluster.url}/meet`, {
           forceNew: true,
           reconnection: false,
           query: { room: codigo },
+          auth: { token: host.token },
         });
         windows.push(socket);
         return socket;
       };
       const first = open();
       await until(() => first.connected, 'the first window', 5_000);
-      await first
-        .timeout(5_000)
-        .emitWithAck('join', { codigo, nome: 'Ana', email: 'ana@demo.korvel.test' });
+      await first.timeout(5_000).emitWithAck('join', { codigo });
       const second = open();
       const joined = new Promise((resolve) => first.once('peer-joined', resolve));
       await until(() => second.connected, 'the second window', 5_000);
-      const answer = await second
-        .timeout(5_000)
-        .emitWithAck('join', { codigo, nome: 'Bia', email: 'bia@demo.korvel.test' });
-      assert.deepEqual(answer.peers, [{ socketId: first.id, nome: 'Ana' }], key);
-      assert.deepEqual(await joined, { socketId: second.id, nome: 'Bia' }, key);
+      const answer = await second.timeout(5_000).emitWithAck('join', { codigo });
+      assert.deepEqual(answer.peers, [{ socketId: first.id, nome: host.name }], key);
+      assert.deepEqual(await joined, { socketId: second.id, nome: host.name }, key);
       assert.equal(first.io.engine.id.split('.')[0], second.io.engine.id.split('.')[0], key);
     }
   } finally {

@@ -117,9 +117,11 @@ TEST_F(ConversationUploadsTest, TooLargeExpiredOrForeignUploadsAreRefused) {
         service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/attachments/sign",
                      {{"filename", "grande.bin"}, {"size", kLimit + 1}});
     EXPECT_FALSE(refused.contains("uploadUrl"));
-    // A size understated when signing is caught on arrival.
+    // A signed upload is held to the size it declared, however much the limit would allow.
     const auto understated = sign(*service_, "bruno", atendimento_, 10);
     EXPECT_EQ(put(*service_, understated.upload_path, std::string(kLimit + 1, 'x')).status, 413);
+    EXPECT_EQ(put(*service_, understated.upload_path, std::string(11, 'x')).status, 413);
+    EXPECT_EQ(put(*service_, understated.upload_path, std::string(10, 'x')).status, 200);
 
     const auto finance = service_->conversation("mariana", "financeiro");
     EXPECT_EQ(service_
@@ -169,6 +171,53 @@ TEST_F(ConversationUploadsTest, APictureKeepsItsSizeAndOpensInPlace) {
     EXPECT_EQ(shown.status, 200);
     EXPECT_EQ(shown.body, png);
     EXPECT_TRUE(shown.header("content-disposition").starts_with("inline"));
+}
+
+TEST_F(ConversationUploadsTest, DirectionControlsInAFileNameAreDropped) {
+    // U+202E would show "fatura<RLO>fdp.exe" as "faturaexe.pdf"; isolates and marks reorder text as well.
+    for (const auto& [sent, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"fatura\u202Efdp.exe", "faturafdp.exe"},
+             {"\u2067nota\u2069.txt\u200F", "nota.txt"},
+             {"\u202E", "arquivo"},
+             {"relat\u00F3rio \u0645.pdf", "relat\u00F3rio \u0645.pdf"}}) {
+        const auto answer =
+            service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/attachments/sign",
+                         {{"filename", sent}, {"contentType", "text/plain"}, {"size", 1}});
+        ASSERT_EQ(put(*service_, path_of(*service_, answer.at("uploadUrl")), "x").status, 200);
+        const auto message =
+            service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
+                         {
+            {"text", ""}, {
+                "attachments", {
+                    {
+                        {"key", answer.at("key")}, { "name", sent }
+                    }
+                }
+            }}
+    });
+    EXPECT_EQ(message.at("attachments")[0].at("name"), kept) << sent;
+}
+}
+
+TEST(UploadQuota, APersonsFilesAndOpenUploadsStayWithinTheirQuota) {
+    DemoService service({"--max-stored-bytes-per-person", "100"});
+    const auto room = service.conversation("bruno", "atendimento");
+    const auto sign_path = "/api/korvel/channels/" + room + "/attachments/sign";
+    const json sixty = {{"filename", "a.txt"}, {"contentType", "text/plain"}, {"size", 60}};
+    const auto first = service.ok("bruno", "POST", sign_path, sixty);
+    // An open upload holds its room: a second one of 60 does not fit beside it.
+    const auto over = service.call("bruno", "POST", sign_path, sixty);
+    EXPECT_EQ(over.status, 413);
+    EXPECT_NE(over.json().at("error").get<std::string>().find("limite de armazenamento"), std::string::npos);
+    EXPECT_EQ(service.call("juliana", "POST", sign_path, sixty).status, 200) << "each person has their own";
+
+    ASSERT_EQ(put(service, path_of(service, first.at("uploadUrl")), std::string(60, 'a')).status, 200);
+    const auto message = service.ok("bruno", "POST", "/api/korvel/channels/" + room + "/messages",
+                                    {{"text", ""}, {"attachments", {{{"key", first.at("key")}}}}});
+    EXPECT_EQ(service.call("bruno", "POST", sign_path, sixty).status, 413) << "the sent file counts";
+    // Deleting the message gives its room back.
+    service.ok("bruno", "POST", "/api/korvel/messages/" + message.at("id").get<std::string>() + "/delete");
+    EXPECT_EQ(service.call("bruno", "POST", sign_path, sixty).status, 200);
 }
 
 TEST(ScheduledMessages, GoOutOnceAtTheirTimeAlsoAcrossARestart) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "support/demo_service.h"
 
@@ -305,6 +306,17 @@ TEST_F(ConversationsTest, SearchIgnoresAccentsAndCase) {
     EXPECT_EQ(service_->ok("juliana", "GET", "/api/korvel/messages/search?q=a"), json::array());
 }
 
+TEST_F(ConversationsTest, AQueryNoTextHoldsIsTheCallersMistake) {
+    for (const std::string path : {"/api/korvel/messages/search", "/api/korvel/search"}) {
+        for (const std::string query : {"ab%00cd", "%00%00", "ab%FFcd", "%C3%28ab", "%ED%A0%80ab"}) {
+            const auto answer = service_->call("juliana", "GET", path + "?q=" + query);
+            EXPECT_EQ(answer.status, 400) << path << "?q=" << query;
+            EXPECT_EQ(answer.json().at("error"), "Texto de busca inválido.");
+        }
+        EXPECT_EQ(service_->call("juliana", "GET", path + "?q=a%C3%A7%C3%A3o").status, 200) << path;
+    }
+}
+
 TEST_F(ConversationsTest, DraftsSavedAndForwardsArePerPerson) {
     const auto atendimento = service_->conversation("bruno", "atendimento");
     service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento + "/draft", {{"text", "rascunho"}});
@@ -393,6 +405,45 @@ TEST_F(ConversationsTest, TeamsHaveAnInitialChannelOwnersAndPrivacy) {
             .get<std::string>();
     EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/teams/discover"), secret));
     EXPECT_EQ(service_->call("lucas", "POST", "/api/korvel/teams/" + secret + "/join").status, 403);
+}
+
+TEST_F(ConversationsTest, TeamMembersLeaveOrAreTakenOutAndAChannelTheyLeftStaysLeft) {
+    const auto created = service_->ok("ricardo", "POST", "/api/korvel/teams",
+                                      {{"name", "Formaturas"},
+                                       {"memberIds", {service_->id("camila"), service_->id("lucas")}},
+                                       {"private", false}});
+    const auto team = created.at("id").get<std::string>();
+    const auto initial = created.at("channelId").get<std::string>();
+    const auto base = "/api/korvel/teams/" + team;
+
+    // Taken out of a public channel, joining the team again does not bring the person back into it.
+    service_->ok("ricardo", "POST",
+                 "/api/korvel/channels/" + initial + "/members/" + service_->id("camila") + "/remove");
+    service_->ok("camila", "POST", base + "/join");
+    EXPECT_FALSE(lists_id(service_->ok("camila", "GET", "/api/korvel/channels"), initial));
+    EXPECT_TRUE(lists_id(service_->ok("camila", "GET", "/api/korvel/teams"), team));
+
+    const std::vector<std::tuple<std::string, std::string, int>> refused = {
+        {"lucas", base + "/members/" + service_->id("camila") + "/remove", 403},  // not the owner
+        {"bruno", base + "/leave", 403},                                          // not a member
+        {"ricardo", base + "/leave", 400},                                        // the owner deletes instead
+        {"ricardo", base + "/members/" + service_->id("ricardo") + "/remove",
+         400},  // the same, by the other way
+        {"ricardo", base + "/members/abc/remove", 400},
+    };
+    for (const auto& [person, path, status] : refused)
+        EXPECT_EQ(service_->call(person, "POST", path).status, status) << person << " " << path;
+
+    service_->ok("lucas", "POST", base + "/leave");
+    service_->ok("ricardo", "POST", base + "/members/" + service_->id("camila") + "/remove");
+    for (const auto* person : {"lucas", "camila"}) {
+        EXPECT_FALSE(lists_id(service_->ok(person, "GET", "/api/korvel/teams"), team)) << person;
+        EXPECT_FALSE(lists_id(service_->ok(person, "GET", "/api/korvel/channels"), initial)) << person;
+        EXPECT_EQ(service_->call(person, "GET", "/api/korvel/channels/" + initial + "/messages").status, 403);
+    }
+    // A public team stays open to those who left it.
+    EXPECT_EQ(service_->ok("lucas", "POST", base + "/join").at("channelId"), initial);
+    EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), initial));
 }
 
 TEST_F(ConversationsTest, LeavingAndDeletingAChannel) {

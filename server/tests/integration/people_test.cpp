@@ -1,6 +1,9 @@
 // The people of the organisation, the user's own profile and picture, and the chosen presence, against the
 // real service.
 #include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <array>
 
 #include "support/demo_service.h"
 
@@ -84,6 +87,10 @@ TEST(People, LookupFindsColleaguesAndOutsidersByExactAddress) {
     EXPECT_EQ(outsider.json().at("company"), "Gráfica Aurora");
     const auto outsider_id = outsider.json().at("id").get<std::string>();
     EXPECT_EQ(service.get("/api/korvel/users/" + outsider_id, token).json().at("external"), true);
+    // Outsiders cannot be listed by counting.
+    EXPECT_GE(outsider_id.size(), 4u + 32u) << outsider_id;
+    for (const auto* counted : {"ext-1", "ext-2", "ext-3"})
+        EXPECT_EQ(service.get(std::string("/api/korvel/users/") + counted, token).status, 204) << counted;
 
     for (const auto* query : {"email=camila%40demo.korvel", "email=", "", "email=%zz"}) {
         EXPECT_EQ(service.get(std::string("/api/korvel/users/lookup?") + query, token).status, 204) << query;
@@ -161,6 +168,48 @@ TEST(People, APictureIsCheckedByContentAndSizeAndServedWithoutAToken) {
     EXPECT_EQ(service.get("/api/korvel/me", token).json().at("avatar"), largest)
         << "refusals keep the picture";
     EXPECT_EQ(http_request(service.url(), "GET", "/api/korvel/avatars/nothing-here.png").status, 404);
+}
+
+// The hex SHA-256 of `bytes`: the key the service stores a file under.
+std::string content_key(const std::string& bytes) {
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::string hex;
+    for (const auto byte : digest) {
+        hex.push_back("0123456789abcdef"[byte >> 4]);
+        hex.push_back("0123456789abcdef"[byte & 15]);
+    }
+    return hex;
+}
+
+TEST(People, ThePictureAddressServesPicturesPeopleShowAndNoOtherStoredFile) {
+    DemoService service;
+    const auto token = service.sign_in(kBruno);
+    const auto first = png_of_size(1024);
+    ASSERT_EQ(upload(service, token, multipart("avatar", first)).status, 200);
+    const auto replaced = service.get("/api/korvel/me", token).json().at("avatar").get<std::string>();
+    ASSERT_EQ(upload(service, token, multipart("avatar", png_of_size(1500))).status, 200);
+    const auto shown = service.get("/api/korvel/me", token).json().at("avatar").get<std::string>();
+    EXPECT_EQ(http_request(service.url(), "GET", shown.substr(service.url().size())).status, 200);
+    EXPECT_EQ(http_request(service.url(), "GET", replaced.substr(service.url().size())).status, 404);
+
+    // A file sent in a conversation is stored the same way, by its content; its hash opens nothing here.
+    const std::string secret = "contrato confidencial";
+    const auto room = service.conversation("bruno", "atendimento");
+    const auto signed_upload =
+        service.ok("bruno", "POST", "/api/korvel/channels/" + room + "/attachments/sign",
+                   {{"filename", "c.txt"}, {"contentType", "text/plain"}, {"size", secret.size()}});
+    const auto upload_url = signed_upload.at("uploadUrl").get<std::string>();
+    ASSERT_EQ(http_request(service.url(), "PUT", upload_url.substr(service.url().size()), secret,
+                           {{"Content-Type", "text/plain"}})
+                  .status,
+              200);
+    for (const auto* extension : {".png", ".jpg", ".gif", ".webp"}) {
+        EXPECT_EQ(http_request(service.url(), "GET", "/api/korvel/avatars/" + content_key(secret) + extension)
+                      .status,
+                  404)
+            << extension;
+    }
 }
 
 TEST(People, AChosenPresenceIsKeptWithItsStatusLine) {

@@ -171,3 +171,52 @@ describe('conversation events', () => {
     await eventually(lucas, 'korvel:message', (m) => m.text === 'de volta');
   });
 });
+
+describe('a deleted team', () => {
+  it('leaves no socket in its channels, and no later conversation is heard through them', async () => {
+    const { id: team } = await call('bruno', 'POST', '/api/korvel/teams', {
+      name: 'Formatura 2027',
+      memberIds: [ids.juliana, ids.camila],
+    });
+    // A private channel the deleting owner does not belong to.
+    const { id: hidden } = await call('juliana', 'POST', `/api/korvel/teams/${team}/channels`, {
+      name: 'bastidores',
+      private: true,
+      memberIds: [ids.camila],
+    });
+    const [juliana, camila] = [await connect('juliana'), await connect('camila')];
+    await call('juliana', 'POST', `/api/korvel/channels/${hidden}/messages`, { text: 'só nós' });
+    await eventually(camila, 'korvel:message', (m) => m.channelId === hidden);
+
+    await call('bruno', 'POST', `/api/korvel/teams/${team}/delete`);
+    await eventually(camila, 'korvel:channels');
+    // A socket still in the room would relay typing to the others still there without any check.
+    camila.emit('korvel:typing', hidden);
+
+    const later = [];
+    for (const name of ['um', 'dois', 'três']) {
+      const { id } = await call('bruno', 'POST', '/api/korvel/channels/group', {
+        name,
+        memberIds: [ids.lucas],
+      });
+      later.push(id);
+      await call('bruno', 'POST', `/api/korvel/channels/${id}/messages`, { text: `novo ${name}` });
+    }
+    assert.ok(
+      !later.includes(hidden),
+      `the id ${hidden} of the deleted channel was given out again`,
+    );
+    await pause(QUIET_MS);
+    for (const socket of [juliana, camila]) {
+      assert.deepEqual(
+        socket.received.filter(
+          (e) => e.event === 'korvel:message' && later.includes(e.args[0].channelId),
+        ),
+        [],
+      );
+    }
+    assert.ok(
+      !juliana.received.some((e) => e.event === 'korvel:typing' && e.args[0].channelId === hidden),
+    );
+  });
+});

@@ -1,5 +1,5 @@
 // Meeting rooms over HTTP and the meeting signaling namespace with the real client, as a call window uses
-// them: websocket only, no session, the room code as the way in.
+// them: websocket only, signed in with the session token, the room code plus the right to be there.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { io } from 'socket.io-client';
-import { DEMO_PASSWORD, once, signIn, startServer } from './server_process.mjs';
+import { DEMO_PASSWORD, once, startServer } from './server_process.mjs';
 
 const TURN_SECRET = 'meet-test-turn-secret';
 const STUN = 'stun:stun.example.test:3478';
@@ -19,6 +19,8 @@ let folder;
 let server;
 let bruno;
 let ana;
+// Signed-in people: token, id and the name their account shows.
+const people = {};
 const open = new Set();
 
 before(async () => {
@@ -39,8 +41,23 @@ before(async () => {
     ],
     { database: join(folder, 'korvel.db') },
   );
-  bruno = await signIn(server.url, 'bruno.costa@demo.korvel.test');
-  ana = await signIn(server.url, 'admin@demo.korvel.test');
+  for (const [person, email] of Object.entries({
+    bruno: 'bruno.costa@demo.korvel.test',
+    ana: 'admin@demo.korvel.test',
+    camila: 'camila.ferreira@demo.korvel.test',
+    lucas: 'lucas.oliveira@demo.korvel.test',
+    juliana: 'juliana.souza@demo.korvel.test',
+  })) {
+    const response = await fetch(`${server.url}/api/membership/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ username: email, password: DEMO_PASSWORD }),
+    });
+    const { data } = await response.json();
+    people[person] = { token: data.access_token, id: data.user.id, name: data.user.name };
+  }
+  bruno = people.bruno.token;
+  ana = people.ana.token;
 });
 after(async () => {
   for (const socket of open) socket.disconnect();
@@ -74,18 +91,52 @@ async function meetRoom(token, body) {
   return { status: response.status, body: await response.json() };
 }
 
-async function connect(base) {
-  const socket = io(base, { forceNew: true, reconnection: false, transports: ['websocket'] });
+async function call(token, path, body) {
+  const response = await fetch(`${server.url}${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: JSON.stringify(body ?? {}),
+  });
+  const text = await response.text();
+  assert.ok(response.ok, `${path}: ${response.status} ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+// A group of Bruno's with these people, and the code of its call room.
+async function callWith(...members) {
+  const { id } = await call(bruno, '/api/korvel/channels/group', {
+    name: 'Chamada',
+    memberIds: members.map((person) => people[person].id),
+  });
+  const room = await meetRoom(bruno, { key: `call-${id}`, title: 'Chamada' });
+  assert.equal(room.status, 200);
+  return { conversation: id, codigo: room.body.codigo };
+}
+
+function socketOf(base, person) {
+  const socket = io(base, {
+    forceNew: true,
+    reconnection: false,
+    transports: ['websocket'],
+    auth: person ? { token: people[person].token } : {},
+  });
   open.add(socket);
+  return socket;
+}
+
+async function connect(base, person) {
+  const socket = socketOf(base, person);
   await once(socket, 'connect');
   return socket;
 }
 
-async function joinRoom(socket, codigo, nome) {
-  return socket
-    .timeout(5000)
-    .emitWithAck('join', { codigo, nome, email: `${nome}@demo.korvel.test` });
+// The call window says who it is; the service shows the account's name whatever it says.
+async function joinRoom(socket, codigo, person) {
+  const nome = person ? people[person].name : undefined;
+  return socket.timeout(5000).emitWithAck('join', { codigo, nome });
 }
+
+const peer = (socket, person) => ({ socketId: socket.id, nome: people[person].name });
 
 function nothingArrives(socket, event) {
   return new Promise((resolve, reject) => {
@@ -157,21 +208,31 @@ describe('meeting signaling', () => {
   let base;
   let codigo;
   before(async () => {
-    ({ base, codigo } = (await meetRoom(bruno, { key: 'agenda-400', title: 'Chamada' })).body);
+    base = (await meetRoom(bruno, { key: 'agenda-400', title: 'Chamada' })).body.base;
+    ({ codigo } = await callWith('ana', 'camila', 'lucas'));
   });
 
-  it('connects without a session, over websocket only', async () => {
-    const socket = await connect(base);
-    assert.ok(socket.id);
-    socket.disconnect();
+  it('refuses a connection without a live session', async () => {
+    for (const auth of [{}, { token: 'forged-token' }, { token: 12 }]) {
+      const socket = io(base, {
+        forceNew: true,
+        reconnection: false,
+        transports: ['websocket'],
+        auth,
+      });
+      open.add(socket);
+      const [error] = await once(socket, 'connect_error');
+      assert.equal(error.message, 'Sessão expirada. Entre novamente.', JSON.stringify(auth));
+      socket.disconnect();
+    }
   });
 
   it('refuses a join to a room that was never issued, or without a code', async () => {
-    const socket = await connect(base);
+    const socket = await connect(base, 'bruno');
     for (const payload of [
-      { codigo: 'aaaa-bbbb-cccc-dddd', nome: 'X' },
-      { codigo: 'not a code', nome: 'X' },
-      { nome: 'X' },
+      { codigo: 'aaaa-bbbb-cccc-dddd' },
+      { codigo: 'not a code' },
+      { nome: people.bruno.name },
       'agenda-400',
     ]) {
       const answer = await socket.timeout(5000).emitWithAck('join', payload);
@@ -181,15 +242,78 @@ describe('meeting signaling', () => {
     socket.disconnect();
   });
 
-  it('joins three sockets, relays signals and flags inside the room, and tells who left', async () => {
-    const a = await connect(base);
-    const b = await connect(base);
-    const c = await connect(base);
-    const elsewhere = await connect(base);
-    const otherRoom = (await meetRoom(bruno, { key: 'agenda-401', title: 'Outra' })).body.codigo;
-    assert.deepEqual((await joinRoom(elsewhere, otherRoom, 'Fora')).peers, []);
+  it('admits members of the call only, by their own name, and hands TURN credentials to them only', async () => {
+    const { codigo: agenda } = (await meetRoom(bruno, { key: 'agenda-404', title: 'Só o Bruno' }))
+      .body;
+    // Ana asks for the same agenda room and gets its code, which still does not let her in.
+    assert.equal((await meetRoom(ana, { key: 'agenda-404' })).body.codigo, agenda);
+    const juliana = await connect(base, 'juliana');
+    const anaSocket = await connect(base, 'ana');
+    const refusals = [
+      ['someone outside the conversation', juliana, codigo, 'juliana'],
+      ['an agenda room someone else opened', anaSocket, agenda, 'ana'],
+    ];
+    for (const [name, socket, room, person] of refusals) {
+      const answer = await joinRoom(socket, room, person);
+      assert.equal(answer.error, 'Você não foi convidado para esta sala.', name);
+      assert.equal(answer.iceServers, undefined, name);
+    }
+    const wrongName = await anaSocket
+      .timeout(5000)
+      .emitWithAck('join', { codigo, nome: people.bruno.name });
+    assert.equal(wrongName.error, 'O nome informado não é o desta conta.');
+    assert.equal(wrongName.iceServers, undefined);
 
-    const ackA = await joinRoom(a, codigo, 'Ana');
+    const brunoSocket = await connect(base, 'bruno');
+    assert.ok((await joinRoom(brunoSocket, agenda, 'bruno')).iceServers, 'the one who opened it');
+    const seen = once(brunoSocket, 'peer-joined');
+    await joinRoom(brunoSocket, codigo, 'bruno');
+    const admitted = await anaSocket.timeout(5000).emitWithAck('join', { codigo });
+    assert.deepEqual(admitted.peers, [peer(brunoSocket, 'bruno')]);
+    assert.equal(admitted.iceServers.length, 2);
+    assert.deepEqual((await seen)[0], peer(anaSocket, 'ana'));
+    for (const socket of [juliana, anaSocket, brunoSocket]) socket.disconnect();
+  });
+
+  it('lets a removed member go at once, and the code it knew opens nothing', async () => {
+    const { conversation, codigo: room } = await callWith('camila', 'lucas');
+    const lucas = await connect(base, 'lucas');
+    const camila = await connect(base, 'camila');
+    await joinRoom(lucas, room, 'lucas');
+    await joinRoom(camila, room, 'camila');
+    const lucasGoes = once(lucas, 'disconnect');
+    const camilaSeesIt = once(camila, 'peer-left');
+    const lucasId = lucas.id;
+    await call(bruno, `/api/korvel/channels/${conversation}/members/${people.lucas.id}/remove`);
+    await lucasGoes;
+    assert.deepEqual((await camilaSeesIt)[0], { socketId: lucasId });
+    assert.ok(camila.connected, 'the members who stay keep their call');
+
+    const again = await connect(base, 'lucas');
+    assert.equal((await joinRoom(again, room, 'lucas')).error, 'Sala de reunião não encontrada.');
+    const rotated = await meetRoom(bruno, { key: `call-${conversation}` });
+    assert.notEqual(rotated.body.codigo, room);
+    assert.equal((await meetRoom(people.lucas.token, { key: `call-${conversation}` })).status, 403);
+    const refused = await joinRoom(again, rotated.body.codigo, 'lucas');
+    assert.equal(refused.error, 'Você não foi convidado para esta sala.');
+    assert.equal(refused.iceServers, undefined);
+    for (const socket of [again, camila]) socket.disconnect();
+  });
+
+  it('joins three sockets, relays signals and flags inside the room, and tells who left', async () => {
+    const a = await connect(base, 'ana');
+    const b = await connect(base, 'bruno');
+    const c = await connect(base, 'camila');
+    const elsewhere = await connect(base, 'juliana');
+    const otherRoom = (
+      await meetRoom(people.juliana.token, {
+        key: 'agenda-401',
+        title: 'Outra',
+      })
+    ).body.codigo;
+    assert.deepEqual((await joinRoom(elsewhere, otherRoom, 'juliana')).peers, []);
+
+    const ackA = await joinRoom(a, codigo, 'ana');
     assert.deepEqual(ackA.peers, []);
     assert.equal(ackA.error, undefined);
     assert.deepEqual(ackA.iceServers[0], { urls: [STUN] });
@@ -201,25 +325,19 @@ describe('meeting signaling', () => {
     assert.match(ackA.iceServers[1].credential, /^[A-Za-z0-9+/]{27}=$/);
 
     const aSeesB = once(a, 'peer-joined');
-    const ackB = await joinRoom(b, codigo, 'Bruno');
-    assert.deepEqual(ackB.peers, [{ socketId: a.id, nome: 'Ana' }]);
-    assert.deepEqual((await aSeesB)[0], { socketId: b.id, nome: 'Bruno' });
+    const ackB = await joinRoom(b, codigo, 'bruno');
+    assert.deepEqual(ackB.peers, [peer(a, 'ana')]);
+    assert.deepEqual((await aSeesB)[0], peer(b, 'bruno'));
 
     const seenByA = once(a, 'peer-joined');
     const seenByB = once(b, 'peer-joined');
-    const ackC = await joinRoom(c, codigo, 'Camila');
-    assert.deepEqual(
-      ackC.peers.sort(byId),
-      [
-        { socketId: a.id, nome: 'Ana' },
-        { socketId: b.id, nome: 'Bruno' },
-      ].sort(byId),
-    );
+    const ackC = await joinRoom(c, codigo, 'camila');
+    assert.deepEqual(ackC.peers.sort(byId), [peer(a, 'ana'), peer(b, 'bruno')].sort(byId));
     for (const seen of [seenByA, seenByB]) {
-      assert.deepEqual((await seen)[0], { socketId: c.id, nome: 'Camila' });
+      assert.deepEqual((await seen)[0], peer(c, 'camila'));
     }
     assert.deepEqual(
-      (await joinRoom(c, codigo, 'Camila')).peers.length,
+      (await joinRoom(c, codigo, 'camila')).peers.length,
       2,
       'a second join changes nothing',
     );
@@ -253,12 +371,11 @@ describe('meeting signaling', () => {
     await nothingArrives(a, 'participant-state');
 
     // A late joiner learns the flags announced before it came.
-    const late = io(base, { forceNew: true, reconnection: false, transports: ['websocket'] });
-    open.add(late);
+    const late = socketOf(base, 'lucas');
     const lateMedia = once(late, 'media-state');
     const lateHand = once(late, 'participant-state');
     await once(late, 'connect');
-    await joinRoom(late, codigo, 'Lucas');
+    await joinRoom(late, codigo, 'lucas');
     assert.deepEqual((await lateMedia)[0], { socketId: a.id, ...media });
     assert.deepEqual((await lateHand)[0], { socketId: b.id, handRaised: true });
 
@@ -278,25 +395,27 @@ describe('meeting signaling', () => {
 
   it('keeps a socket in one room: of two joins sent at once, the later one wins', async () => {
     const other = (await meetRoom(bruno, { key: 'agenda-402', title: 'Outra sala' })).body.codigo;
-    const mover = await connect(base);
+    const mover = await connect(base, 'bruno');
     const [first, second] = await Promise.all([
-      joinRoom(mover, codigo, 'Mover'),
-      joinRoom(mover, other, 'Mover'),
+      joinRoom(mover, codigo, 'bruno'),
+      joinRoom(mover, other, 'bruno'),
     ]);
     // The first is answered either way: superseded, or taken and then left for the second.
     assert.ok(first.error || first.iceServers, JSON.stringify(first));
     assert.ok(second.iceServers, 'the second join takes effect');
 
     // Newcomers see it in the second room only, and only that room hears its flags.
-    const inFirst = await connect(base);
-    const inSecond = await connect(base);
-    assert.deepEqual((await joinRoom(inFirst, codigo, 'Um')).peers, []);
-    assert.deepEqual((await joinRoom(inSecond, other, 'Dois')).peers, [
-      { socketId: mover.id, nome: 'Mover' },
-    ]);
+    const inFirst = await connect(base, 'ana');
+    const inSecond = await connect(base, 'bruno');
+    assert.deepEqual((await joinRoom(inFirst, codigo, 'ana')).peers, []);
+    assert.deepEqual((await joinRoom(inSecond, other, 'bruno')).peers, [peer(mover, 'bruno')]);
     const firstHearsNothing = nothingArrives(inFirst, 'media-state');
     const secondHears = once(inSecond, 'media-state');
-    mover.emit('media-state', { audio: true, video: false, screenSharing: false });
+    mover.emit('media-state', {
+      audio: true,
+      video: false,
+      screenSharing: false,
+    });
     assert.equal((await secondHears)[0].socketId, mover.id);
     await firstHearsNothing;
     for (const socket of [mover, inFirst, inSecond]) socket.disconnect();
@@ -305,13 +424,13 @@ describe('meeting signaling', () => {
   it('leaves no trace of a socket that disconnects while its join is on the way', async () => {
     const room = (await meetRoom(bruno, { key: 'agenda-403', title: 'Sala' })).body.codigo;
     for (let i = 0; i < 5; i += 1) {
-      const quitter = await connect(base);
-      quitter.emit('join', { codigo: room, nome: `Saiu ${i}` });
+      const quitter = await connect(base, 'bruno');
+      quitter.emit('join', { codigo: room });
       quitter.disconnect();
     }
     await new Promise((resolve) => setTimeout(resolve, QUIET_MS));
-    const newcomer = await connect(base);
-    assert.deepEqual((await joinRoom(newcomer, room, 'Novo')).peers, []);
+    const newcomer = await connect(base, 'bruno');
+    assert.deepEqual((await joinRoom(newcomer, room, 'bruno')).peers, []);
     newcomer.disconnect();
   });
 });

@@ -13,6 +13,9 @@
 #include "modules/conversations/record_json.h"
 #include "modules/conversations/scheduled_repository.h"
 #include "modules/conversations/sql_conversation_store.h"
+#include "modules/conversations/team_repository.h"
+#include "modules/people/avatar_blobs.h"
+#include "storage/blob_collector.h"
 #include "support/test_database.h"
 #include "util/text.h"
 
@@ -20,6 +23,7 @@ namespace korvel {
 namespace {
 
 using namespace conversations;
+using namespace std::chrono_literals;
 
 class ConversationStoreRepositoriesTest : public ::testing::Test {
   protected:
@@ -214,6 +218,122 @@ TEST_F(ConversationStoreRepositoriesTest, SearchFoldsAccentsAndCaseWithinTheMemb
     std::vector<std::int64_t> found;
     for (const auto& hit : search->search(bia_, "fest", 3)) found.push_back(hit.message_id);
     EXPECT_EQ(found, (std::vector<std::int64_t>{said[4], said[3], said[2]}));
+}
+
+TEST_F(ConversationStoreRepositoriesTest, IdsOfDeletedTeamsConversationsAndMessagesAreNeverGivenAgain) {
+    TeamRepository teams(*db_);
+    // The newest of each kind is the one deleted: the id an engine that reuses keys would hand out next.
+    const auto team = teams.create({.name = "Eventos"}, false, ana_);
+    const auto channel = store_.create_conversation(
+        {.type = ConversationType::Channel, .name = "geral", .created_by = ana_, .team_id = team});
+    const auto group = store_.create_conversation(
+        {.type = ConversationType::Group, .name = "Só hoje", .created_by = ana_, .member_ids = {bia_}});
+    const auto message = say(group, ana_, "tchau");
+    EXPECT_EQ(teams.remove(team), std::vector<std::int64_t>{channel});
+    conversations_.remove(group);
+
+    EXPECT_GT(teams.create({.name = "Outra"}, false, ana_), team);
+    EXPECT_GT(
+        store_.create_conversation({.type = ConversationType::Group, .name = "Nova", .created_by = ana_}),
+        group);
+    EXPECT_GT(say(group_, ana_, "oi"), message);
+}
+
+// Stored files against the records that name them: what a person keeps counts against their quota, and a
+// sweep leaves exactly the blobs something still names.
+class ConversationStoreFilesTest : public ConversationStoreRepositoriesTest {
+  protected:
+    ConversationStoreFilesTest() {
+        collector_.add(std::make_shared<AttachmentBlobs>(*db_));
+        collector_.add(std::make_shared<people::AvatarBlobs>(accounts_));
+    }
+
+    // An upload of `bytes` by `user`, signed with room for `max_bytes`, filled unless `bytes` is empty.
+    std::string upload(std::int64_t user, std::int64_t conversation, const std::string& bytes,
+                       std::int64_t expires_at, std::int64_t max_bytes = 100) {
+        const auto key = "u" + std::to_string(++uploads_);
+        attachments_.add_upload({.key = key,
+                                 .token = "t" + key,
+                                 .user_id = user,
+                                 .conversation_id = conversation,
+                                 .file_name = "f.txt",
+                                 .content_type = "text/plain",
+                                 .max_bytes = max_bytes,
+                                 .expires_at = expires_at});
+        if (!bytes.empty()) {
+            EXPECT_TRUE(attachments_.fill_upload(key, blobs_.put_bytes(bytes), std::ssize(bytes)));
+        }
+        return key;
+    }
+    // A message of `user` carrying the upload as its attachment; answers the message.
+    std::int64_t send_with(std::int64_t user, std::int64_t conversation, const std::string& key) {
+        const auto message = messages_.insert(
+            {.conversation_id = conversation, .author_id = user, .text = "anexo", .created_at = 1});
+        const auto finished = attachments_.claim_upload(key, user, conversation);
+        EXPECT_TRUE(finished.has_value());
+        attachments_.add_attachment({.message_id = message,
+                                     .conversation_id = conversation,
+                                     .token = "a" + key,
+                                     .blob_key = finished->blob_key,
+                                     .name = "f.txt",
+                                     .content_type = "text/plain",
+                                     .size = finished->size});
+        return message;
+    }
+    bool stored(const std::string& bytes) {
+        return blobs_.find(storage::FolderBlobStore(db_.folder() / "probe").put_bytes(bytes)).has_value();
+    }
+
+    storage::FolderBlobStore blobs_{db_.folder() / "blobs"};
+    AttachmentRepository attachments_{*db_};
+    storage::BlobCollector collector_{blobs_};
+    int uploads_ = 0;
+};
+
+TEST_F(ConversationStoreFilesTest, ASweepAfterExpiryLeavesOnlyWhatSomethingStillNames) {
+    // Filling the disk: uploads signed and filled, never sent, and the address expires at 1000.
+    for (int i = 0; i < 20; ++i) upload(ana_, group_, "lixo " + std::to_string(i), 1000);
+    const auto kept = send_with(ana_, group_, upload(ana_, group_, "enviado", 1000));
+    const auto open = upload(bia_, group_, "ainda aberto", 5000);
+    messages_.soft_delete(send_with(ana_, group_, upload(ana_, group_, "apagado", 1000)));
+    const auto doomed = store_.create_conversation({.type = ConversationType::Group, .created_by = ana_});
+    send_with(ana_, doomed, upload(ana_, doomed, "da conversa apagada", 1000));
+    conversations_.remove(doomed);
+    // The same bytes sent twice are one blob, kept while either message is.
+    const auto twice = send_with(bia_, group_, upload(bia_, group_, "duas vezes", 1000));
+    messages_.soft_delete(send_with(bia_, group_, upload(bia_, group_, "duas vezes", 1000)));
+    for (const std::string picture : {"foto antiga", "foto nova"}) {
+        accounts_.set_avatar(ana_, "http://h/api/korvel/avatars/" + blobs_.put_bytes(picture) + ".png");
+    }
+
+    // Nothing is younger than no grace at all; with an hour's grace nothing goes yet.
+    EXPECT_EQ(collector_.sweep(2000, 1h), 0u);
+    EXPECT_EQ(collector_.sweep(2000, 0s), 23u);
+    for (const std::string gone : {"lixo 0", "lixo 19", "apagado", "da conversa apagada", "foto antiga"})
+        EXPECT_FALSE(stored(gone)) << gone;
+    for (const std::string still : {"enviado", "ainda aberto", "duas vezes", "foto nova"})
+        EXPECT_TRUE(stored(still)) << still;
+    EXPECT_TRUE(messages_.find(kept).has_value());
+    EXPECT_TRUE(messages_.find(twice).has_value());
+
+    // Once sent, a file outlives the record of its upload.
+    send_with(bia_, group_, open);
+    EXPECT_EQ(collector_.sweep(6000, 0s), 0u);
+    EXPECT_TRUE(stored("ainda aberto"));
+}
+
+TEST_F(ConversationStoreFilesTest, APersonKeepsTheFilesOfTheirMessagesAndWhatTheirOpenUploadsMayBring) {
+    EXPECT_EQ(attachments_.stored_bytes_of(ana_, 0), 0);
+    send_with(ana_, group_, upload(ana_, group_, "1234567", 1000));  // 7 bytes sent
+    upload(ana_, group_, "", 1000, 50);                              // room for 50, nothing sent yet
+    upload(ana_, group_, "123", 1000, 50);                           // filled: its 3 bytes count
+    upload(bia_, group_, "", 1000, 500);                             // another person's
+    EXPECT_EQ(attachments_.stored_bytes_of(ana_, 999), 7 + 50 + 3);
+    EXPECT_EQ(attachments_.stored_bytes_of(ana_, 1000), 7) << "expired uploads bring nothing";
+    const auto message = send_with(ana_, group_, upload(ana_, group_, "12345", 2000));
+    EXPECT_EQ(attachments_.stored_bytes_of(ana_, 1500), 12);
+    messages_.soft_delete(message);
+    EXPECT_EQ(attachments_.stored_bytes_of(ana_, 1500), 7);
 }
 
 TEST(ConversationStoreRecords, SizesKindsAndPictureHeaders) {

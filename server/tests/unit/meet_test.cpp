@@ -81,9 +81,19 @@ TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     const auto other = rooms.room_for_key("meeting-7", "Reunião", user);
     EXPECT_NE(other, first);
 
-    EXPECT_TRUE(rooms.room_exists(first));
-    EXPECT_TRUE(rooms.room_exists(other));
-    EXPECT_FALSE(rooms.room_exists(new_room_code()));
+    ASSERT_TRUE(rooms.find(first).has_value());
+    EXPECT_EQ(rooms.find(first)->key, "agenda-7");
+    EXPECT_EQ(rooms.find(first)->created_by, user);
+    EXPECT_EQ(rooms.find(other)->key, "meeting-7");
+    EXPECT_FALSE(rooms.find(new_room_code()).has_value());
+
+    // Forgetting a key retires its code for good; the key gets a fresh one.
+    rooms.forget("agenda-7");
+    EXPECT_FALSE(rooms.find(first).has_value());
+    const auto rotated = rooms.room_for_key("agenda-7", "Reunião", user);
+    EXPECT_NE(rotated, first);
+    EXPECT_TRUE(rooms.find(rotated).has_value());
+    EXPECT_TRUE(rooms.find(other).has_value());
 }
 
 TEST(MeetingAddress, IsThePublicAddressWhenSet) {

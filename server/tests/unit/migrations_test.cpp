@@ -66,5 +66,54 @@ TEST_F(MigrationsTest, AFailingMigrationLeavesNoTraceAndStopsTheRest) {
     EXPECT_FALSE(table_exists(db_, "after_bad"));
 }
 
+std::int64_t count(Database& db, std::string_view sql) {
+    return db.read([sql](Connection& connection) {
+        auto query = connection.prepare(sql);
+        query.step();
+        return query.int64_at(0);
+    });
+}
+
+TEST_F(MigrationsTest, KeysGainAutoincrementWithTheRowsAndTheirChildrenKept) {
+    std::vector<Migration> before;
+    for (const auto& migration : embedded_migrations())
+        if (migration.version < 10) before.push_back(migration);
+    apply_migrations(db_, before);
+    db_.write([](Connection& connection) {
+        connection.exec(
+            "INSERT INTO users (id, email, first_name, last_name, password_hash, created_at)"
+            " VALUES (1, 'a@x.test', 'Ana', 'Teste', 'h', 0);"
+            "INSERT INTO teams (id, name, created_at) VALUES (4, 'Eventos', 0);"
+            "INSERT INTO conversations (id, type, name, created_at, last_activity, team_id)"
+            " VALUES (7, 'channel', 'geral', 0, 0, 4), (9, 'group', 'tchau', 0, 0, NULL);"
+            "INSERT INTO conversation_members (conversation_id, user_id, joined_at) VALUES (7, 1, 0);"
+            "INSERT INTO messages (id, conversation_id, author_id, text, created_at) VALUES (20, 7, 1, 'oi', "
+            "0);"
+            "INSERT INTO messages (id, conversation_id, author_id, text, created_at, reply_to_id)"
+            " VALUES (21, 7, 1, 're', 0, 20), (22, 9, 1, 'fim', 0, NULL);"
+            "INSERT INTO message_reactions (message_id, user_id, emoji, created_at) VALUES (20, 1, 'x', 0);");
+    });
+    apply_migrations(db_, embedded_migrations());
+
+    // Nothing hanging off the rebuilt tables went with the old ones.
+    EXPECT_EQ(count(db_, "SELECT COUNT(*) FROM conversation_members"), 1);
+    EXPECT_EQ(count(db_, "SELECT COUNT(*) FROM message_reactions"), 1);
+    EXPECT_EQ(count(db_, "SELECT reply_to_id FROM messages WHERE id = 21"), 20);
+    EXPECT_EQ(count(db_, "SELECT team_id FROM conversations WHERE id = 7"), 4);
+    // Foreign keys are back on: deleting a team still takes its channels and their messages.
+    db_.write([](Connection& connection) {
+        connection.exec("DELETE FROM teams WHERE id = 4; DELETE FROM conversations WHERE id = 9");
+        connection.exec(
+            "INSERT INTO teams (name, created_at) VALUES ('Nova', 0);"
+            "INSERT INTO conversations (type, created_at, last_activity) VALUES ('group', 0, 0);"
+            "INSERT INTO messages (conversation_id, text, created_at)"
+            " SELECT MAX(id), 'novo', 0 FROM conversations");
+    });
+    EXPECT_EQ(count(db_, "SELECT COUNT(*) FROM conversation_members"), 0);
+    EXPECT_EQ(count(db_, "SELECT MIN(id) FROM messages"), 23);
+    EXPECT_EQ(count(db_, "SELECT id FROM teams"), 5);
+    EXPECT_EQ(count(db_, "SELECT id FROM conversations"), 10);
+}
+
 }  // namespace
 }  // namespace korvel::storage

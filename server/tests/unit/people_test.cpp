@@ -39,10 +39,14 @@ TEST(OrgChart, DropsTheLinkThatClosesALoopAndManagersOutsideTheList) {
     EXPECT_EQ(nodes[0]["name"], "P1");
 }
 
-TEST(ExternalIds, AreApartFromTheOrganisations) {
-    EXPECT_EQ(people::external_id(12), "ext-12");
-    EXPECT_EQ(people::parse_external_id("ext-12"), 12);
-    for (const auto* id : {"12", "ext-", "ext-0", "ext--1", "ext-1x", "u-bot"}) {
+TEST(ExternalIds, AreApartFromTheOrganisationsAndCannotBeCounted) {
+    const std::string token(64, 'a');
+    people::ExternalContact contact{.id = 12, .email = "a@x.test", .public_id = token};
+    EXPECT_EQ(people::external_id(contact), "ext-" + token);
+    EXPECT_EQ(people::parse_external_id("ext-" + token), token);
+    for (const auto& id :
+         {std::string("12"), std::string("ext-"), std::string("ext-12"), std::string("u-bot"),
+          "ext-" + std::string(63, 'a'), "ext-" + std::string(64, 'A')}) {
         EXPECT_EQ(people::parse_external_id(id), std::nullopt) << id;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/server_app.h"
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/sessions.h"
+#include "realtime/engine_server.h"
 #include "support/test_database.h"
 
 namespace korvel {
@@ -75,6 +77,18 @@ class RouteTable : public ::testing::Test {
         return answer.get();
     }
 
+    // What a namespace's admission answers a socket connecting with `auth`: null admits it.
+    std::optional<nlohmann::json> admission(realtime::Namespace& nsp, nlohmann::json auth) {
+        auto session =
+            std::make_shared<realtime::EngineSession>(asio::make_strand(io_), realtime::random_id(),
+                                                      realtime::EngineOptions{}, [](const std::string&) {});
+        auto socket = std::make_shared<realtime::Socket>(nsp, session, std::move(auth));
+        auto answer = asio::co_spawn(io_, nsp.admit(*socket), asio::use_future);
+        io_.restart();
+        while (answer.wait_for(0s) != std::future_status::ready) io_.run_for(10ms);
+        return answer.get();
+    }
+
     testing::TestDatabase db_;
     storage::FolderBlobStore blobs_{db_.folder() / "blobs"};
     config::Settings settings_ = settings_in(db_.folder());
@@ -105,6 +119,20 @@ TEST_F(RouteTable, OnlyPublicRoutesAnswerWithoutALiveSession) {
             EXPECT_EQ(send(route, token).status, 401)
                 << route.method << " " << route.pattern << " token " << (token.empty() ? "none" : token);
         }
+    }
+}
+
+TEST_F(RouteTable, EveryRealtimeNamespaceAdmitsOnlyALiveSession) {
+    const auto names = sockets_.names();
+    ASSERT_NE(std::ranges::find(names, "/meet"), names.end());
+    const auto live = token_of({});
+    for (const auto& name : names) {
+        auto& nsp = sockets_.of(name);
+        for (const auto& auth : {nlohmann::json::object(), nlohmann::json{{"token", "forged-token"}},
+                                 nlohmann::json{{"token", 7}}}) {
+            EXPECT_TRUE(admission(nsp, auth).has_value()) << name << " " << auth.dump();
+        }
+        EXPECT_EQ(admission(nsp, {{"token", live}}), std::nullopt) << name;
     }
 }
 

@@ -100,7 +100,7 @@ class SessionGuardTest : public ::testing::Test {
     MemorySessions store_;
     SessionService sessions_{store_, std::chrono::hours(1)};
     BlockingPool pool_{1};
-    SessionGuard guard_{nsp_, sessions_, pool_, io_.get_executor(), 4};
+    SessionGuard guard_{{&nsp_}, sessions_, pool_, io_.get_executor(), 4};
     std::vector<std::shared_ptr<realtime::EngineSession>> engines_;
     std::vector<std::shared_ptr<Socket>> sockets_;
 };

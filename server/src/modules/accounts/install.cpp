@@ -43,7 +43,7 @@ struct Accounts {
           hashing(kHashingThreads, context.settings.max_waiting_sign_ins),
           notices(*outgoing),
           throttle(kSignInsPerAccount, kSignInsPerAddress),
-          guard(context.channel(), sessions, context.pool, context.executor,
+          guard({&context.channel(), &context.meet_channel()}, sessions, context.pool, context.executor,
                 context.settings.max_sockets_per_person),
           sign_in{store,
                   login,

@@ -83,20 +83,23 @@ class SessionGuard::Ledger : public std::enable_shared_from_this<Ledger> {
     std::map<Due, std::weak_ptr<Socket>> due_;
 };
 
-SessionGuard::SessionGuard(realtime::Namespace& nsp, SessionService& sessions, BlockingPool& pool,
-                           asio::any_io_executor executor, std::size_t max_sockets_per_person)
-    : nsp_(nsp),
+SessionGuard::SessionGuard(std::vector<realtime::Namespace*> namespaces, SessionService& sessions,
+                           BlockingPool& pool, asio::any_io_executor executor,
+                           std::size_t max_sockets_per_person)
+    : namespaces_(std::move(namespaces)),
       sessions_(sessions),
       pool_(pool),
       max_sockets_per_person_(max_sockets_per_person),
       ledger_(std::make_shared<Ledger>()),
       executor_(executor),
       sweep_timer_(std::move(executor)) {
-    nsp.use([this](Socket& socket) { return admit(socket); });
-    nsp.on_connection([this](Socket& socket) {
-        const auto& token = socket.auth().value("token", std::string());
-        asio::co_spawn(executor_, confirm(socket.shared_from_this(), token), asio::detached);
-    });
+    for (auto* nsp : namespaces_) {
+        nsp->use([this](Socket& socket) { return admit(socket); });
+        nsp->on_connection([this](Socket& socket) {
+            const auto& token = socket.auth().value("token", std::string());
+            asio::co_spawn(executor_, confirm(socket.shared_from_this(), token), asio::detached);
+        });
+    }
     sweep();
 }
 
@@ -126,7 +129,9 @@ asio::awaitable<void> SessionGuard::confirm(std::shared_ptr<Socket> socket, std:
     if (!co_await pool_.run(find)) socket->disconnect();
 }
 
-void SessionGuard::end_sockets_of(std::int64_t user_id) { nsp_.disconnect_sockets(user_room(user_id)); }
+void SessionGuard::end_sockets_of(std::int64_t user_id) {
+    for (auto* nsp : namespaces_) nsp->disconnect_sockets(user_room(user_id));
+}
 
 void SessionGuard::end_sockets_of_session(std::string_view token_hash) {
     nsp_.disconnect_sockets(SessionService::room(token_hash));

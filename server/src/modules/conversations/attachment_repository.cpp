@@ -135,4 +135,39 @@ std::vector<AttachmentRecord> AttachmentRepository::files_of(std::int64_t user_i
     });
 }
 
+std::int64_t AttachmentRepository::stored_bytes_of(std::int64_t user_id, std::int64_t now) {
+    return db_.read([&](Connection& connection) {
+        auto sent = connection.prepare(
+            "SELECT COALESCE(SUM(a.size), 0) FROM attachments a JOIN messages m ON m.id = a.message_id"
+            " WHERE m.author_id = ?");
+        sent.bind(1, user_id).step();
+        auto open = connection.prepare(
+            "SELECT COALESCE(SUM(COALESCE(size, max_bytes)), 0) FROM uploads"
+            " WHERE user_id = ? AND used = FALSE AND expires_at > ?");
+        open.bind(1, user_id).bind(2, now).step();
+        return sent.int64_at(0) + open.int64_at(0);
+    });
+}
+
+void AttachmentRepository::remove_expired_uploads(std::int64_t now) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("DELETE FROM uploads WHERE expires_at <= ?").bind(1, now).run();
+    });
+}
+
+std::vector<std::string> AttachmentRepository::blob_keys(std::string_view prefix) {
+    // Keys are lower-case hex: every key with the prefix sorts below the prefix followed by "g".
+    const std::string from(prefix);
+    const std::string to = from + "g";
+    return db_.read([&](Connection& connection) {
+        std::vector<std::string> keys;
+        auto query = connection.prepare(
+            "SELECT blob_key FROM attachments WHERE blob_key >= ? AND blob_key < ?"
+            " UNION SELECT blob_key FROM uploads WHERE blob_key >= ? AND blob_key < ?");
+        query.bind(1, from).bind(2, to).bind(3, from).bind(4, to);
+        while (query.step()) keys.push_back(query.text_at(0));
+        return keys;
+    });
+}
+
 }  // namespace korvel::conversations

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/conversations/conversation_records.h"
+#include "storage/blob_collector.h"
 #include "storage/database.h"
 
 namespace korvel::conversations {
@@ -67,8 +69,30 @@ class AttachmentRepository {
     std::vector<AttachmentRecord> files_of(std::int64_t user_id, std::size_t limit,
                                            const std::optional<std::string>& name_filter = std::nullopt);
 
+    // What `user_id` keeps stored: the files of their messages, and what their uploads still open at `now`
+    // may bring (their size once filled, else the most they may hold).
+    std::int64_t stored_bytes_of(std::int64_t user_id, std::int64_t now);
+    // Forgets uploads whose address expired by `now`: an upload never sent with a message is dropped, and
+    // one that was is no longer needed.
+    void remove_expired_uploads(std::int64_t now);
+    // The blob keys starting with `prefix` that attachments and uploads name.
+    std::vector<std::string> blob_keys(std::string_view prefix);
+
   private:
     storage::Database& db_;
+};
+
+// Attachments and uploads keep their blobs; an upload whose address expired lets go of its own.
+class AttachmentBlobs final : public storage::BlobReferences {
+  public:
+    explicit AttachmentBlobs(storage::Database& db) : attachments_(db) {}
+    void expire(std::int64_t now_ms) override { attachments_.remove_expired_uploads(now_ms); }
+    std::vector<std::string> referenced(std::string_view prefix) override {
+        return attachments_.blob_keys(prefix);
+    }
+
+  private:
+    AttachmentRepository attachments_;
 };
 
 // The attachments of one message, in the order they were sent.

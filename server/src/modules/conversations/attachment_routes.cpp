@@ -79,16 +79,15 @@ std::string content_disposition(bool inline_view, const std::string& name) {
 struct SignBody {
     std::string file_name;
     std::string content_type;
-    std::int64_t size = 0;
+    std::optional<std::int64_t> size;  // as declared; the upload is then held to it
 
     static SignBody read(http::BodyReader& body, const Json& json) {
-        SignBody sign{body.optional_text("filename").value_or("arquivo"),
-                      media_type(body.optional_text("contentType").value_or(std::string(kOctetStream))), 0};
-        if (sign.file_name.empty()) sign.file_name = "arquivo";
-        sign.file_name = utf8_prefix(std::move(sign.file_name), kMaxFileNameBytes);
+        SignBody sign{file_name_kept(body.optional_text("filename").value_or("")),
+                      media_type(body.optional_text("contentType").value_or(std::string(kOctetStream))),
+                      std::nullopt};
         if (json.is_object() && json.contains("size") && json["size"].is_number_integer())
             sign.size = json["size"].get<std::int64_t>();
-        if (sign.size < 0) body.fail(std::string(texts::kUploadTooLarge));
+        if (sign.size && *sign.size < 0) body.fail(std::string(texts::kUploadTooLarge));
         return sign;
     }
 };
@@ -99,16 +98,24 @@ Response sign(ConversationServices& services, const RequestContext& context, std
     const auto max_bytes = services.limits.max_bytes;
     Json answer = {{"maxBytes", max_bytes}};
     // Too large: the client reads `maxBytes` and tells the person, so no address is handed out.
-    if (body.size > max_bytes) return http::json_response(200, answer);
+    if (body.size.value_or(0) > max_bytes) return http::json_response(200, answer);
+    const auto now = now_ms();
     NewUpload upload{.key = random_token(),
                      .token = random_token(),
                      .user_id = context.user->id,
                      .conversation_id = conversation_id,
                      .file_name = body.file_name,
                      .content_type = body.content_type,
-                     .max_bytes = max_bytes,
-                     .expires_at = now_ms() + services.limits.upload_ttl.count() * 1000};
-    services.attachments.add_upload(upload);
+                     .max_bytes = body.size.value_or(max_bytes),
+                     .expires_at = now + services.limits.upload_ttl.count() * 1000};
+    // One transaction: two uploads signed at once cannot both take the last of the quota.
+    const bool within_quota = services.database.write([&](storage::Connection&) {
+        const auto stored = services.attachments.stored_bytes_of(upload.user_id, now);
+        if (stored + upload.max_bytes > services.limits.max_stored_bytes_per_person) return false;
+        services.attachments.add_upload(upload);
+        return true;
+    });
+    if (!within_quota) return http::error_response(413, texts::kStorageFull);
     answer["key"] = upload.key;
     answer["uploadUrl"] =
         services.address.links_for(context.request.local).base + std::string(kUploadPath) + upload.token;

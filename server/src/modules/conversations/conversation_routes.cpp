@@ -140,7 +140,7 @@ Response delete_channel(ConversationServices& services, std::int64_t user_id, st
     if (auto refusal = refuse_unmanaged(services, conversation_id, user_id, info)) return *refusal;
     const auto members = services.members.member_ids(conversation_id);
     services.conversations.remove(conversation_id);
-    services.events.leave(members, conversation_id);
+    services.events.close_room(conversation_id);
     services.events.lists_changed(members);
     return ok_response();
 }

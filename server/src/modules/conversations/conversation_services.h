@@ -43,6 +43,7 @@ class ServiceAddress {
 struct AttachmentLimits {
     std::int64_t max_bytes = 0;
     std::chrono::seconds upload_ttl{0};
+    std::int64_t max_stored_bytes_per_person = 0;
 };
 
 // Everything the conversation routes and the scheduler share: the repositories, the live events, and what

@@ -13,6 +13,7 @@ inline constexpr std::string_view kNotTheOwner = "Só o dono pode fazer esta alt
 inline constexpr std::string_view kTeamNotFound = "Equipe não encontrada.";
 inline constexpr std::string_view kNotATeamMember = "Você não participa desta equipe.";
 inline constexpr std::string_view kPrivateTeam = "Esta equipe é privada.";
+inline constexpr std::string_view kOwnerStays = "O dono não sai da equipe; para encerrá-la, exclua a equipe.";
 inline constexpr std::string_view kUserNotFound = "Pessoa não encontrada.";
 inline constexpr std::string_view kEmptyMessage = "A mensagem está vazia.";
 inline constexpr std::string_view kMessageTooLong = "A mensagem é longa demais.";
@@ -29,6 +30,9 @@ inline constexpr std::string_view kInvalidSchedule = "Data de agendamento invál
 inline constexpr std::string_view kScheduledNotFound = "Agendamento não encontrado.";
 inline constexpr std::string_view kScheduledNotPending = "Este agendamento não pode mais ser cancelado.";
 inline constexpr std::string_view kUploadTooLarge = "O arquivo excede o limite permitido.";
+inline constexpr std::string_view kUnreadableQuery = "Texto de busca inválido.";
+inline constexpr std::string_view kStorageFull =
+    "Você atingiu o limite de armazenamento de arquivos. Apague mensagens com anexos para liberar espaço.";
 inline constexpr std::string_view kUploadInvalid = "Endereço de envio inválido ou expirado.";
 inline constexpr std::string_view kFileNotFound = "Arquivo não encontrado.";
 inline constexpr std::string_view kQueryTooShort = "Digite ao menos 2 caracteres.";

@@ -1,5 +1,6 @@
 #include "modules/conversations/install.h"
 
+#include "modules/conversations/attachment_repository.h"
 #include "modules/conversations/attachment_routes.h"
 #include "modules/conversations/conversation_channel.h"
 #include "modules/conversations/conversation_routes.h"
@@ -18,11 +19,13 @@ struct Conversations {
         : store(context.database),
           channel(context.channel(), *context.events, store, *context.accounts, context.pool,
                   context.executor),
-          services(context.database, context.blobs, *context.accounts, store,
-                   ConversationEvents(*context.events, context.channel()), context.activity,
-                   ServiceAddress(context.settings.public_url, context.settings.listen.host, context.port),
-                   {static_cast<std::int64_t>(context.settings.max_attachment_bytes),
-                    context.settings.upload_ttl}),
+          services(
+              context.database, context.blobs, *context.accounts, store,
+              ConversationEvents(*context.events, context.channel(), context.membership_endings),
+              context.activity,
+              ServiceAddress(context.settings.public_url, context.settings.listen.host, context.port),
+              {static_cast<std::int64_t>(context.settings.max_attachment_bytes), context.settings.upload_ttl,
+               static_cast<std::int64_t>(context.settings.max_stored_bytes_per_person)}),
           sender(services),
           scheduler(services, sender) {}
 
@@ -43,6 +46,7 @@ void install(ModuleContext& context) {
     add_attachment_routes(context.router, conversations->services);
     add_search_routes(context.router, conversations->services);
     add_team_routes(context.router, conversations->services);
+    context.blob_collector.add(std::make_shared<AttachmentBlobs>(context.database));
     context.conversations = &conversations->store;
     context.keep.push_back(std::move(conversations));
 }

@@ -169,6 +169,8 @@ void MessageRepository::soft_delete(std::int64_t message_id) {
             .bind(1, now_ms())
             .bind(2, message_id)
             .run();
+        // A deleted message's files are gone with it (and their blobs once nothing else names them).
+        connection.prepare("DELETE FROM attachments WHERE message_id = ?").bind(1, message_id).run();
     });
 }
 

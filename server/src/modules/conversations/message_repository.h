@@ -45,6 +45,7 @@ class MessageRepository {
     std::vector<MessageRecord> list(std::int64_t conversation_id, std::size_t limit,
                                     std::optional<std::int64_t> before_id);
     void edit(std::int64_t message_id, const std::string& text);
+    // Marks the message deleted and drops its attachments.
     void soft_delete(std::int64_t message_id);
     void set_pinned(std::int64_t message_id, bool pinned);
     // Of `user_ids`, the members of the conversation.

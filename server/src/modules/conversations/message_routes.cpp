@@ -45,11 +45,9 @@ std::vector<AttachmentDescriptor> read_descriptors(http::BodyReader& body, const
             body.fail(std::string(texts::kInvalidAttachment));
             return {};
         }
-        std::string name =
+        const auto name =
             item.contains("name") && item["name"].is_string() ? item["name"].get<std::string>() : "";
-        if (name.empty()) name = "arquivo";
-        name = utf8_prefix(std::move(name), kMaxFileNameBytes);
-        descriptors.push_back({item["key"].get<std::string>(), std::move(name)});
+        descriptors.push_back({item["key"].get<std::string>(), file_name_kept(name)});
     }
     return descriptors;
 }

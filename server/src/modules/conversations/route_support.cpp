@@ -2,6 +2,7 @@
 
 #include "modules/channel/payloads.h"
 #include "modules/conversations/conversation_texts.h"
+#include "util/text.h"
 
 namespace korvel::conversations {
 namespace {
@@ -121,6 +122,11 @@ std::string utf8_prefix(std::string text, std::size_t max_bytes) {
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text.resize(cut);
     return text;
+}
+
+std::string file_name_kept(std::string_view name) {
+    auto kept = utf8_prefix(text::without_bidi_controls(name), kMaxFileNameBytes);
+    return kept.empty() ? std::string("arquivo") : kept;
 }
 
 http::Response invalid_id() { return http::error_response(400, texts::kInvalidId); }

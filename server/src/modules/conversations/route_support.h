@@ -51,6 +51,10 @@ struct FlagBody {
 // At most `max_bytes` of UTF-8 text, never cutting a character in two.
 std::string utf8_prefix(std::string text, std::size_t max_bytes);
 
+// A file's name as the service keeps it: no direction controls, at most kMaxFileNameBytes, "arquivo" when
+// nothing is left.
+std::string file_name_kept(std::string_view name);
+
 // 400 for an id that is not one.
 http::Response invalid_id();
 

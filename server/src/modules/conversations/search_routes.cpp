@@ -19,6 +19,13 @@ constexpr std::size_t kMaxQueryBytes = 200;
 constexpr std::size_t kMinQueryBytes = 2;
 constexpr std::size_t kFilesFound = 20;
 
+// A query no text can hold (a NUL byte, broken UTF-8) is the caller's mistake, not a search for nothing.
+std::optional<http::Response> refuse_unreadable_query(const RequestContext& context) {
+    auto query = query_value(context, "q");
+    if (query && !text::is_storable_text(*query)) return http::error_response(400, texts::kUnreadableQuery);
+    return std::nullopt;
+}
+
 // The trimmed query; none when it is too short or too long to search for.
 std::optional<std::string> search_text(const RequestContext& context) {
     auto query = query_value(context, "q");
@@ -52,6 +59,7 @@ std::string contains_pattern(const std::string& text) {
 void add_search_routes(http::Router& router, ConversationServices& services) {
     router.add({"GET", "/api/korvel/messages/search", http::Access::signed_in(),
                 on_pool([&services](RequestContext& context) {
+                    if (auto refusal = refuse_unreadable_query(context)) return *refusal;
                     auto list = Json::array();
                     auto text = search_text(context);
                     if (!text) return http::json_response(200, list);
@@ -62,6 +70,7 @@ void add_search_routes(http::Router& router, ConversationServices& services) {
                 })});
     router.add({"GET", "/api/korvel/search", http::Access::signed_in(),
                 on_pool([&services](RequestContext& context) {
+                    if (auto refusal = refuse_unreadable_query(context)) return *refusal;
                     Json answer = {{"files", Json::array()}, {"tasks", Json::array()}};
                     auto text = search_text(context);
                     if (!text) return http::json_response(200, answer);

@@ -162,10 +162,39 @@ void TeamRepository::update(std::int64_t team_id, const TeamFields& fields) {
     });
 }
 
-void TeamRepository::remove(std::int64_t team_id) {
-    db_.write([&](Connection& connection) {
+std::vector<std::int64_t> TeamRepository::remove_member(std::int64_t team_id, std::int64_t user_id) {
+    return db_.write([&](Connection& connection) {
+        std::vector<std::int64_t> channels;
+        auto query = connection.prepare(
+            "SELECT m.conversation_id FROM conversation_members m JOIN conversations c ON c.id = "
+            "m.conversation_id"
+            " WHERE c.team_id = ? AND m.user_id = ?");
+        query.bind(1, team_id).bind(2, user_id);
+        while (query.step()) channels.push_back(query.int64_at(0));
+        connection
+            .prepare(
+                "DELETE FROM conversation_members WHERE user_id = ?"
+                " AND conversation_id IN (SELECT id FROM conversations WHERE team_id = ?)")
+            .bind(1, user_id)
+            .bind(2, team_id)
+            .run();
+        connection.prepare("DELETE FROM team_members WHERE team_id = ? AND user_id = ?")
+            .bind(1, team_id)
+            .bind(2, user_id)
+            .run();
+        return channels;
+    });
+}
+
+std::vector<std::int64_t> TeamRepository::remove(std::int64_t team_id) {
+    return db_.write([&](Connection& connection) {
+        std::vector<std::int64_t> channels;
+        auto query = connection.prepare("SELECT id FROM conversations WHERE team_id = ?");
+        query.bind(1, team_id);
+        while (query.step()) channels.push_back(query.int64_at(0));
         connection.prepare("DELETE FROM conversations WHERE team_id = ?").bind(1, team_id).run();
         connection.prepare("DELETE FROM teams WHERE id = ?").bind(1, team_id).run();
+        return channels;
     });
 }
 

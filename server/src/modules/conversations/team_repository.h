@@ -45,6 +45,8 @@ class TeamRepository {
     std::vector<std::int64_t> add_members(std::int64_t team_id, const std::vector<std::int64_t>& user_ids,
                                           MemberRole role);
     std::vector<std::int64_t> member_ids(std::int64_t team_id);
+    // Takes the person out of the team and out of every one of its channels; answers the channels left.
+    std::vector<std::int64_t> remove_member(std::int64_t team_id, std::int64_t user_id);
     // The teams `viewer_id` belongs to, with the channels the viewer may see.
     std::vector<TeamRecord> teams_of(std::int64_t viewer_id);
     // Public teams `viewer_id` is not in.
@@ -52,8 +54,8 @@ class TeamRepository {
     // The team's public channels, in display order.
     std::vector<std::int64_t> public_channels(std::int64_t team_id);
     void update(std::int64_t team_id, const TeamFields& fields);
-    // Deletes the team; its channels go with it.
-    void remove(std::int64_t team_id);
+    // Deletes the team; its channels go with it, private ones included. Answers the channels deleted.
+    std::vector<std::int64_t> remove(std::int64_t team_id);
 
   private:
     storage::Database& db_;

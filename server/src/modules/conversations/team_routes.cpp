@@ -134,14 +134,18 @@ Response join_team(ConversationServices& services, std::int64_t user_id, std::in
     if (!services.teams.exists(team_id)) return http::error_response(404, texts::kTeamNotFound);
     if (services.teams.is_private(team_id) && !services.teams.role_of(team_id, user_id))
         return http::error_response(403, texts::kPrivateTeam);
+    // Joining again adds nothing: a member taken out of a channel stays out of it.
+    std::vector<std::int64_t> joined;
     const auto channels = services.database.write([&](storage::Connection&) {
-        services.teams.add_members(team_id, {user_id}, MemberRole::member);
+        const bool newcomer = !services.teams.add_members(team_id, {user_id}, MemberRole::member).empty();
         const auto public_channels = services.teams.public_channels(team_id);
-        for (const auto channel : public_channels)
-            services.members.add(channel, {user_id}, MemberRole::member);
+        for (const auto channel : public_channels) {
+            if (newcomer && !services.members.add(channel, {user_id}, MemberRole::member).empty())
+                joined.push_back(channel);
+        }
         return public_channels;
     });
-    for (const auto channel : channels) services.events.join({user_id}, channel);
+    for (const auto channel : joined) services.events.join({user_id}, channel);
     tell_team(services, team_id);
     Json answer = {{"id", id_text(team_id)}};
     if (!channels.empty()) answer["channelId"] = id_text(channels.front());
@@ -154,6 +158,25 @@ std::optional<Response> refuse_non_owner(ConversationServices& services, std::in
     if (!role) return http::error_response(403, texts::kNotATeamMember);
     if (*role != MemberRole::owner) return http::error_response(403, texts::kNotTheOwner);
     return std::nullopt;
+}
+
+// The owner may take anyone else out; anyone may leave, but the owner, who deletes the team instead.
+Response remove_team_member(ConversationServices& services, std::int64_t user_id, std::int64_t team_id,
+                            std::int64_t removed_id) {
+    if (removed_id != user_id) {
+        if (auto refusal = refuse_non_owner(services, team_id, user_id)) return *refusal;
+    } else if (!services.teams.role_of(team_id, user_id)) {
+        return http::error_response(403, texts::kNotATeamMember);
+    }
+    const auto role = services.teams.role_of(team_id, removed_id);
+    if (!role) return ok_response();
+    if (*role == MemberRole::owner) return http::error_response(400, texts::kOwnerStays);
+    for (const auto channel : services.teams.remove_member(team_id, removed_id))
+        services.events.leave({removed_id}, channel);
+    auto concerned = services.teams.member_ids(team_id);
+    concerned.push_back(removed_id);
+    services.events.lists_changed(concerned);
+    return ok_response();
 }
 
 void add_team_changes(http::Router& router, ConversationServices& services) {
@@ -173,17 +196,22 @@ void add_team_changes(http::Router& router, ConversationServices& services) {
                     if (!id) return invalid_id();
                     if (auto refusal = refuse_non_owner(services, *id, context.user->id)) return *refusal;
                     const auto members = services.teams.member_ids(*id);
-                    std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> channels;
-                    for (const auto& team : services.teams.teams_of(context.user->id)) {
-                        if (team.id != *id) continue;
-                        for (const auto channel : team.channel_ids)
-                            channels.emplace_back(channel, services.members.member_ids(channel));
-                    }
-                    services.teams.remove(*id);
-                    for (const auto& [channel, channel_members] : channels)
-                        services.events.leave(channel_members, channel);
+                    for (const auto channel : services.teams.remove(*id)) services.events.close_room(channel);
                     services.events.lists_changed(members);
                     return ok_response();
+                })});
+    router.add({"POST", "/api/korvel/teams/{id}/members/{userId}/remove", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    const auto removed = path_id(context, "userId");
+                    if (!id || !removed) return invalid_id();
+                    return remove_team_member(services, context.user->id, *id, *removed);
+                })});
+    router.add({"POST", "/api/korvel/teams/{id}/leave", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    if (!id) return invalid_id();
+                    return remove_team_member(services, context.user->id, *id, context.user->id);
                 })});
     router.add(
         {"POST", "/api/korvel/teams/{id}/channels", http::Access::signed_in(),

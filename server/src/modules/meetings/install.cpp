@@ -18,8 +18,8 @@ struct Meetings {
     explicit Meetings(ModuleContext& context)
         : rooms(context.database),
           address(context.settings.public_url, context.settings.listen.host, context.port),
-          signaling(context.sockets.of("/meet"), rooms, context.pool, ice_settings(context.settings),
-                    context.executor),
+          signaling(context.meet_channel(), rooms, *context.accounts, members_of(*context.conversations),
+                    context.pool, ice_settings(context.settings), context.executor),
           calls(
               context.channel(), *context.events, *context.conversations, *context.accounts,
               [this](std::string_view code, std::string_view base) {
@@ -37,6 +37,10 @@ struct Meetings {
 
 void install(ModuleContext& context) {
     auto meetings = std::make_shared<Meetings>(context);
+    context.membership_endings.add(
+        [&signaling = meetings->signaling](std::int64_t conversation, const std::vector<std::int64_t>& left) {
+            signaling.members_left(conversation, left);
+        });
     add_meet_room_routes(context.router, meetings->rooms,
                          {meetings->address, members_of(*context.conversations)});
     context.keep.push_back(std::move(meetings));

@@ -7,6 +7,7 @@
 
 #include "http/json_body.h"
 #include "modules/meetings/meet_texts.h"
+#include "modules/meetings/room_codes.h"
 
 namespace korvel::meetings {
 namespace {
@@ -15,9 +16,8 @@ namespace asio = boost::asio;
 
 constexpr std::size_t kMaxKeyLength = 200;
 constexpr std::size_t kMaxTitleLength = 500;
-constexpr std::string_view kCallPrefix = "call-";
-// Agenda events and activity meetings: any signed-in person may open their room for now, since the service
-// keeps no attendee lists yet.
+// Agenda events and activity meetings: any signed-in person may ask for their room, but only the one who
+// opened it first gets in (the signaling's rule), since the service keeps no attendee lists yet.
 constexpr std::array<std::string_view, 2> kOpenPrefixes = {"agenda-", "meeting-"};
 
 bool is_key_character(char c) {

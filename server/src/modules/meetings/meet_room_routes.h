@@ -9,13 +9,11 @@
 #include "http/router.h"
 #include "modules/conversations/conversation_store.h"
 #include "modules/meetings/meet_room_store.h"
+#include "modules/meetings/meet_signaling.h"
 #include "modules/meetings/meeting_address.h"
 #include "util/blocking_pool.h"
 
 namespace korvel::meetings {
-
-// Whether the user belongs to the conversation; runs on the blocking pool.
-using ConversationMembership = std::function<bool(std::string_view conversation_id, std::int64_t user_id)>;
 
 // Membership as the conversation store keeps it; an id that is not a conversation number belongs to nobody.
 ConversationMembership members_of(conversations::ConversationStore& store);

@@ -27,9 +27,17 @@ std::string MeetRoomStore::room_for_key(std::string_view key, std::string_view t
     });
 }
 
-bool MeetRoomStore::room_exists(std::string_view code) {
-    return db_.read([&](Connection& connection) {
-        return connection.prepare("SELECT 1 FROM meet_rooms WHERE code = ?").bind(1, code).step();
+std::optional<MeetRoom> MeetRoomStore::find(std::string_view code) {
+    return db_.read([&](Connection& connection) -> std::optional<MeetRoom> {
+        auto query = connection.prepare("SELECT key, created_by FROM meet_rooms WHERE code = ?");
+        if (!query.bind(1, code).step()) return std::nullopt;
+        return MeetRoom{query.text_at(0), query.optional_int64_at(1)};
+    });
+}
+
+void MeetRoomStore::forget(std::string_view key) {
+    db_.write([&](Connection& connection) {
+        connection.prepare("DELETE FROM meet_rooms WHERE key = ?").bind(1, key).run();
     });
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "storage/database.h"
 
 namespace korvel::meetings {
+
+struct MeetRoom {
+    std::string key;                         // "call-<conversation>", "agenda-<event>", "meeting-<meeting>"
+    std::optional<std::int64_t> created_by;  // who asked for it first
+};
 
 // The issued meeting rooms.
 class MeetRoomStore {
@@ -15,7 +21,10 @@ class MeetRoomStore {
 
     // The code of the room of `key`, creating the room on first use; concurrent first uses get one room.
     std::string room_for_key(std::string_view key, std::string_view title, std::int64_t created_by);
-    bool room_exists(std::string_view code);
+    std::optional<MeetRoom> find(std::string_view code);
+    // The room of `key` stops being issued: its code opens nothing from now on, and the next request for the
+    // key gets a new code.
+    void forget(std::string_view key);
 
   private:
     storage::Database& db_;

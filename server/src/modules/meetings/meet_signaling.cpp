@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "http/error_texts.h"
+#include "modules/accounts/user_json.h"
 #include "modules/channel/payloads.h"
 #include "modules/meetings/meet_texts.h"
 #include "modules/meetings/room_codes.h"
@@ -21,6 +22,11 @@ using realtime::Json;
 constexpr std::size_t kMaxNameLength = 200;
 
 std::string room_channel(const std::string& code) { return "meet:" + code; }
+// Every socket in the room of a key, and one person's there: the ones let go when membership ends.
+std::string key_channel(std::string_view key) { return "meet-key:" + std::string(key); }
+std::string person_channel(std::string_view key, std::int64_t user_id) {
+    return key_channel(key) + ":" + std::to_string(user_id);
+}
 
 const std::string* text_member(const Json& object, const char* name) {
     auto it = object.find(name);
@@ -59,9 +65,16 @@ std::int64_t now_seconds() {
 
 }  // namespace
 
-MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, BlockingPool& pool,
-                             IceSettings ice, asio::any_io_executor executor)
-    : nsp_(nsp), rooms_store_(rooms), pool_(pool), ice_(std::move(ice)), executor_(std::move(executor)) {
+MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, accounts::AccountStore& accounts,
+                             ConversationMembership is_member, BlockingPool& pool, IceSettings ice,
+                             asio::any_io_executor executor)
+    : nsp_(nsp),
+      rooms_store_(rooms),
+      accounts_(accounts),
+      is_member_(std::move(is_member)),
+      pool_(pool),
+      ice_(std::move(ice)),
+      executor_(std::move(executor)) {
     nsp_.on_disconnect([this](realtime::Socket& socket, std::string_view) {
         std::lock_guard lock(mutex_);
         attempts_.erase(socket.id());
@@ -72,8 +85,9 @@ MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, Blo
         const auto* code = payload ? text_member(*payload, "codigo") : nullptr;
         if (!code) return refuse(ack, texts::kInvalidJoin);
         if (!looks_like_room_code(*code)) return refuse(ack, texts::kUnknownRoom);
-        const auto* nome = text_member(*payload, "nome");
-        std::string name = nome ? nome->substr(0, kMaxNameLength) : std::string();
+        const auto* said = text_member(*payload, "nome");
+        std::optional<std::string> nome;
+        if (said) nome = said->substr(0, kMaxNameLength);
         std::uint64_t attempt = 0;
         {
             std::lock_guard lock(mutex_);
@@ -82,7 +96,7 @@ MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, Blo
             attempt = ++attempts_[socket.id()];
         }
         asio::co_spawn(executor_,
-                       join(socket.shared_from_this(), *code, std::move(name), attempt, std::move(ack)),
+                       join(socket.shared_from_this(), *code, std::move(nome), attempt, std::move(ack)),
                        asio::detached);
     });
     nsp_.on("signal", [this](realtime::Socket& socket, Json args, realtime::Ack) {
@@ -101,21 +115,25 @@ MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, Blo
 }
 
 asio::awaitable<void> MeetSignaling::join(std::shared_ptr<realtime::Socket> socket, std::string code,
-                                          std::string nome, std::uint64_t attempt, realtime::Ack ack) {
+                                          std::optional<std::string> nome, std::uint64_t attempt,
+                                          realtime::Ack ack) {
+    Admission admission;
     try {
-        auto lookup = [this, &code] { return rooms_store_.room_exists(code); };
-        if (!co_await pool_.run(lookup)) {
-            refuse(ack, texts::kUnknownRoom);
-            co_return;
-        }
+        const auto user_id = *socket->user_id();
+        auto check = [this, user_id, &code, &nome] { return admit(user_id, code, nome); };
+        admission = co_await pool_.run(check);
     } catch (const std::exception& failure) {
         spdlog::error("meeting room lookup failed: {}", failure.what());
         refuse(ack, http::texts::kInternalError);
         co_return;
     }
+    if (admission.refusal) {
+        refuse(ack, *admission.refusal);
+        co_return;
+    }
 
     Room peers;
-    if (!enter(*socket, code, nome, attempt, peers)) {
+    if (!enter(*socket, code, admission, attempt, peers)) {
         refuse(ack, texts::kJoinSuperseded);
         co_return;
     }
@@ -135,7 +153,28 @@ asio::awaitable<void> MeetSignaling::join(std::shared_ptr<realtime::Socket> sock
     }
 }
 
-bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, std::string nome,
+MeetSignaling::Admission MeetSignaling::admit(std::int64_t user_id, const std::string& code,
+                                              const std::optional<std::string>& nome) {
+    const auto room = rooms_store_.find(code);
+    if (!room) return {.refusal = texts::kUnknownRoom};
+    auto name = accounts::display_name(accounts_, user_id);
+    if (!name) return {.refusal = http::texts::kSessionExpired};
+    if (nome && *nome != *name) return {.refusal = texts::kNotYourName};
+    const std::string_view key = room->key;
+    const bool admitted = key.starts_with(kCallPrefix) ? is_member_(key.substr(kCallPrefix.size()), user_id)
+                                                       : room->created_by == user_id;
+    if (!admitted) return {.refusal = texts::kNotInvited};
+    return {.refusal = std::nullopt, .key = room->key, .nome = std::move(*name)};
+}
+
+void MeetSignaling::members_left(std::int64_t conversation_id, const std::vector<std::int64_t>& user_ids) {
+    const auto key = std::string(kCallPrefix) + std::to_string(conversation_id);
+    rooms_store_.forget(key);
+    if (user_ids.empty()) nsp_.disconnect_sockets(key_channel(key));
+    for (const auto id : user_ids) nsp_.disconnect_sockets(person_channel(key, id));
+}
+
+bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, const Admission& admission,
                           std::uint64_t attempt, Room& peers) {
     std::lock_guard lock(mutex_);
     auto latest = attempts_.find(socket.id());
@@ -145,11 +184,14 @@ bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, std
     if (!already_there) {
         // One room per socket: joining another leaves the one it was in.
         leave_locked(socket);
-        rooms_[code][socket.id()] = Participant{nome, nullptr, nullptr};
+        rooms_[code][socket.id()] = Participant{admission.nome, nullptr, nullptr};
         room_of_[socket.id()] = code;
+        key_of_[code] = admission.key;
         socket.join(room_channel(code));
+        socket.join(key_channel(admission.key));
+        socket.join(person_channel(admission.key, *socket.user_id()));
         nsp_.emit({room_channel(code)}, "peer-joined",
-                  Json::array({{{"socketId", socket.id()}, {"nome", std::move(nome)}}}), &socket);
+                  Json::array({{{"socketId", socket.id()}, {"nome", admission.nome}}}), &socket);
     }
     for (const auto& [id, peer] : rooms_[code]) {
         if (id != socket.id()) peers.emplace(id, peer);
@@ -164,8 +206,14 @@ void MeetSignaling::leave_locked(realtime::Socket& socket) {
     room_of_.erase(it);
     auto room = rooms_.find(code);
     room->second.erase(socket.id());
-    if (room->second.empty()) rooms_.erase(room);
+    const auto key = key_of_.at(code);
+    if (room->second.empty()) {
+        rooms_.erase(room);
+        key_of_.erase(code);
+    }
     socket.leave(room_channel(code));
+    socket.leave(key_channel(key));
+    socket.leave(person_channel(key, *socket.user_id()));
     nsp_.emit({room_channel(code)}, "peer-left", Json::array({{{"socketId", socket.id()}}}), &socket);
 }
 

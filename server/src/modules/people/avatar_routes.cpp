@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "http/file_response.h"
 #include "http/multipart.h"
 #include "http/own_address.h"
+#include "modules/people/avatar_blobs.h"
 #include "modules/people/routes.h"
 #include "util/image_type.h"
 
@@ -18,7 +20,6 @@ namespace asio = boost::asio;
 // What the profile editor allows; the form's own bytes come on top.
 constexpr std::uint64_t kMaxAvatarBytes = 10 * 1024 * 1024;
 constexpr std::uint64_t kMultipartOverhead = 64 * 1024;
-constexpr std::string_view kAvatarPath = "/api/korvel/avatars/";
 
 constexpr std::string_view kNotMultipart = "Envie a imagem como formulário (multipart/form-data).";
 constexpr std::string_view kNoAvatarField = "Envie a imagem no campo \"avatar\".";
@@ -66,14 +67,19 @@ asio::awaitable<http::Response> upload(http::RequestContext& context, const Peop
                                   {{"success", true}, {"data", {{"avatar", std::get<std::string>(stored)}}}});
 }
 
-// Pictures are public by address (an <img> sends no token); the address is the picture's content hash.
+// Pictures are public by address (an <img> sends no token); the address is the picture's content hash, and
+// only a picture someone shows now is served: never another stored file by its hash.
 asio::awaitable<http::Response> serve(http::RequestContext& context, const PeopleServices& services) {
     const auto& file = context.params.at("file");
     const auto dot = file.rfind('.');
     const auto type = dot == std::string::npos ? std::nullopt : image_type_of_extension(file.substr(dot + 1));
     if (!type) co_return http::error_response(404, http::texts::kNotFound);
     const auto key = file.substr(0, dot);
-    auto find = [&services, &key] { return services.blobs.find(key); };
+    auto find = [&services, &key]() -> std::optional<storage::BlobFile> {
+        const auto shown = avatar_blob_keys(services.accounts);
+        if (std::ranges::find(shown, key) == shown.end()) return std::nullopt;
+        return services.blobs.find(key);
+    };
     auto blob = co_await context.blocking(find);
     if (!blob) co_return http::error_response(404, http::texts::kNotFound);
     auto response =

@@ -1,6 +1,9 @@
 #include "modules/people/external_contacts.h"
 
-#include <charconv>
+#include <algorithm>
+#include <vector>
+
+#include "modules/conversations/capability_tokens.h"
 
 namespace korvel::people {
 namespace {
@@ -8,12 +11,14 @@ namespace {
 using storage::Connection;
 
 constexpr std::string_view kColumns =
-    "SELECT id, email, first_name, last_name, company, phone FROM external_contacts";
+    "SELECT id, public_id, email, first_name, last_name, company, phone FROM external_contacts";
 constexpr std::string_view kPrefix = "ext-";
 
 ExternalContact contact_at(const storage::Statement& query) {
-    return {query.int64_at(0), query.text_at(1), query.text_at(2),
-            query.text_at(3),  query.text_at(4), query.text_at(5)};
+    return {query.int64_at(0), query.optional_text_at(1).value_or(""),
+            query.text_at(2),  query.text_at(3),
+            query.text_at(4),  query.text_at(5),
+            query.text_at(6)};
 }
 
 }  // namespace
@@ -26,40 +31,55 @@ std::optional<ExternalContact> ExternalContacts::find(std::string_view email) {
     });
 }
 
-std::optional<ExternalContact> ExternalContacts::find(std::int64_t id) {
+std::optional<ExternalContact> ExternalContacts::find_by_public_id(std::string_view public_id) {
     return db_.read([&](Connection& connection) -> std::optional<ExternalContact> {
-        auto query = connection.prepare(std::string(kColumns) + " WHERE id = ?");
-        if (!query.bind(1, id).step()) return std::nullopt;
+        auto query = connection.prepare(std::string(kColumns) + " WHERE public_id = ?");
+        if (!query.bind(1, public_id).step()) return std::nullopt;
         return contact_at(query);
+    });
+}
+
+void ExternalContacts::give_missing_public_ids() {
+    db_.write([&](Connection& connection) {
+        std::vector<std::int64_t> missing;
+        auto query = connection.prepare("SELECT id FROM external_contacts WHERE public_id IS NULL");
+        while (query.step()) missing.push_back(query.int64_at(0));
+        for (const auto id : missing) {
+            connection.prepare("UPDATE external_contacts SET public_id = ? WHERE id = ?")
+                .bind(1, conversations::random_token())
+                .bind(2, id)
+                .run();
+        }
     });
 }
 
 bool ExternalContacts::add(const ExternalContact& contact) {
     return db_.write([&](Connection& connection) {
         auto insert = connection.prepare(
-            "INSERT INTO external_contacts (email, first_name, last_name, company, phone) VALUES (?, ?, ?, "
-            "?, ?)"
-            " ON CONFLICT (email) DO NOTHING RETURNING id");
-        const bool added = insert.bind(1, contact.email)
-                               .bind(2, contact.first_name)
-                               .bind(3, contact.last_name)
-                               .bind(4, contact.company)
-                               .bind(5, contact.phone)
+            "INSERT INTO external_contacts (public_id, email, first_name, last_name, company, phone)"
+            " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (email) DO NOTHING RETURNING id");
+        const bool added = insert.bind(1, conversations::random_token())
+                               .bind(2, contact.email)
+                               .bind(3, contact.first_name)
+                               .bind(4, contact.last_name)
+                               .bind(5, contact.company)
+                               .bind(6, contact.phone)
                                .step();
         if (added) insert.run();
         return added;
     });
 }
 
-std::string external_id(std::int64_t id) { return std::string(kPrefix) + std::to_string(id); }
+std::string external_id(const ExternalContact& contact) { return std::string(kPrefix) + contact.public_id; }
 
-std::optional<std::int64_t> parse_external_id(std::string_view id) {
+std::optional<std::string> parse_external_id(std::string_view id) {
     if (!id.starts_with(kPrefix)) return std::nullopt;
     id.remove_prefix(kPrefix.size());
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-    if (id.empty() || error != std::errc() || end != id.data() + id.size() || value <= 0) return std::nullopt;
-    return value;
+    const bool token = id.size() == 64 && std::ranges::all_of(id, [](char c) {
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                       });
+    if (!token) return std::nullopt;
+    return std::string(id);
 }
 
 }  // namespace korvel::people

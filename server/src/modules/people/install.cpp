@@ -1,6 +1,7 @@
 #include "modules/people/install.h"
 
 #include "modules/accounts/account_store.h"
+#include "modules/people/avatar_blobs.h"
 #include "modules/people/external_contacts.h"
 #include "modules/people/routes.h"
 
@@ -24,8 +25,10 @@ struct People {
 
 void install(ModuleContext& context) {
     auto people = std::make_shared<People>(context);
+    people->externals.give_missing_public_ids();
     add_people_routes(context.router, people->services);
     add_avatar_routes(context.router, people->services);
+    context.blob_collector.add(std::make_shared<AvatarBlobs>(*context.accounts));
     context.keep.push_back(std::move(people));
 }
 

@@ -53,7 +53,7 @@ struct ProfileBody {
 };
 
 nlohmann::json external_json(const ExternalContact& contact) {
-    nlohmann::json json = {{"id", external_id(contact.id)},
+    nlohmann::json json = {{"id", external_id(contact)},
                            {"name", contact.last_name.empty() ? contact.first_name
                                                               : contact.first_name + " " + contact.last_name},
                            {"email", contact.email},
@@ -118,7 +118,7 @@ asio::awaitable<http::Response> user_detail(http::RequestContext& context, const
     const auto external = parse_external_id(id);
     auto load = [&services, user_id, external]() -> std::optional<nlohmann::json> {
         if (external) {
-            auto contact = services.externals.find(*external);
+            auto contact = services.externals.find_by_public_id(*external);
             if (!contact) return std::nullopt;
             auto json = external_json(*contact);
             json["reports"] = nlohmann::json::array();
