@@ -134,7 +134,7 @@ void SessionGuard::end_sockets_of(std::int64_t user_id) {
 }
 
 void SessionGuard::end_sockets_of_session(std::string_view token_hash) {
-    nsp_.disconnect_sockets(SessionService::room(token_hash));
+    for (auto* nsp : namespaces_) nsp->disconnect_sockets(SessionService::room(token_hash));
 }
 
 void SessionGuard::sweep() {
