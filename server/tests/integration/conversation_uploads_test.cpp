@@ -186,17 +186,9 @@ TEST_F(ConversationUploadsTest, DirectionControlsInAFileNameAreDropped) {
         ASSERT_EQ(put(*service_, path_of(*service_, answer.at("uploadUrl")), "x").status, 200);
         const auto message =
             service_->ok("bruno", "POST", "/api/korvel/channels/" + atendimento_ + "/messages",
-                         {
-            {"text", ""}, {
-                "attachments", {
-                    {
-                        {"key", answer.at("key")}, { "name", sent }
-                    }
-                }
-            }}
-    });
-    EXPECT_EQ(message.at("attachments")[0].at("name"), kept) << sent;
-}
+                         {{"text", ""}, {"attachments", {{{"key", answer.at("key")}, {"name", sent}}}}});
+        EXPECT_EQ(message.at("attachments")[0].at("name"), kept) << sent;
+    }
 }
 
 TEST(UploadQuota, APersonsFilesAndOpenUploadsStayWithinTheirQuota) {
