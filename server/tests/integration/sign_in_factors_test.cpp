@@ -95,21 +95,24 @@ TEST(CodeSignIn, AnAccountWithoutAPhoneIsOfferedOnlyItsEmail) {
     // A profile saved without a phone has none (removing it needs the password given again).
     service.ok(kCamila, "POST", "/api/membership/auth/confirm", {{"password", service.password()}});
     service.ok(kCamila, "POST", "/api/korvel/me", {{"firstName", "Camila"}, {"lastName", "Ferreira"}});
+    // The owner is told of the removal at both addresses; the code below is the next e-mail.
+    service.next_message_to(kCamila, 0);
+    service.next_message_to(kCamilaPhone, 0);
 
     auto sent = service.post("/api/membership/auth/request-code", code_request(kCamila));
     ASSERT_EQ(sent.status, 200) << sent.body;
     EXPECT_EQ(sent.json().at("needsChannelSelection"), false) << "one channel needs no choice";
     EXPECT_EQ(sent.json().at("channel"), "email");
     EXPECT_EQ(sent.json().at("maskedTarget"), "c•••••••••••••a@demo.korvel.test");
-    EXPECT_EQ(code_in(service.next_message_to(kCamila, 0)).size(), 9u);
+    EXPECT_EQ(code_in(service.next_message_to(kCamila, 1)).size(), 9u);
 
     for (const std::string channel : {"sms", "whatsapp"}) {
         auto refused = service.post("/api/membership/auth/request-code", code_request(kCamila, channel));
         EXPECT_EQ(refused.status, 400) << channel;
         EXPECT_EQ(refused.json().at("error"), "Este canal de envio não está disponível para esta conta.");
     }
-    EXPECT_EQ(service.messages_to(kCamila).size(), 1u);
-    EXPECT_TRUE(service.messages_to(kCamilaPhone).empty());
+    EXPECT_EQ(service.messages_to(kCamila).size(), 2u);
+    EXPECT_EQ(service.messages_to(kCamilaPhone).size(), 1u) << "no code to a removed phone";
 }
 
 TEST(CodeSignIn, ANewCodeReplacesTheOldAndAnExpiredCodeIsRefused) {

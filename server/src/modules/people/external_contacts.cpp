@@ -15,10 +15,13 @@ constexpr std::string_view kColumns =
 constexpr std::string_view kPrefix = "ext-";
 
 ExternalContact contact_at(const storage::Statement& query) {
-    return {query.int64_at(0), query.optional_text_at(1).value_or(""),
-            query.text_at(2),  query.text_at(3),
-            query.text_at(4),  query.text_at(5),
-            query.text_at(6)};
+    return {.id = query.int64_at(0),
+            .email = query.text_at(2),
+            .first_name = query.text_at(3),
+            .last_name = query.text_at(4),
+            .company = query.text_at(5),
+            .phone = query.text_at(6),
+            .public_id = query.optional_text_at(1).value_or("")};
 }
 
 }  // namespace
