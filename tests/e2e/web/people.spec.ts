@@ -36,6 +36,9 @@ test('the profile editor starts from the user and refuses a bad picture before s
   await expect(editor.getByLabel('Email', { exact: true })).toHaveValue(BRUNO.email);
   await expect(editor.getByRole('button', { name: 'Salvar' })).toBeDisabled();
   await editor.getByLabel('Telefone').fill('(11) 98888-7777');
+  // A new phone receives sign-in codes: it is saved only with the password given again.
+  await expect(editor.getByRole('button', { name: 'Salvar' })).toBeDisabled();
+  await editor.getByLabel('Senha da conta').fill(service().password);
   await expect(editor.getByRole('button', { name: 'Salvar' })).toBeEnabled();
 
   const requests = apiRequests(page);
