@@ -284,6 +284,10 @@ export function createWorkspaceStore({ me, config, onSignOut }: WorkspaceInputs)
       const joined = await client.joinTeam(teamId);
       await openCreated('teams', joined?.channelId, reloadStructure);
     },
+    joinChannel: async (channelId: string): Promise<void> => {
+      await client.joinChannel(channelId);
+      await openCreated('teams', channelId, reloadStructure);
+    },
     createTeamChannel: async (teamId: string, channel: NewTeamChannel): Promise<void> => {
       const channelId = await client.createTeamChannel(teamId, channel);
       await openCreated('teams', channelId, reloadStructure);

@@ -446,6 +446,114 @@ TEST_F(ConversationsTest, TeamMembersLeaveOrAreTakenOutAndAChannelTheyLeftStaysL
     EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), initial));
 }
 
+TEST_F(ConversationsTest, APublicChannelLeftIsFoundAndJoinedAgainButNotOneTakenOutOf) {
+    const auto team =
+        service_
+            ->ok("ricardo", "POST", "/api/korvel/teams",
+                 {{"name", "Cerimonial"},
+                  {"memberIds", {service_->id("camila"), service_->id("lucas"), service_->id("juliana")}},
+                  {"private", false}})
+            .at("id")
+            .get<std::string>();
+    const auto base = "/api/korvel/teams/" + team;
+    const auto discover = base + "/channels/discover";
+    auto channel = [&](const json& body) {
+        return service_->ok("ricardo", "POST", base + "/channels", body).at("id").get<std::string>();
+    };
+    const auto scripts = channel({{"name", "roteiros"}, {"topic", "Falas da colação"}});
+    const auto backstage =
+        channel({{"name", "bastidores"}, {"private", true}, {"memberIds", {service_->id("camila")}}});
+    auto join = [](const std::string& id) { return "/api/korvel/channels/" + id + "/join"; };
+    auto leave = [](const std::string& id, const std::string& person_id) {
+        return "/api/korvel/channels/" + id + "/members/" + person_id + "/remove";
+    };
+
+    // Nothing to join while in every public channel; a private one is never offered.
+    EXPECT_EQ(service_->ok("lucas", "GET", discover), json::array());
+    service_->ok("lucas", "POST", leave(scripts, service_->id("lucas")));
+    const auto offered = service_->ok("lucas", "GET", discover);
+    ASSERT_EQ(offered.size(), 1u) << offered;
+    EXPECT_EQ(offered[0].at("id"), scripts);
+    EXPECT_EQ(offered[0].at("name"), "roteiros");
+    EXPECT_EQ(offered[0].at("topic"), "Falas da colação");
+    EXPECT_EQ(offered[0].at("memberCount"), 3);
+
+    const auto group = service_
+                           ->ok("ricardo", "POST", "/api/korvel/channels/group",
+                                {{"name", "Só convidados"}, {"memberIds", {service_->id("camila")}}})
+                           .at("id")
+                           .get<std::string>();
+    const std::vector<std::tuple<std::string, std::string, std::string, int>> refused = {
+        {"", "GET", discover, 401},
+        {"", "POST", join(scripts), 401},
+        {"bruno", "GET", discover, 403},        // not in the team
+        {"bruno", "POST", join(scripts), 403},  // the same
+        {"lucas", "POST", join(backstage), 403},
+        {"lucas", "POST", join(group), 403},  // a group is joined by being added
+        {"lucas", "POST", join(finance_), 403},
+        {"lucas", "GET", "/api/korvel/teams/999999/channels/discover", 404},
+        {"lucas", "POST", join("999999"), 404},
+        {"lucas", "POST", join("abc"), 400},
+    };
+    for (const auto& [person, method, path, status] : refused) {
+        const auto answer = service_->call(person, method, path);
+        EXPECT_EQ(answer.status, status) << person << " " << method << " " << path;
+        EXPECT_FALSE(answer.json().at("error").get<std::string>().empty()) << path;
+    }
+    EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), backstage));
+
+    EXPECT_EQ(service_->ok("lucas", "POST", join(scripts)).at("id"), scripts);
+    EXPECT_EQ(service_->ok("lucas", "POST", join(scripts)).at("id"), scripts);  // once in, nothing changes
+    EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), scripts));
+    EXPECT_EQ(service_->ok("lucas", "GET", discover), json::array());
+    send("lucas", scripts, {{"text", "Voltei"}});
+
+    // Taken out by whoever manages the channel: not offered, not joined, not even by joining the team again.
+    service_->ok("ricardo", "POST", leave(scripts, service_->id("juliana")));
+    EXPECT_EQ(service_->ok("juliana", "GET", discover), json::array());
+    EXPECT_EQ(service_->call("juliana", "POST", join(scripts)).status, 403);
+    service_->ok("juliana", "POST", base + "/leave");
+    service_->ok("juliana", "POST", base + "/join");
+    EXPECT_FALSE(lists_id(service_->ok("juliana", "GET", "/api/korvel/channels"), scripts));
+    // Added back, she is an ordinary member again: free to leave and come back.
+    service_->ok("ricardo", "POST", "/api/korvel/channels/" + scripts + "/members",
+                 {{"memberIds", {service_->id("juliana")}}});
+    service_->ok("juliana", "POST", leave(scripts, service_->id("juliana")));
+    service_->ok("juliana", "POST", join(scripts));
+    EXPECT_TRUE(lists_id(service_->ok("juliana", "GET", "/api/korvel/channels"), scripts));
+}
+
+TEST_F(ConversationsTest, AnyoneInAGroupSeesItsPeopleAndAddsMoreAndWhoLeavesIsOut) {
+    const auto group = service_
+                           ->ok("bruno", "POST", "/api/korvel/channels/group",
+                                {{"name", "Convites"}, {"memberIds", {service_->id("juliana")}}})
+                           .at("id")
+                           .get<std::string>();
+    const auto path = "/api/korvel/channels/" + group;
+    const json lucas_in = {{"memberIds", {service_->id("lucas")}}};
+    EXPECT_EQ(service_->call("helena", "POST", path + "/members", lucas_in).status, 403);
+    EXPECT_EQ(service_->call("helena", "GET", path + "/members").status, 403);
+
+    // Juliana did not create the group, and still brings Lucas in.
+    service_->ok("juliana", "POST", path + "/members", lucas_in);
+    EXPECT_TRUE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), group));
+    std::set<std::string> names;
+    for (const auto& member : service_->ok("lucas", "GET", path + "/members"))
+        names.insert(member.at("name").get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string>{"Bruno Costa", "Juliana Souza", "Lucas Oliveira"}));
+    EXPECT_EQ(channel_of("bruno", group).at("memberIds").size(), 3u);
+    // Only whoever manages it takes others out.
+    EXPECT_EQ(
+        service_->call("juliana", "POST", path + "/members/" + service_->id("lucas") + "/remove").status,
+        403);
+
+    service_->ok("lucas", "POST", path + "/members/" + service_->id("lucas") + "/remove");
+    EXPECT_FALSE(lists_id(service_->ok("lucas", "GET", "/api/korvel/channels"), group));
+    EXPECT_EQ(service_->call("lucas", "GET", path + "/messages").status, 403);
+    EXPECT_EQ(service_->call("lucas", "POST", path + "/members", lucas_in).status, 403);
+    EXPECT_EQ(channel_of("bruno", group).at("memberIds").size(), 2u);
+}
+
 TEST_F(ConversationsTest, LeavingAndDeletingAChannel) {
     const auto group =
         service_

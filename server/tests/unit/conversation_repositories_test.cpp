@@ -239,6 +239,42 @@ TEST_F(ConversationStoreRepositoriesTest, IdsOfDeletedTeamsConversationsAndMessa
     EXPECT_GT(say(group_, ana_, "oi"), message);
 }
 
+TEST_F(ConversationStoreRepositoriesTest, WhoWasTakenOutIsRememberedUntilAddedBackAndIsOfferedNothing) {
+    TeamRepository teams(*db_);
+    const auto team = teams.create({.name = "Eventos"}, false, ana_);
+    teams.add_members(team, {bia_, caio_}, MemberRole::member);
+    auto channel = [&](const std::string& name, bool is_private) {
+        return store_.create_conversation({.type = ConversationType::Channel,
+                                           .name = name,
+                                           .topic = name == "roteiros" ? "Falas" : "",
+                                           .is_private = is_private,
+                                           .created_by = ana_,
+                                           .member_ids = {ana_},
+                                           .team_id = team});
+    };
+    const auto scripts = channel("roteiros", false);
+    const auto open = channel("avisos", false);
+    channel("bastidores", true);
+    members_.add(open, {bia_, caio_}, MemberRole::member);
+    members_.add(scripts, {bia_, caio_}, MemberRole::member);
+
+    EXPECT_TRUE(members_.remove(scripts, bia_, Departure::left));
+    EXPECT_TRUE(members_.remove(scripts, caio_, Departure::taken_out));
+    EXPECT_FALSE(members_.remove(scripts, caio_, Departure::taken_out)) << "no longer a member";
+    EXPECT_FALSE(members_.was_taken_out(scripts, bia_));
+    EXPECT_TRUE(members_.was_taken_out(scripts, caio_));
+
+    const auto offered = teams.joinable_channels(team, bia_);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].id, scripts);
+    EXPECT_EQ(offered[0].topic, "Falas");
+    EXPECT_EQ(offered[0].member_count, 1);
+    EXPECT_TRUE(teams.joinable_channels(team, caio_).empty()) << "taken out, and the rest private or joined";
+
+    EXPECT_EQ(members_.add(scripts, {caio_}, MemberRole::member), std::vector<std::int64_t>{caio_});
+    EXPECT_FALSE(members_.was_taken_out(scripts, caio_));
+}
+
 // Stored files against the records that name them: what a person keeps counts against their quota, and a
 // sweep leaves exactly the blobs something still names.
 class ConversationStoreFilesTest : public ConversationStoreRepositoriesTest {

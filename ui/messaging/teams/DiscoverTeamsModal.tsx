@@ -1,45 +1,21 @@
-import { useEffect, useState } from 'react';
 import { client } from '../../service/client';
-import type { DiscoverableTeam } from '../../service/facade/conversations';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
-import { failureText, teamGradient } from './identity';
+import { teamGradient } from './identity';
+import { useJoinList } from './useJoinList';
 
 export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
   const { joinTeam } = useStore();
-  const [teams, setTeams] = useState<DiscoverableTeam[] | null>(null);
-  const [joining, setJoining] = useState<string | null>(null);
-  const [error, setError] = useState('');
-
-  useEffect(() => {
-    let current = true;
-    client
-      .discoverTeams()
-      .then((found) => {
-        if (current) setTeams(found);
-      })
-      .catch((failure: unknown) => {
-        if (!current) return;
-        setTeams([]);
-        setError(failureText(failure, 'Não foi possível carregar as equipes.'));
-      });
-    return () => {
-      current = false;
-    };
-  }, []);
-
-  const join = async (teamId: string) => {
-    setJoining(teamId);
-    setError('');
-    try {
-      await joinTeam(teamId);
-      onClose();
-    } catch (failure) {
-      setError(failureText(failure, 'Não foi possível ingressar.'));
-      setJoining(null);
-    }
-  };
+  const {
+    items: teams,
+    joining,
+    error,
+    choose,
+  } = useJoinList(client.discoverTeams, joinTeam, onClose, {
+    loadFailure: 'Não foi possível carregar as equipes.',
+    joinFailure: 'Não foi possível ingressar.',
+  });
 
   return (
     <Modal title="Ingressar em equipe" onClose={onClose}>
@@ -68,7 +44,7 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
               type="button"
               className="msg-button"
               disabled={joining !== null}
-              onClick={() => void join(team.id)}
+              onClick={() => void choose(team.id)}
             >
               {joining === team.id ? 'Entrando…' : 'Ingressar'}
             </button>

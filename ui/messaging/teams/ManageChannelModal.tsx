@@ -1,13 +1,10 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import { client } from '../../service/client';
-import type { ChannelMember } from '../../service/facade/conversations';
 import type { Channel } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine, SwitchField, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
-import { failureText } from './identity';
-import { MemberPicker, toggled } from './MemberPicker';
+import { MembersEditor, useConversationMembers, useDialogActions } from './MembersEditor';
 
 export function ManageChannelModal({
   channel,
@@ -16,49 +13,15 @@ export function ManageChannelModal({
   channel: Channel;
   onClose: () => void;
 }) {
-  const { me, channels, userById, reloadStructure, openChannel } = useStore();
+  const { me, channels, reloadStructure, openChannel } = useStore();
   const [tab, setTab] = useState<'settings' | 'members'>('settings');
-  const [members, setMembers] = useState<ChannelMember[]>([]);
   const [name, setName] = useState(channel.name);
   const [topic, setTopic] = useState(channel.topic ?? '');
   const [isPrivate, setPrivate] = useState(Boolean(channel.private));
-  const [adding, setAdding] = useState<string[]>([]);
   const [confirming, setConfirming] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const [rowError, setRowError] = useState<{ userId: string; text: string } | null>(null);
+  const { busy, setBusy, error, run } = useDialogActions(onClose);
 
-  const [membersVersion, setMembersVersion] = useState(0);
-  const loadMembers = useCallback(() => setMembersVersion((version) => version + 1), []);
-
-  useEffect(() => {
-    let current = true;
-    client
-      .listChannelMembers(channel.id)
-      .then((found) => {
-        if (current) setMembers(found);
-      })
-      .catch(() => {
-        if (current) setMembers([]);
-      });
-    return () => {
-      current = false;
-    };
-  }, [channel.id, membersVersion]);
-
-  /** Every action shares one busy flag; `close` ends the dialog after a success. */
-  const run = async (work: () => Promise<void>, fallback: string, close: boolean) => {
-    setBusy(true);
-    setError('');
-    try {
-      await work();
-      if (close) onClose();
-    } catch (failure) {
-      setError(failureText(failure, fallback));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { members, reload: loadMembers } = useConversationMembers(channel.id);
 
   const save = () =>
     run(
@@ -96,36 +59,6 @@ export function ManageChannelModal({
       true,
     );
   };
-
-  // A refusal is shown on the member's own row, where the person clicked.
-  const removeMember = async (userId: string) => {
-    setBusy(true);
-    setRowError(null);
-    try {
-      await client.removeChannelMember(channel.id, userId);
-      loadMembers();
-      await reloadStructure();
-    } catch (failure) {
-      setRowError({ userId, text: failureText(failure, 'Falha ao remover.') });
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const add = () =>
-    run(
-      async () => {
-        await client.addChannelMembers(channel.id, adding);
-        setAdding([]);
-        loadMembers();
-        await reloadStructure();
-      },
-      'Falha ao adicionar.',
-      false,
-    );
-
-  // The service also lets the team's owner remove people; the members list names only the channel's.
-  const mayRemove = members.some((member) => member.id === me.id && member.role === 'owner');
 
   return (
     <Modal title={`Canal #${channel.name}`} onClose={onClose} wide>
@@ -197,61 +130,17 @@ export function ManageChannelModal({
         </div>
       ) : (
         <div role="tabpanel" aria-label="Membros" className="msg-stack">
-          <ul className="msg-people">
-            {members.map((member) => {
-              const person = userById(member.id);
-              return (
-                <li key={member.id} className="msg-person">
-                  {person ? (
-                    <Avatar user={person} size={28} />
-                  ) : (
-                    <span className="msg-glyph" aria-hidden="true">
-                      ?
-                    </span>
-                  )}
-                  <span className="msg-person-text">
-                    <span>
-                      {member.name}
-                      {member.id === me.id && ' (Você)'}
-                    </span>
-                    <span className="msg-muted">
-                      {member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}
-                    </span>
-                  </span>
-                  {mayRemove && member.id !== me.id && (
-                    <button
-                      type="button"
-                      className="msg-button"
-                      disabled={busy}
-                      onClick={() => void removeMember(member.id)}
-                    >
-                      Remover
-                    </button>
-                  )}
-                  {rowError?.userId === member.id && <ErrorLine text={rowError.text} />}
-                </li>
-              );
-            })}
-          </ul>
-          <h3 className="msg-section-title">Adicionar pessoas</h3>
-          <MemberPicker
-            selection={adding}
-            onToggle={(id) => setAdding((list) => toggled(list, id))}
-            alreadyIn={members.map((member) => member.id)}
+          <MembersEditor
+            channelId={channel.id}
+            members={members}
+            onChanged={async () => {
+              loadMembers();
+              await reloadStructure();
+            }}
+            busy={busy}
+            setBusy={setBusy}
+            run={(work, fallback) => run(work, fallback, false)}
           />
-          <div className="msg-row-end">
-            <span className="msg-muted">
-              {adding.length > 0 ? `${adding.length} selecionado(s)` : 'Selecione para adicionar'}
-            </span>
-            <button
-              type="button"
-              className="msg-button msg-primary"
-              disabled={adding.length === 0 || busy}
-              onClick={() => void add()}
-            >
-              {busy ? 'Adicionando…' : 'Adicionar'}
-            </button>
-          </div>
         </div>
       )}
       <ErrorLine text={error} />

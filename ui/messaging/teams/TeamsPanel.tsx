@@ -5,6 +5,7 @@ import {
   Hash,
   Lock,
   Plus,
+  Search,
   Settings,
   UserPlus,
 } from 'lucide-react';
@@ -15,6 +16,7 @@ import { ContextMenu, menuTrigger, type MenuItem } from '../common/ContextMenu';
 import type { Point } from '../common/placement';
 import { badgeText } from '../list/conversationList';
 import { Thread } from '../thread/Thread';
+import { DiscoverChannelsModal } from './DiscoverChannelsModal';
 import { DiscoverTeamsModal } from './DiscoverTeamsModal';
 import { teamGradient } from './identity';
 import { ManageChannelModal } from './ManageChannelModal';
@@ -29,6 +31,7 @@ type Dialog =
   | { kind: 'newTeam' }
   | { kind: 'discover' }
   | { kind: 'newChannel'; team: Team }
+  | { kind: 'otherChannels'; team: Team }
   | { kind: 'manageTeam'; team: Team }
   | { kind: 'manageChannel'; channel: Channel };
 
@@ -58,6 +61,7 @@ export default function TeamsPanel() {
   };
   const teamMenu = (team: Team): MenuItem[] => [
     { label: 'Novo canal', onClick: () => setDialog({ kind: 'newChannel', team }) },
+    { label: 'Outros canais', onClick: () => setDialog({ kind: 'otherChannels', team }) },
     { label: 'Configurar equipe', onClick: () => setDialog({ kind: 'manageTeam', team }) },
   ];
   const channelMenu = (channel: Channel): MenuItem[] => [
@@ -198,6 +202,17 @@ export default function TeamsPanel() {
                             </li>
                           );
                         })}
+                        <li className="msg-channel-row">
+                          <button
+                            type="button"
+                            className="msg-conv-button msg-muted"
+                            aria-label={`Outros canais de ${team.name}`}
+                            onClick={() => setDialog({ kind: 'otherChannels', team })}
+                          >
+                            <Search size={14} aria-hidden="true" />
+                            <span className="msg-conv-name">Outros canais</span>
+                          </button>
+                        </li>
                       </ul>
                     )}
                   </li>
@@ -237,6 +252,9 @@ export default function TeamsPanel() {
           teamName={dialog.team.name}
           onClose={() => setDialog(null)}
         />
+      )}
+      {dialog?.kind === 'otherChannels' && (
+        <DiscoverChannelsModal team={dialog.team} onClose={() => setDialog(null)} />
       )}
       {dialog?.kind === 'manageTeam' && (
         <ManageTeamModal team={dialog.team} onClose={() => setDialog(null)} />

@@ -15,6 +15,7 @@ import { NamePrompt } from '../common/NamePrompt';
 import { firstName } from '../common/timeTexts';
 import { Composer } from '../composer/Composer';
 import { ForwardModal } from '../composer/ForwardModal';
+import { GroupMembersModal } from './GroupMembersModal';
 import { emojiToken, tokenToText } from '../emoji/catalog';
 import { LottieIcon } from '../emoji/LottieIcon';
 import { MessageItem } from '../render/MessageItem';
@@ -71,6 +72,7 @@ export function Thread({ channel }: { channel: Channel }) {
   const [searchOpen, setSearchOpen] = useState(false);
   const [query, setQuery] = useState('');
   const [filesOpen, setFilesOpen] = useState(false);
+  const [membersOpen, setMembersOpen] = useState(false);
   const [forwarding, setForwarding] = useState<Message | null>(null);
   const [replyTo, setReplyTo] = useState<Message | null>(null);
   const [highlight, setHighlight] = useState<string | null>(null);
@@ -92,6 +94,7 @@ export function Thread({ channel }: { channel: Channel }) {
     setQuery('');
     setReplyTo(null);
     setFilesOpen(false);
+    setMembersOpen(false);
   }
 
   const [attempt, setAttempt] = useState(0);
@@ -277,6 +280,7 @@ export function Thread({ channel }: { channel: Channel }) {
         }}
         onOpenFiles={() => setFilesOpen(true)}
         onOpenInfo={other && !notes ? () => openUserInfo(other.id) : undefined}
+        onOpenMembers={channel.type === 'group' ? () => setMembersOpen(true) : undefined}
       />
       {searchOpen && (
         <div className="msg-search-bar">
@@ -385,6 +389,7 @@ export function Thread({ channel }: { channel: Channel }) {
           onClose={() => setFilesOpen(false)}
         />
       )}
+      {membersOpen && <GroupMembersModal channel={channel} onClose={() => setMembersOpen(false)} />}
       {forwarding && (
         <ForwardModal
           message={forwarding}

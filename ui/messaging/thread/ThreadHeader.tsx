@@ -1,4 +1,4 @@
-import { FolderOpen, Hash, Info, Search, Users } from 'lucide-react';
+import { FolderOpen, Hash, Info, Search, UserPlus, Users } from 'lucide-react';
 import type { Channel, User } from '../../service/records';
 import { presenceLabel } from '../../workspace/presence';
 import { Avatar } from '../../workspace/Avatar';
@@ -12,6 +12,7 @@ interface Props {
   onToggleSearch: () => void;
   onOpenFiles: () => void;
   onOpenInfo?: () => void;
+  onOpenMembers?: () => void;
 }
 
 function subtitleOf(channel: Channel, other: User | undefined, notes: boolean): string {
@@ -30,6 +31,7 @@ export function ThreadHeader({
   onToggleSearch,
   onOpenFiles,
   onOpenInfo,
+  onOpenMembers,
 }: Props) {
   return (
     <header className="msg-thread-head">
@@ -48,6 +50,9 @@ export function ThreadHeader({
         <IconButton label="Buscar na conversa" icon={Search} onClick={onToggleSearch} />
         <IconButton label="Arquivos da conversa" icon={FolderOpen} onClick={onOpenFiles} />
         {onOpenInfo && <IconButton label="Informações" icon={Info} onClick={onOpenInfo} />}
+        {onOpenMembers && (
+          <IconButton label="Participantes" icon={UserPlus} onClick={onOpenMembers} />
+        )}
       </div>
     </header>
   );

@@ -41,6 +41,14 @@ export interface DiscoverableTeam {
   description?: string;
 }
 
+/** A public channel of one's team that one is not in. */
+export interface JoinableChannel {
+  id: string;
+  name: string;
+  topic?: string;
+  memberCount: number;
+}
+
 export interface ChannelMember {
   id: string;
   name: string;
@@ -77,6 +85,9 @@ export const conversations = {
     }),
   discoverTeams: () => apiGet<DiscoverableTeam[]>('/api/korvel/teams/discover'),
   joinTeam: (teamId: string) => apiPost<TeamJoined | undefined>(`${teamPath(teamId)}/join`),
+  discoverChannels: (teamId: string) =>
+    apiGet<JoinableChannel[]>(`${teamPath(teamId)}/channels/discover`),
+  joinChannel: (channelId: string) => postNothing(`${channelPath(channelId)}/join`),
   updateTeam: (teamId: string, changes: TeamChanges) =>
     postNothing(teamPath(teamId), {
       name: changes.name,

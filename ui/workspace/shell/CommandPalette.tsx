@@ -27,6 +27,7 @@ export function CommandPalette({ onClose }: Props) {
           {
             meId: store.me.id,
             channels: store.channels,
+            teams: store.teams,
             users: store.users,
             userById: store.userById,
             ...sources,

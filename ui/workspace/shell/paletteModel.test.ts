@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Channel, MessageHit, User } from '../../service/records';
+import type { Channel, MessageHit, Team, User } from '../../service/records';
 import {
   filterItems,
   paletteItems,
@@ -45,6 +45,7 @@ function sources(changes: Partial<PaletteSources> = {}): PaletteSources {
   return {
     meId: ME.id,
     channels: [dm('d-j', JULIANA)],
+    teams: [],
     users: [ME, PATRICIA, JULIANA],
     userById: (id) => [ME, PATRICIA, JULIANA].find((user) => user.id === id),
     agenda: [],
@@ -109,6 +110,34 @@ describe('what palette items do', () => {
     item.run();
     expect(act.openMessage).toHaveBeenCalledWith('g', 'm1');
     expect(act.setModule).toHaveBeenCalledWith('teams');
+  });
+
+  it('tells apart channels of the same name by their teams', () => {
+    const general = (id: string, topic?: string): Channel => ({
+      ...dm(id, JULIANA),
+      type: 'channel',
+      name: 'geral',
+      topic,
+    });
+    const team = (id: string, name: string, channelIds: string[]): Team => ({
+      id,
+      name,
+      color: '#5b6bff',
+      glyph: '🎓',
+      channelIds,
+      memberIds: [ME.id],
+    });
+    const items = paletteItems(
+      sources({
+        channels: [general('c1', 'Avisos'), general('c2')],
+        teams: [team('t1', 'Toda a empresa', ['c1']), team('t2', 'Cerimonial', ['c2'])],
+      }),
+      actions(),
+    ).filter((entry) => entry.group === 'Canais');
+    expect(items.map((item) => [item.title, item.subtitle])).toEqual([
+      ['#geral', 'Toda a empresa · Avisos'],
+      ['#geral', 'Cerimonial'],
+    ]);
   });
 
   it.each([

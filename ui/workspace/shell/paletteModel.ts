@@ -1,5 +1,5 @@
 import type { GlobalSearchResult } from '../../service/facade/messages';
-import type { AgendaEvent, Channel, MessageHit, User } from '../../service/records';
+import type { AgendaEvent, Channel, MessageHit, Team, User } from '../../service/records';
 import { plainText } from '../../messaging/render/textSegments';
 import { containsFolded } from '../textMatch';
 
@@ -27,6 +27,7 @@ export interface PaletteActions {
 export interface PaletteSources {
   meId: string;
   channels: readonly Channel[];
+  teams: readonly Team[];
   users: readonly User[];
   userById: (id: string) => User | undefined;
   agenda: readonly AgendaEvent[];
@@ -89,12 +90,15 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       run: open(channel.id, channel.type),
     });
   }
+  // Teams name their channels alike (each starts with "geral"): the team tells them apart.
+  const teamOf = (channelId: string) =>
+    sources.teams.find((team) => team.channelIds.includes(channelId))?.name;
   for (const channel of sources.channels.filter((c) => c.type === 'channel')) {
     items.push({
       id: `chan-${channel.id}`,
       group: 'Canais',
       title: `#${channel.name}`,
-      subtitle: channel.topic,
+      subtitle: joined(teamOf(channel.id), channel.topic),
       run: open(channel.id, channel.type),
     });
   }

@@ -147,8 +147,13 @@ Response delete_channel(ConversationServices& services, std::int64_t user_id, st
 
 Response add_members(ConversationServices& services, std::int64_t user_id, std::int64_t conversation_id,
                      const MembersBody& body) {
+    // Anyone in a group may bring people in; who is in a channel is for those who manage it.
+    const auto found = services.conversations.find(conversation_id);
     std::optional<ConversationInfo> info;
-    if (auto refusal = refuse_unmanaged(services, conversation_id, user_id, info)) return *refusal;
+    if (auto refusal = found && found->type == ConversationType::Group
+                           ? refuse_non_member(services, conversation_id, user_id)
+                           : refuse_unmanaged(services, conversation_id, user_id, info))
+        return *refusal;
     const auto added = services.members.add(conversation_id, body.member_ids, MemberRole::member);
     if (!added.empty()) {
         services.events.join(added, conversation_id);
@@ -165,7 +170,8 @@ Response remove_member(ConversationServices& services, std::int64_t user_id, std
     } else if (auto refusal = refuse_non_member(services, conversation_id, user_id)) {
         return *refusal;
     }
-    if (services.members.remove(conversation_id, removed_id)) {
+    const auto departure = removed_id == user_id ? Departure::left : Departure::taken_out;
+    if (services.members.remove(conversation_id, removed_id, departure)) {
         services.events.leave({removed_id}, conversation_id);
         auto concerned = services.members.member_ids(conversation_id);
         concerned.push_back(removed_id);

@@ -13,6 +13,10 @@ inline constexpr std::string_view kNotTheOwner = "Só o dono pode fazer esta alt
 inline constexpr std::string_view kTeamNotFound = "Equipe não encontrada.";
 inline constexpr std::string_view kNotATeamMember = "Você não participa desta equipe.";
 inline constexpr std::string_view kPrivateTeam = "Esta equipe é privada.";
+inline constexpr std::string_view kPrivateChannel = "Este canal é privado: só entra quem for convidado.";
+inline constexpr std::string_view kNotJoinable = "Só é possível entrar nos canais públicos de uma equipe.";
+inline constexpr std::string_view kTakenOut =
+    "Você foi removido deste canal. Peça a quem o gerencia para adicioná-lo de volta.";
 inline constexpr std::string_view kOwnerStays = "O dono não sai da equipe; para encerrá-la, exclua a equipe.";
 inline constexpr std::string_view kUserNotFound = "Pessoa não encontrada.";
 inline constexpr std::string_view kEmptyMessage = "A mensagem está vazia.";

@@ -84,17 +84,45 @@ std::vector<std::int64_t> MemberRepository::add(std::int64_t conversation_id,
             if (insert.step()) added.push_back(insert.int64_at(0));
             insert.run();
         }
+        for (const auto user_id : added) {
+            connection.prepare("DELETE FROM conversation_removals WHERE conversation_id = ? AND user_id = ?")
+                .bind(1, conversation_id)
+                .bind(2, user_id)
+                .run();
+        }
         return added;
     });
 }
 
-bool MemberRepository::remove(std::int64_t conversation_id, std::int64_t user_id) {
+bool MemberRepository::remove(std::int64_t conversation_id, std::int64_t user_id, Departure departure) {
+    const auto now = now_ms();
     return db_.write([&](Connection& connection) {
         auto remove = connection.prepare(
             "DELETE FROM conversation_members WHERE conversation_id = ? AND user_id = ? RETURNING user_id");
         const bool removed = remove.bind(1, conversation_id).bind(2, user_id).step();
         remove.run();
+        if (removed && departure == Departure::taken_out) {
+            connection
+                .prepare(
+                    "INSERT INTO conversation_removals (conversation_id, user_id, removed_at) VALUES (?, ?, "
+                    "?)"
+                    " ON CONFLICT (conversation_id, user_id) DO UPDATE SET removed_at = excluded.removed_at")
+                .bind(1, conversation_id)
+                .bind(2, user_id)
+                .bind(3, now)
+                .run();
+        }
         return removed;
+    });
+}
+
+bool MemberRepository::was_taken_out(std::int64_t conversation_id, std::int64_t user_id) {
+    return db_.read([&](Connection& connection) {
+        return connection
+            .prepare("SELECT 1 FROM conversation_removals WHERE conversation_id = ? AND user_id = ?")
+            .bind(1, conversation_id)
+            .bind(2, user_id)
+            .step();
     });
 }
 

@@ -12,6 +12,9 @@ namespace korvel::conversations {
 
 enum class MemberRole { owner, member };
 
+// How someone stops being a member: by leaving, or taken out by someone who may manage the conversation.
+enum class Departure { left, taken_out };
+
 // Who belongs to a conversation, with what each member keeps there: role, favourite and muted flags, and the
 // read position unread counts start from.
 class MemberRepository {
@@ -21,10 +24,12 @@ class MemberRepository {
     std::optional<MemberRole> role_of(std::int64_t conversation_id, std::int64_t user_id);
     std::vector<std::int64_t> member_ids(std::int64_t conversation_id);
     std::vector<MemberEntry> members(std::int64_t conversation_id);
-    // Adds those not yet members; answers the ones added.
+    // Adds those not yet members (ending any record of their being taken out); answers the ones added.
     std::vector<std::int64_t> add(std::int64_t conversation_id, const std::vector<std::int64_t>& user_ids,
                                   MemberRole role);
-    bool remove(std::int64_t conversation_id, std::int64_t user_id);
+    // Answers whether the person was a member. Someone taken out is remembered until added back.
+    bool remove(std::int64_t conversation_id, std::int64_t user_id, Departure departure);
+    bool was_taken_out(std::int64_t conversation_id, std::int64_t user_id);
     void set_pinned(std::int64_t conversation_id, std::int64_t user_id, bool pinned);
     void set_muted(std::int64_t conversation_id, std::int64_t user_id, bool muted);
     // Everything up to the newest message counts as read; answers the read time.

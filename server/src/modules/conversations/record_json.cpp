@@ -161,6 +161,12 @@ Json discoverable_team_json(const DiscoverableTeam& team) {
     return json;
 }
 
+Json joinable_channel_json(const JoinableChannel& channel) {
+    Json json = {{"id", id_text(channel.id)}, {"name", channel.name}, {"memberCount", channel.member_count}};
+    if (!channel.topic.empty()) json["topic"] = channel.topic;
+    return json;
+}
+
 Json member_json(const MemberEntry& member) {
     return {
         {"id", id_text(member.id)}, {"name", member.name}, {"email", member.email}, {"role", member.role}};

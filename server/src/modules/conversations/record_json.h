@@ -36,6 +36,7 @@ Json attachment_json(const AttachmentRecord& attachment, const FileLinks& links)
 Json file_entry_json(const AttachmentRecord& attachment, const FileLinks& links);
 Json team_json(const TeamRecord& team);
 Json discoverable_team_json(const DiscoverableTeam& team);
+Json joinable_channel_json(const JoinableChannel& channel);
 Json member_json(const MemberEntry& member);
 Json read_json(std::int64_t conversation_id, const ReadPosition& read);
 

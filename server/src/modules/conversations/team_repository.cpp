@@ -150,6 +150,25 @@ std::vector<std::int64_t> TeamRepository::public_channels(std::int64_t team_id) 
     });
 }
 
+std::vector<JoinableChannel> TeamRepository::joinable_channels(std::int64_t team_id, std::int64_t viewer_id) {
+    return db_.read([&](Connection& connection) {
+        std::vector<JoinableChannel> channels;
+        auto query = connection.prepare(
+            "SELECT c.id, c.name, c.topic,"
+            " (SELECT COUNT(*) FROM conversation_members m WHERE m.conversation_id = c.id)"
+            " FROM conversations c WHERE c.team_id = ? AND c.private = FALSE"
+            " AND NOT EXISTS (SELECT 1 FROM conversation_members m WHERE m.conversation_id = c.id AND "
+            "m.user_id = ?)"
+            " AND NOT EXISTS (SELECT 1 FROM conversation_removals r WHERE r.conversation_id = c.id AND "
+            "r.user_id = ?)"
+            " ORDER BY c.id");
+        query.bind(1, team_id).bind(2, viewer_id).bind(3, viewer_id);
+        while (query.step())
+            channels.push_back({query.int64_at(0), query.text_at(1), query.text_at(2), query.int64_at(3)});
+        return channels;
+    });
+}
+
 void TeamRepository::update(std::int64_t team_id, const TeamFields& fields) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE teams SET name = ?, description = ?, color = ?, glyph = ? WHERE id = ?")

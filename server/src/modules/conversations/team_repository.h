@@ -32,6 +32,14 @@ struct DiscoverableTeam {
     std::int64_t channel_count = 0;
 };
 
+// A public channel of one's team that one is not in.
+struct JoinableChannel {
+    std::int64_t id = 0;
+    std::string name{};
+    std::string topic{};
+    std::int64_t member_count = 0;
+};
+
 // Teams, their members, and which channels belong to them.
 class TeamRepository {
   public:
@@ -53,6 +61,8 @@ class TeamRepository {
     std::vector<DiscoverableTeam> discoverable_for(std::int64_t viewer_id);
     // The team's public channels, in display order.
     std::vector<std::int64_t> public_channels(std::int64_t team_id);
+    // The team's public channels `viewer_id` is not in and was not taken out of, in display order.
+    std::vector<JoinableChannel> joinable_channels(std::int64_t team_id, std::int64_t viewer_id);
     void update(std::int64_t team_id, const TeamFields& fields);
     // Deletes the team; its channels go with it, private ones included. Answers the channels deleted.
     std::vector<std::int64_t> remove(std::int64_t team_id);

@@ -134,21 +134,47 @@ Response join_team(ConversationServices& services, std::int64_t user_id, std::in
     if (!services.teams.exists(team_id)) return http::error_response(404, texts::kTeamNotFound);
     if (services.teams.is_private(team_id) && !services.teams.role_of(team_id, user_id))
         return http::error_response(403, texts::kPrivateTeam);
-    // Joining again adds nothing: a member taken out of a channel stays out of it.
+    // Joining again adds nothing, and a newcomer is not put back where they were taken out of: a member
+    // taken out of a channel stays out of it.
     std::vector<std::int64_t> joined;
-    const auto channels = services.database.write([&](storage::Connection&) {
+    const auto open = services.database.write([&](storage::Connection&) {
         const bool newcomer = !services.teams.add_members(team_id, {user_id}, MemberRole::member).empty();
-        const auto public_channels = services.teams.public_channels(team_id);
-        for (const auto channel : public_channels) {
-            if (newcomer && !services.members.add(channel, {user_id}, MemberRole::member).empty())
+        std::vector<std::int64_t> in;
+        for (const auto channel : services.teams.public_channels(team_id)) {
+            if (newcomer && !services.members.was_taken_out(channel, user_id) &&
+                !services.members.add(channel, {user_id}, MemberRole::member).empty())
                 joined.push_back(channel);
+            if (services.members.role_of(channel, user_id)) in.push_back(channel);
         }
-        return public_channels;
+        return in;
     });
     for (const auto channel : joined) services.events.join({user_id}, channel);
     tell_team(services, team_id);
     Json answer = {{"id", id_text(team_id)}};
-    if (!channels.empty()) answer["channelId"] = id_text(channels.front());
+    if (!open.empty()) answer["channelId"] = id_text(open.front());
+    return http::json_response(200, answer);
+}
+
+// A public channel of one's own team, unless its managers took one out of it.
+Response join_channel(ConversationServices& services, std::int64_t user_id, std::int64_t channel_id) {
+    const auto info = services.conversations.find(channel_id);
+    if (!info) return http::error_response(404, texts::kConversationNotFound);
+    if (info->type != ConversationType::Channel || !info->team_id)
+        return http::error_response(403, texts::kNotJoinable);
+    const Json answer = {{"id", id_text(channel_id)}};
+    if (services.members.role_of(channel_id, user_id)) return http::json_response(200, answer);
+    if (!services.teams.role_of(*info->team_id, user_id))
+        return http::error_response(403, texts::kNotATeamMember);
+    if (info->is_private) return http::error_response(403, texts::kPrivateChannel);
+    const auto added = services.database.write([&](storage::Connection&) -> std::optional<bool> {
+        if (services.members.was_taken_out(channel_id, user_id)) return std::nullopt;
+        return !services.members.add(channel_id, {user_id}, MemberRole::member).empty();
+    });
+    if (!added) return http::error_response(403, texts::kTakenOut);
+    if (*added) {
+        services.events.join({user_id}, channel_id);
+        services.events.lists_changed(services.members.member_ids(channel_id));
+    }
     return http::json_response(200, answer);
 }
 
@@ -255,6 +281,24 @@ void add_team_routes(http::Router& router, ConversationServices& services) {
                     const auto id = path_id(context, "id");
                     if (!id) return invalid_id();
                     return join_team(services, context.user->id, *id);
+                })});
+    router.add({"GET", "/api/korvel/teams/{id}/channels/discover", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    if (!id) return invalid_id();
+                    if (!services.teams.exists(*id)) return http::error_response(404, texts::kTeamNotFound);
+                    if (!services.teams.role_of(*id, context.user->id))
+                        return http::error_response(403, texts::kNotATeamMember);
+                    auto list = Json::array();
+                    for (const auto& channel : services.teams.joinable_channels(*id, context.user->id))
+                        list.push_back(joinable_channel_json(channel));
+                    return http::json_response(200, list);
+                })});
+    router.add({"POST", "/api/korvel/channels/{id}/join", http::Access::signed_in(),
+                on_pool([&services](RequestContext& context) {
+                    const auto id = path_id(context, "id");
+                    if (!id) return invalid_id();
+                    return join_channel(services, context.user->id, *id);
                 })});
     add_team_changes(router, services);
 }

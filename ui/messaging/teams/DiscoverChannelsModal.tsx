@@ -1,0 +1,55 @@
+import { Hash } from 'lucide-react';
+import { client } from '../../service/client';
+import type { Team } from '../../service/records';
+import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine } from '../common/fields';
+import { Modal } from '../common/Modal';
+import { useJoinList } from './useJoinList';
+
+/** The team's public channels the user is not in (left, or created since), each to enter. */
+export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: () => void }) {
+  const { joinChannel } = useStore();
+  const {
+    items: channels,
+    joining,
+    error,
+    choose,
+  } = useJoinList(() => client.discoverChannels(team.id), joinChannel, onClose, {
+    loadFailure: 'Não foi possível carregar os canais.',
+    joinFailure: 'Não foi possível entrar no canal.',
+  });
+
+  return (
+    <Modal title={`Outros canais · ${team.name}`} onClose={onClose}>
+      {channels === null && <p className="msg-muted">Carregando canais…</p>}
+      {channels?.length === 0 && !error && (
+        <p className="msg-muted">Você já participa de todos os canais públicos desta equipe.</p>
+      )}
+      <ul className="msg-teams-found">
+        {channels?.map((channel) => (
+          <li key={channel.id}>
+            <span className="msg-glyph" aria-hidden="true">
+              <Hash size={16} />
+            </span>
+            <span className="msg-person-text">
+              <strong>{channel.name}</strong>
+              <span className="msg-muted">
+                {`${channel.memberCount} membro(s)`}
+                {channel.topic && ` · ${channel.topic}`}
+              </span>
+            </span>
+            <button
+              type="button"
+              className="msg-button"
+              disabled={joining !== null}
+              onClick={() => void choose(channel.id)}
+            >
+              {joining === channel.id ? 'Entrando…' : 'Entrar'}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <ErrorLine text={error} />
+    </Modal>
+  );
+}

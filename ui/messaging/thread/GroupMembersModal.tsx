@@ -1,0 +1,67 @@
+import { useState } from 'react';
+import { client } from '../../service/client';
+import type { Channel } from '../../service/records';
+import { useStore } from '../../workspace/AppProvider';
+import { ErrorLine } from '../common/fields';
+import { Modal } from '../common/Modal';
+import { MembersEditor, useConversationMembers, useDialogActions } from '../teams/MembersEditor';
+
+/** A group's people: who is in it, adding more, and leaving it. */
+export function GroupMembersModal({ channel, onClose }: { channel: Channel; onClose: () => void }) {
+  const { me, refreshChannels, clearActiveChannel } = useStore();
+  const { members, reload } = useConversationMembers(channel.id);
+  const { busy, setBusy, error, run } = useDialogActions(onClose);
+  const [confirming, setConfirming] = useState(false);
+
+  const leave = () =>
+    run(
+      async () => {
+        await client.removeChannelMember(channel.id, me.id);
+        clearActiveChannel();
+        await refreshChannels();
+      },
+      'Falha ao sair.',
+      true,
+    );
+
+  return (
+    <Modal title={`Participantes · ${channel.name}`} onClose={onClose} wide>
+      <div className="msg-stack">
+        <h3 className="msg-section-title">{`Participantes (${members.length})`}</h3>
+        <MembersEditor
+          channelId={channel.id}
+          members={members}
+          onChanged={async () => {
+            reload();
+            await refreshChannels();
+          }}
+          busy={busy}
+          setBusy={setBusy}
+          run={(work, fallback) => run(work, fallback, false)}
+        />
+        <div className="msg-row-end">
+          {confirming ? (
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => void leave()}
+            >
+              Confirmar saída do grupo
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="msg-button msg-danger"
+              disabled={busy}
+              onClick={() => setConfirming(true)}
+            >
+              Sair do grupo
+            </button>
+          )}
+        </div>
+      </div>
+      <ErrorLine text={error} />
+    </Modal>
+  );
+}
