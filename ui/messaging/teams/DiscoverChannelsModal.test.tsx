@@ -45,7 +45,9 @@ describe("a team's other channels", { timeout: 30_000 }, () => {
 
     await user.click(screen.getByRole('button', { name: 'Outros canais de Cerimonial' }));
     const dialog = await screen.findByRole('dialog', { name: 'Outros canais · Cerimonial' });
-    const row = (await within(dialog).findByText('roteiros', {}, WAIT)).closest('li')!;
+    const row = (await within(dialog).findByText('roteiros', {}, WAIT)).closest(
+      'li',
+    ) as HTMLElement;
     expect(row).toHaveTextContent('2 membro(s) · Falas da colação');
     await user.click(within(row).getByRole('button', { name: 'Entrar' }));
 

@@ -4,7 +4,7 @@ import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
-import { useJoinList } from './useJoinList';
+import { JoinRow, useJoinList } from './useJoinList';
 
 /** The team's public channels the user is not in (left, or created since), each to enter. */
 export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: () => void }) {
@@ -27,26 +27,20 @@ export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: 
       )}
       <ul className="msg-teams-found">
         {channels?.map((channel) => (
-          <li key={channel.id}>
-            <span className="msg-glyph" aria-hidden="true">
-              <Hash size={16} />
-            </span>
-            <span className="msg-person-text">
-              <strong>{channel.name}</strong>
-              <span className="msg-muted">
-                {`${channel.memberCount} membro(s)`}
-                {channel.topic && ` · ${channel.topic}`}
+          <JoinRow
+            key={channel.id}
+            glyph={
+              <span className="msg-glyph" aria-hidden="true">
+                <Hash size={16} />
               </span>
-            </span>
-            <button
-              type="button"
-              className="msg-button"
-              disabled={joining !== null}
-              onClick={() => void choose(channel.id)}
-            >
-              {joining === channel.id ? 'Entrando…' : 'Entrar'}
-            </button>
-          </li>
+            }
+            name={channel.name}
+            detail={`${channel.memberCount} membro(s)${channel.topic ? ` · ${channel.topic}` : ''}`}
+            label="Entrar"
+            joining={joining === channel.id}
+            disabled={joining !== null}
+            onJoin={() => void choose(channel.id)}
+          />
         ))}
       </ul>
       <ErrorLine text={error} />

@@ -3,7 +3,7 @@ import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
 import { teamGradient } from './identity';
-import { useJoinList } from './useJoinList';
+import { JoinRow, useJoinList } from './useJoinList';
 
 export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
   const { joinTeam } = useStore();
@@ -25,30 +25,24 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
       )}
       <ul className="msg-teams-found">
         {teams?.map((team) => (
-          <li key={team.id}>
-            <span
-              className="msg-team-glyph"
-              style={{ background: teamGradient(team.color) }}
-              aria-hidden="true"
-            >
-              {team.glyph}
-            </span>
-            <span className="msg-person-text">
-              <strong>{team.name}</strong>
-              <span className="msg-muted">
-                {`${team.memberCount} membro(s) · ${team.channelCount} canal(is)`}
-                {team.description && ` · ${team.description}`}
+          <JoinRow
+            key={team.id}
+            glyph={
+              <span
+                className="msg-team-glyph"
+                style={{ background: teamGradient(team.color) }}
+                aria-hidden="true"
+              >
+                {team.glyph}
               </span>
-            </span>
-            <button
-              type="button"
-              className="msg-button"
-              disabled={joining !== null}
-              onClick={() => void choose(team.id)}
-            >
-              {joining === team.id ? 'Entrando…' : 'Ingressar'}
-            </button>
-          </li>
+            }
+            name={team.name}
+            detail={`${team.memberCount} membro(s) · ${team.channelCount} canal(is)${team.description ? ` · ${team.description}` : ''}`}
+            label="Ingressar"
+            joining={joining === team.id}
+            disabled={joining !== null}
+            onJoin={() => void choose(team.id)}
+          />
         ))}
       </ul>
       <ErrorLine text={error} />

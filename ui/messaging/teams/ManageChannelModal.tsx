@@ -4,6 +4,7 @@ import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine, SwitchField, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
+import { TwoStepButton } from '../common/TwoStepButton';
 import { MembersEditor, useConversationMembers, useDialogActions } from './MembersEditor';
 
 export function ManageChannelModal({
@@ -18,7 +19,6 @@ export function ManageChannelModal({
   const [name, setName] = useState(channel.name);
   const [topic, setTopic] = useState(channel.topic ?? '');
   const [isPrivate, setPrivate] = useState(Boolean(channel.private));
-  const [confirming, setConfirming] = useState(false);
   const { busy, setBusy, error, run } = useDialogActions(onClose);
 
   const { members, reload: loadMembers } = useConversationMembers(channel.id);
@@ -99,25 +99,12 @@ export function ManageChannelModal({
             >
               Sair do canal
             </button>
-            {confirming ? (
-              <button
-                type="button"
-                className="msg-button msg-danger"
-                disabled={busy}
-                onClick={() => void remove()}
-              >
-                Confirmar exclusão
-              </button>
-            ) : (
-              <button
-                type="button"
-                className="msg-button msg-danger"
-                disabled={busy}
-                onClick={() => setConfirming(true)}
-              >
-                Excluir canal
-              </button>
-            )}
+            <TwoStepButton
+              label="Excluir canal"
+              confirmLabel="Confirmar exclusão"
+              disabled={busy}
+              onConfirm={() => void remove()}
+            />
             <button
               type="button"
               className="msg-button msg-primary"

@@ -4,6 +4,7 @@ import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine, TextField } from '../common/fields';
 import { Modal } from '../common/Modal';
+import { TwoStepButton } from '../common/TwoStepButton';
 import { COLORS, failureText } from './identity';
 import { TeamIdentityFields } from './TeamIdentityFields';
 
@@ -14,7 +15,6 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
   const [glyph, setGlyph] = useState(team.glyph || '🚀');
   const [color, setColor] = useState(team.color || COLORS[0]);
   const [busy, setBusy] = useState(false);
-  const [confirming, setConfirming] = useState(false);
   const [error, setError] = useState('');
 
   const run = async (work: () => Promise<void>, fallback: string) => {
@@ -53,25 +53,12 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
       onClose={onClose}
       footer={
         <>
-          {confirming ? (
-            <button
-              type="button"
-              className="msg-button msg-danger"
-              disabled={busy}
-              onClick={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}
-            >
-              Confirmar exclusão da equipe e seus canais
-            </button>
-          ) : (
-            <button
-              type="button"
-              className="msg-button msg-danger"
-              disabled={busy}
-              onClick={() => setConfirming(true)}
-            >
-              Excluir equipe
-            </button>
-          )}
+          <TwoStepButton
+            label="Excluir equipe"
+            confirmLabel="Confirmar exclusão da equipe e seus canais"
+            disabled={busy}
+            onConfirm={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}
+          />
           <button type="button" className="msg-button msg-primary" disabled={busy} onClick={save}>
             {busy ? 'Salvando…' : 'Salvar'}
           </button>

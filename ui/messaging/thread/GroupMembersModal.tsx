@@ -1,9 +1,9 @@
-import { useState } from 'react';
 import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../common/fields';
 import { Modal } from '../common/Modal';
+import { TwoStepButton } from '../common/TwoStepButton';
 import { MembersEditor, useConversationMembers, useDialogActions } from '../teams/MembersEditor';
 
 /** A group's people: who is in it, adding more, and leaving it. */
@@ -11,7 +11,6 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
   const { me, refreshChannels, clearActiveChannel } = useStore();
   const { members, reload } = useConversationMembers(channel.id);
   const { busy, setBusy, error, run } = useDialogActions(onClose);
-  const [confirming, setConfirming] = useState(false);
 
   const leave = () =>
     run(
@@ -40,25 +39,12 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
           run={(work, fallback) => run(work, fallback, false)}
         />
         <div className="msg-row-end">
-          {confirming ? (
-            <button
-              type="button"
-              className="msg-button msg-danger"
-              disabled={busy}
-              onClick={() => void leave()}
-            >
-              Confirmar saída do grupo
-            </button>
-          ) : (
-            <button
-              type="button"
-              className="msg-button msg-danger"
-              disabled={busy}
-              onClick={() => setConfirming(true)}
-            >
-              Sair do grupo
-            </button>
-          )}
+          <TwoStepButton
+            label="Sair do grupo"
+            confirmLabel="Confirmar saída do grupo"
+            disabled={busy}
+            onConfirm={() => void leave()}
+          />
         </div>
       </div>
       <ErrorLine text={error} />

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { failureText } from './identity';
 
 interface Texts {
@@ -53,4 +53,32 @@ export function useJoinList<T>(
   };
 
   return { items, joining, error, choose };
+}
+
+interface RowProps {
+  glyph: ReactNode;
+  name: string;
+  detail: string;
+  /** The button's text while nothing is being joined. */
+  label: string;
+  /** Set while this entry is joined; the others are disabled then. */
+  joining: boolean;
+  disabled: boolean;
+  onJoin: () => void;
+}
+
+/** One entry of a join dialog: its glyph, name and details, and the button that joins it. */
+export function JoinRow({ glyph, name, detail, label, joining, disabled, onJoin }: RowProps) {
+  return (
+    <li>
+      {glyph}
+      <span className="msg-person-text">
+        <strong>{name}</strong>
+        <span className="msg-muted">{detail}</span>
+      </span>
+      <button type="button" className="msg-button" disabled={disabled} onClick={onJoin}>
+        {joining ? 'Entrando…' : label}
+      </button>
+    </li>
+  );
 }
