@@ -1,5 +1,5 @@
 import { expect, type Browser, type BrowserContext, type Page } from '@playwright/test';
-import type { RunningService } from './service';
+import { BRUNO, type RunningService } from './service';
 import { moduleRail, signIn } from './signIn';
 
 export const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
@@ -17,6 +17,21 @@ export async function signedInWindow(
   const page = await context.newPage();
   await signIn(page, service.url, person.email, service.password);
   return page;
+}
+
+/** Bruno and Juliana, each signed in in a window of their own. */
+export async function brunoAndJulianaWindows(browser: Browser, service: RunningService) {
+  const bruno = await signedInWindow(browser, service, BRUNO);
+  const juliana = await signedInWindow(browser, service, JULIANA);
+  return { bruno, juliana };
+}
+
+/** The same two windows, each with the direct conversation of the two open. */
+export async function directConversationWindows(browser: Browser, service: RunningService) {
+  const windows = await brunoAndJulianaWindows(browser, service);
+  await openConversation(windows.bruno, JULIANA.name);
+  await openConversation(windows.juliana, BRUNO.name);
+  return windows;
 }
 
 /**

@@ -1,14 +1,13 @@
 import { expect, test, type Page } from '@playwright/test';
 import {
+  brunoAndJulianaWindows,
   closeSignedInWindows,
   conversationRow,
-  JULIANA,
   message,
   openConversation,
   openConversationList,
-  signedInWindow,
 } from '../conversation';
-import { BRUNO, serviceForThisFile } from '../service';
+import { serviceForThisFile } from '../service';
 import { moduleRail } from '../signIn';
 
 const service = serviceForThisFile();
@@ -29,8 +28,7 @@ async function sendIn(page: Page, placeholder: string, text: string) {
 test('a public channel one left is found among the team’s other channels, joined and written in', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
+  const { bruno, juliana } = await brunoAndJulianaWindows(browser, service());
   await moduleRail(juliana).getByRole('button', { name: 'Equipes', exact: true }).click();
   await teamsColumn(juliana)
     .getByRole('button', { name: /^geral/ })
@@ -66,8 +64,7 @@ test('a public channel one left is found among the team’s other channels, join
 test('a group shows its people, takes in a new one who then sees it, and is left', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
+  const { bruno, juliana } = await brunoAndJulianaWindows(browser, service());
   await openConversationList(juliana);
   await expect(conversationRow(juliana, 'Baile de março')).toHaveCount(0);
 

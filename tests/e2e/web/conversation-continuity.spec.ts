@@ -1,13 +1,14 @@
 import { expect, test, type Page, type Request } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
 import {
+  brunoAndJulianaWindows,
   closeSignedInWindows,
   composer,
+  directConversationWindows,
   JULIANA,
   message,
   openConversation,
   send,
-  signedInWindow,
 } from '../conversation';
 import { moduleRail } from '../signIn';
 
@@ -40,8 +41,7 @@ function draftSavesInFlight(page: Page): () => number {
 test('a sent reply does not come back as a draft after switching away and back', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
+  const { bruno, juliana } = await brunoAndJulianaWindows(browser, service());
   // The window's own timers (the draft save's delay) move when the test says so.
   await juliana.clock.install();
   await openConversation(bruno, JULIANA.name);
@@ -77,10 +77,7 @@ test('a sent reply does not come back as a draft after switching away and back',
 test('a message sent during a network drop shows in the open conversation once back, unread nowhere', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await send(juliana, 'Bruno', 'Antes da queda');
   await expect(message(bruno, 'Antes da queda')).toBeVisible();
 

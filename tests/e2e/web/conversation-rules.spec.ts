@@ -2,8 +2,10 @@ import { expect, test, type Locator, type Page } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
 import { storedToken } from '../signIn';
 import {
+  brunoAndJulianaWindows,
   closeSignedInWindows,
   composer,
+  directConversationWindows,
   JULIANA,
   message,
   openConversation,
@@ -69,10 +71,7 @@ async function actionMenuOf(page: Page, item: Locator): Promise<Locator> {
 test('only the author may change a message: others are offered a report, and the service refuses them', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await send(bruno, 'Juliana', 'Proposta do fotógrafo anexada');
 
   const received = message(juliana, 'Proposta do fotógrafo');
@@ -130,8 +129,7 @@ test('only the author may change a message: others are offered a report, and the
 test('unread counts and the mention badge follow the other window and clear once read', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
+  const { bruno, juliana } = await brunoAndJulianaWindows(browser, service());
   await openConversation(bruno, JULIANA.name);
   await openConversationList(juliana);
   const row = conversationButton(juliana, BRUNO.name);

@@ -5,6 +5,7 @@ import { moduleRail, signIn } from '../signIn';
 import {
   closeSignedInWindows,
   composer,
+  directConversationWindows,
   JULIANA,
   message,
   openConversation,
@@ -40,10 +41,7 @@ test('the empty conversation list, its dialog and the teams screen pass axe', as
 test('a message sent in one window arrives live in the other, announced once', async ({
   browser,
 }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await send(bruno, 'Juliana', 'Bom dia, **Juliana**!');
   await expect(message(juliana, 'Bom dia')).toBeVisible();
   const announcer = juliana
@@ -55,10 +53,7 @@ test('a message sent in one window arrives live in the other, announced once', a
 });
 
 test('reply, react, edit, pin and delete reach the other window', async ({ browser }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await send(bruno, 'Juliana', 'Pode revisar o contrato?');
   const received = message(juliana, 'Pode revisar');
   await received.hover();
@@ -106,10 +101,7 @@ test('search in the conversation finds loaded messages', async ({ browser }) => 
 });
 
 test('an attachment uploads with progress and arrives as a file', async ({ browser }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await bruno.getByLabel('Escolher arquivos').setInputFiles({
     name: 'ata.pdf',
     mimeType: 'application/pdf',

@@ -2,14 +2,15 @@ import { expect, test, type Page } from '@playwright/test';
 import { BRUNO, serviceForThisFile } from '../service';
 import { moduleRail, signIn } from '../signIn';
 import {
+  brunoAndJulianaWindows,
   closeSignedInWindows,
   conversationRow,
+  directConversationWindows,
   JULIANA,
   message,
   openConversation,
   openConversationList,
   send,
-  signedInWindow,
 } from '../conversation';
 
 const service = serviceForThisFile();
@@ -121,10 +122,7 @@ test.describe('a conversation on screen', () => {
   test.afterEach(closeSignedInWindows);
 
   test('keeps its controls by the message and its newest messages in view', async ({ browser }) => {
-    const bruno = await signedInWindow(browser, service(), BRUNO);
-    const juliana = await signedInWindow(browser, service(), JULIANA);
-    await openConversation(bruno, JULIANA.name);
-    await openConversation(juliana, BRUNO.name);
+    const { bruno, juliana } = await directConversationWindows(browser, service());
     await expect(bruno.getByRole('button', { name: 'Minimizar' })).toHaveCount(0);
     await expect(bruno.getByRole('button', { name: 'Fechar' })).toHaveCount(0);
 
@@ -165,8 +163,7 @@ test.describe('a conversation on screen', () => {
   });
 
   test('shows the person card over conversation-list and message avatars', async ({ browser }) => {
-    const bruno = await signedInWindow(browser, service(), BRUNO);
-    const juliana = await signedInWindow(browser, service(), JULIANA);
+    const { bruno, juliana } = await brunoAndJulianaWindows(browser, service());
     await openConversation(juliana, BRUNO.name);
     await send(juliana, 'Bruno', 'Recado para o cartão');
     await openConversation(bruno, JULIANA.name);

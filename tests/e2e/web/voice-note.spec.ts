@@ -1,6 +1,6 @@
 import { expect, test } from '@playwright/test';
-import { closeSignedInWindows, JULIANA, openConversation, signedInWindow } from '../conversation';
-import { BRUNO, serviceForThisFile } from '../service';
+import { closeSignedInWindows, directConversationWindows } from '../conversation';
+import { serviceForThisFile } from '../service';
 
 const service = serviceForThisFile();
 // Most flows sign in two people in windows of their own; each sign-in takes seconds on a busy machine.
@@ -21,10 +21,7 @@ test.use({
 });
 
 test('a voice note is recorded, uploaded and plays in the other window', async ({ browser }) => {
-  const bruno = await signedInWindow(browser, service(), BRUNO);
-  const juliana = await signedInWindow(browser, service(), JULIANA);
-  await openConversation(bruno, JULIANA.name);
-  await openConversation(juliana, BRUNO.name);
+  const { bruno, juliana } = await directConversationWindows(browser, service());
   await bruno.getByRole('button', { name: 'Mensagem de voz' }).click();
   // Opening the fake microphone and the recorder can take a good while on a busy machine.
   await expect(bruno.getByText('Gravando mensagem de voz…')).toBeVisible({ timeout: 30_000 });
