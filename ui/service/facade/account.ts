@@ -108,6 +108,32 @@ async function verify2fa(
   return sessionFromDataToken(answer);
 }
 
+/** The second step with one of the recovery codes handed out when the factor was turned on. */
+async function verifyRecoveryCode(
+  tempToken: string,
+  code: string,
+  remember = true,
+): Promise<SessionStarted> {
+  const answer = asRecord(
+    await apiPost('/api/membership/auth/2fa/login', {
+      temp_token: tempToken,
+      recovery_code: code,
+      remember_me: remember,
+    }),
+  );
+  return sessionFromDataToken(answer);
+}
+
+/** Turns the pending factor on; the recovery codes come only in this answer. */
+async function enable2fa(code: string): Promise<{ message: string; recoveryCodes: string[] }> {
+  const answer = asRecord(await apiPost('/api/membership/auth/2fa/verify', { token: code }));
+  const codes = Array.isArray(answer.recovery_codes) ? answer.recovery_codes : [];
+  return {
+    ...messageOr(answer, '2FA ativado com sucesso.'),
+    recoveryCodes: codes.filter((item): item is string => typeof item === 'string' && item !== ''),
+  };
+}
+
 async function requestLoginCode(
   identifier: string,
   channel?: CodeChannel,
@@ -167,6 +193,7 @@ async function listSessions(): Promise<OpenSession[]> {
 export const account = {
   login,
   verify2fa,
+  verifyRecoveryCode,
   requestLoginCode,
   verifyLoginCode,
   forgotPassword: async (email: string) =>
@@ -179,11 +206,7 @@ export const account = {
     return { enabled: Boolean(asRecord(asRecord(answer.data).user).two_factor_enabled) };
   },
   setup2fa,
-  enable2fa: async (code: string) =>
-    messageOr(
-      asRecord(await apiPost('/api/membership/auth/2fa/verify', { token: code })),
-      '2FA ativado com sucesso.',
-    ),
+  enable2fa,
   disable2fa: async (password: string) =>
     messageOr(
       asRecord(await apiPost('/api/membership/auth/2fa/disable', { password })),
