@@ -93,36 +93,28 @@ async function login(username: string, password: string): Promise<LoginResult> {
   return startSession(token);
 }
 
-async function verify2fa(
+/** The second step, proven with the app's code (`token`) or a recovery code (`recovery_code`). */
+async function secondStep(
   tempToken: string,
-  code: string,
-  remember = true,
+  proof: { token: string } | { recovery_code: string },
+  remember: boolean,
 ): Promise<SessionStarted> {
   const answer = asRecord(
     await apiPost('/api/membership/auth/2fa/login', {
       temp_token: tempToken,
-      token: code,
+      ...proof,
       remember_me: remember,
     }),
   );
   return sessionFromDataToken(answer);
 }
 
+const verify2fa = (tempToken: string, code: string, remember = true) =>
+  secondStep(tempToken, { token: code }, remember);
+
 /** The second step with one of the recovery codes handed out when the factor was turned on. */
-async function verifyRecoveryCode(
-  tempToken: string,
-  code: string,
-  remember = true,
-): Promise<SessionStarted> {
-  const answer = asRecord(
-    await apiPost('/api/membership/auth/2fa/login', {
-      temp_token: tempToken,
-      recovery_code: code,
-      remember_me: remember,
-    }),
-  );
-  return sessionFromDataToken(answer);
-}
+const verifyRecoveryCode = (tempToken: string, code: string, remember = true) =>
+  secondStep(tempToken, { recovery_code: code }, remember);
 
 /** Turns the pending factor on; the recovery codes come only in this answer. */
 async function enable2fa(code: string): Promise<{ message: string; recoveryCodes: string[] }> {
