@@ -104,6 +104,50 @@ describe('credentials stage', () => {
     expect(localStorage.getItem('korvel.lastUsername')).toBe('bruno.costa@demo.korvel.test');
   });
 
+  it('signs in with a recovery code instead of the app code, and back to the app code', async () => {
+    const fetchMock = fakeService({
+      [LOGIN]: { status: 200, body: { requires_2fa: true, temp_token: 'tmp' } },
+      'POST /api/membership/auth/2fa/login': (body) =>
+        (body as { recovery_code?: string }).recovery_code === 'abcde-fghij'
+          ? { status: 401, body: { error: 'Código de recuperação inválido ou já usado.' } }
+          : { status: 200, body: { data: { access_token: 'tok' } } },
+      'GET /api/korvel/me': { status: 200, body: BRUNO },
+    });
+    const { user, onSignedIn } = renderScreen();
+    await submit(user, 'bruno.costa@demo.korvel.test', 'pw');
+    await user.type(await screen.findByLabelText('Código de autenticação'), '12');
+    await user.click(screen.getByRole('button', { name: 'Usar um código de recuperação' }));
+
+    const field = screen.getByLabelText('Código de recuperação');
+    expect(field).toHaveValue('');
+    const enter = screen.getByRole('button', { name: 'Verificar e entrar' });
+    expect(enter).toBeDisabled();
+    await user.type(field, '   ');
+    expect(enter).toBeDisabled();
+    await user.clear(field);
+    await user.type(field, 'abcde-fghij');
+    await user.click(enter);
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'Código de recuperação inválido ou já usado.',
+    );
+
+    await user.click(screen.getByRole('button', { name: 'Usar o código do app' }));
+    expect(screen.getByLabelText('Código de autenticação')).toHaveValue('12');
+    expect(screen.queryByRole('alert')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Usar um código de recuperação' }));
+    expect(screen.getByLabelText('Código de recuperação')).toHaveValue('');
+    await user.type(screen.getByLabelText('Código de recuperação'), ' K7M2Q-X9P4D ');
+    await user.click(screen.getByRole('button', { name: 'Verificar e entrar' }));
+
+    await vi.waitFor(() => expect(onSignedIn).toHaveBeenCalledWith(BRUNO));
+    const attempts = sentRequests(fetchMock).filter(({ target }) => target.endsWith('/2fa/login'));
+    expect(attempts.map((attempt) => attempt.body)).toEqual([
+      { temp_token: 'tmp', recovery_code: 'abcde-fghij', remember_me: true },
+      { temp_token: 'tmp', recovery_code: 'K7M2Q-X9P4D', remember_me: true },
+    ]);
+    expect(localStorage.getItem('korvel.lastUsername')).toBe('bruno.costa@demo.korvel.test');
+  });
+
   it('rotates the taglines every 3800 ms', () => {
     vi.useFakeTimers();
     renderScreen();

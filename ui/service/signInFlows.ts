@@ -126,8 +126,25 @@ export async function submitLoginCode(context: FlowContext): Promise<void> {
   });
 }
 
+async function submitRecoveryCode(context: FlowContext): Promise<void> {
+  const { state, dispatch } = context;
+  const code = state.recoveryCode.trim();
+  if (!code) {
+    dispatch({ type: 'failed', error: 'Digite um dos seus códigos de recuperação.' });
+    return;
+  }
+  await attempt(context, 'Código inválido. Tente novamente.', async () => {
+    const result = await client.verifyRecoveryCode(state.tempToken, code, state.remember);
+    await finish(context, result, state.cameFromCode);
+  });
+}
+
 export async function submitSecondFactor(context: FlowContext): Promise<void> {
   const { state, dispatch } = context;
+  if (state.recoveryMode) {
+    await submitRecoveryCode(context);
+    return;
+  }
   if (state.secondFactor.length < SECOND_FACTOR_LENGTH) {
     dispatch({
       type: 'failed',

@@ -214,4 +214,29 @@ describe('answers to a stage already left', () => {
     ]);
     expect(run([{ type: 'choose-other-channel' }], verifying).round).toBe(verifying.round);
   });
+
+  it('a failure of the app code does not reach the recovery-code form the user switched to', () => {
+    const secondStep = run([
+      { type: 'needs-second-factor', tempToken: 'tmp', cameFromCode: false },
+      { type: 'edit-second-factor', value: '123456' },
+      { type: 'working' },
+    ]);
+    const switched = run([{ type: 'choose-recovery-code' }], secondStep);
+    expect(switched).toMatchObject({ stage: '2fa', recoveryMode: true, busy: false, error: '' });
+    const late: SignInEvent = { type: 'failed', error: 'Código inválido. Tente novamente.' };
+    expect(run([{ type: 'answer', round: secondStep.round, event: late }], switched)).toEqual(
+      switched,
+    );
+    // Switching back forgets the typed recovery code; a new sign-in starts on the app code.
+    const typed = run([{ type: 'edit-recovery-code', value: 'abcde-fghij' }], switched);
+    expect(run([{ type: 'choose-app-code' }], typed)).toMatchObject({
+      recoveryMode: false,
+      recoveryCode: '',
+      secondFactor: '123456',
+    });
+    expect(
+      run([{ type: 'needs-second-factor', tempToken: 'novo', cameFromCode: false }], typed),
+    ).toMatchObject({ recoveryMode: false, recoveryCode: '' });
+    expect(run([{ type: 'choose-recovery-code' }]).recoveryMode).toBe(false);
+  });
 });

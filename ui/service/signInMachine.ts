@@ -22,6 +22,9 @@ export interface SignInState {
   code: string;
   tempToken: string;
   secondFactor: string;
+  /** In stage "2fa": a recovery code is typed instead of the app's 6 digits. */
+  recoveryMode: boolean;
+  recoveryCode: string;
   cameFromCode: boolean;
   recoveryEmail: string;
   /** The service's confirmation; while set, the recovery stage shows it instead of its form. */
@@ -41,6 +44,9 @@ export type SignInEvent =
   | { type: 'edit'; field: TextField; value: string }
   | { type: 'edit-code'; value: string }
   | { type: 'edit-second-factor'; value: string }
+  | { type: 'edit-recovery-code'; value: string }
+  | { type: 'choose-recovery-code' }
+  | { type: 'choose-app-code' }
   | { type: 'set-remember'; value: boolean }
   | { type: 'open-code' }
   | { type: 'open-forgot' }
@@ -63,7 +69,12 @@ const MOVES = new Set<SignInEvent['type']>([
   'back-to-credentials',
   'back-to-code-id',
   'choose-other-channel',
+  'choose-recovery-code',
+  'choose-app-code',
 ]);
+
+/** Longer than any recovery code the service hands out, with room for spaces. */
+export const RECOVERY_CODE_MAX_LENGTH = 32;
 
 export function initialSignInState(lastUsername: string): SignInState {
   return {
@@ -78,6 +89,8 @@ export function initialSignInState(lastUsername: string): SignInState {
     code: '',
     tempToken: '',
     secondFactor: '',
+    recoveryMode: false,
+    recoveryCode: '',
     cameFromCode: false,
     recoveryEmail: '',
     recoveryAnswer: '',
@@ -99,6 +112,8 @@ function backToCredentials(state: SignInState): SignInState {
   return {
     ...toStage(state, 'credentials'),
     secondFactor: '',
+    recoveryMode: false,
+    recoveryCode: '',
     tempToken: '',
     recoveryAnswer: '',
     cameFromCode: false,
@@ -122,6 +137,14 @@ function applyEvent(state: SignInState, event: SignInEvent): SignInState {
       return { ...state, code: onlyDigits(event.value, LOGIN_CODE_LENGTH) };
     case 'edit-second-factor':
       return { ...state, secondFactor: onlyDigits(event.value, SECOND_FACTOR_LENGTH) };
+    case 'edit-recovery-code':
+      return { ...state, recoveryCode: event.value.slice(0, RECOVERY_CODE_MAX_LENGTH) };
+    case 'choose-recovery-code':
+      return state.stage === '2fa' ? { ...toStage(state, '2fa'), recoveryMode: true } : state;
+    case 'choose-app-code':
+      return state.stage === '2fa'
+        ? { ...toStage(state, '2fa'), recoveryMode: false, recoveryCode: '' }
+        : state;
     case 'set-remember':
       return { ...state, remember: event.value };
     case 'open-code':
@@ -152,6 +175,8 @@ function applyEvent(state: SignInState, event: SignInEvent): SignInState {
         ...toStage(state, '2fa'),
         tempToken: event.tempToken,
         secondFactor: '',
+        recoveryMode: false,
+        recoveryCode: '',
         cameFromCode: event.cameFromCode,
       };
     case 'channels-offered':

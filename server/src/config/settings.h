@@ -61,6 +61,8 @@ struct Settings {
     std::optional<std::string> public_url;
     // Limits on what one client may hold: open sockets per person, bytes of one binary realtime packet.
     std::size_t max_sockets_per_person = 50;
+    // Sessions one person may hold at once; a new one ends the oldest.
+    std::size_t max_sessions_per_person = 50;
     std::size_t max_binary_bytes = 4 * 1024 * 1024;
     // Sign-in attempts: password checks run on their own threads, at most this many waiting.
     std::size_t max_waiting_sign_ins = 32;

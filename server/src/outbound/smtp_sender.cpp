@@ -1,10 +1,8 @@
 #include "outbound/smtp_sender.h"
 
 #include <curl/curl.h>
-#include <sodium.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -19,25 +17,6 @@ namespace {
 void refuse_line_breaks(const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
         throw std::invalid_argument("line break in a header");
-}
-
-std::string base64(std::string_view bytes) {
-    accounts::ensure_sodium();
-    constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), kVariant);
-    text.resize(text.find('\0'));
-    return text;
-}
-
-std::string rfc5322_date(std::int64_t now_ms) {
-    const std::time_t seconds = now_ms / 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
-    return text;
 }
 
 struct Reading {
@@ -67,8 +46,8 @@ std::string smtp_payload(const std::string& from, const Message& message, std::i
             body += c;
         }
     }
-    return "Date: " + rfc5322_date(now_ms) + "\r\nFrom: <" + from + ">\r\nTo: <" + message.to +
-           ">\r\nSubject: =?UTF-8?B?" + base64(message.subject) +
+    return "Date: " + utc_text(now_ms, "%a, %d %b %Y %H:%M:%S +0000") + "\r\nFrom: <" + from + ">\r\nTo: <" +
+           message.to + ">\r\nSubject: =?UTF-8?B?" + accounts::base64(message.subject) +
            "?=\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
            "Content-Transfer-Encoding: 8bit\r\n\r\n" +
            body + "\r\n";

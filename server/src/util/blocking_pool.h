@@ -2,6 +2,7 @@
 
 #include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
 
+#include <spdlog/spdlog.h>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -51,6 +52,18 @@ class BlockingPool {
         co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(std::exception_ptr)>(
             std::move(start), boost::asio::use_awaitable);
         co_return std::move(*value);
+    }
+
+    // Queues `work` without waiting for it (it must own what it uses); a failure is logged.
+    template <class Fn>
+    void post(Fn work) {
+        boost::asio::post(pool_, [work = std::move(work)]() mutable {
+            try {
+                work();
+            } catch (const std::exception& failure) {
+                spdlog::error("background work failed: {}", failure.what());
+            }
+        });
     }
 
   private:

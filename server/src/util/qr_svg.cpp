@@ -1,7 +1,6 @@
 #include "util/qr_svg.h"
 
 #include <qrencode.h>
-#include <sodium.h>
 
 #include <memory>
 #include <stdexcept>
@@ -36,13 +35,7 @@ std::string qr_svg_data_url(std::string_view text) {
                             "\" shape-rendering=\"crispEdges\"><rect width=\"100%\" height=\"100%\" "
                             "fill=\"#fff\"/><path fill=\"#000\" d=\"" +
                             path + "\"/></svg>";
-    accounts::ensure_sodium();
-    constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
-    std::string encoded(sodium_base64_ENCODED_LEN(svg.size(), kVariant), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(svg.data()),
-                      svg.size(), kVariant);
-    encoded.resize(encoded.find('\0'));
-    return "data:image/svg+xml;base64," + encoded;
+    return "data:image/svg+xml;base64," + accounts::base64(svg);
 }
 
 }  // namespace korvel

@@ -131,7 +131,7 @@ TEST_F(ServiceTest, MeOfTheAdministratorHasTheAdminRole) {
     auto me = send("GET", "/api/korvel/me", {}, bearer(token_of("admin@demo.korvel.test"))).json();
     EXPECT_EQ(me.at("name"), "Ana Administradora");
     EXPECT_EQ(me.at("roles"), nlohmann::json::array({"admin"}));
-    EXPECT_EQ(me.at("permissions").size(), 9u);
+    EXPECT_EQ(me.at("permissions").size(), 10u) << "every key, the accounts administration's among them";
 }
 
 TEST_F(ServiceTest, MeWithoutAValidSessionIs401) {

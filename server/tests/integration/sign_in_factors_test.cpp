@@ -153,6 +153,15 @@ TEST(CodeSignIn, AnUnknownAddressIsAnsweredLikeAnAccountAndGetsNothing) {
             for (std::size_t i = 0; i < known.json().at("options").size(); ++i) {
                 EXPECT_EQ(unknown.json()["options"][i]["type"], known.json()["options"][i]["type"]);
             }
+        } else {
+            // Only the address and its mask differ.
+            auto known_rest = known.json();
+            auto unknown_rest = unknown.json();
+            for (auto* rest : {&known_rest, &unknown_rest}) {
+                rest->erase("email");
+                rest->erase("maskedTarget");
+            }
+            EXPECT_EQ(unknown_rest, known_rest) << channel;
         }
     }
     auto known = service.post("/api/membership/auth/forgot-password", {{"email", kCamila}});
@@ -298,8 +307,9 @@ TEST(SecondFactor, SetupConfirmSignInAndDisable) {
     // A code counts once, even with a new temporary token; the next step's code is within tolerance.
     auto by_code = service.post("/api/membership/auth/request-code", code_request(kBruno, "email"));
     ASSERT_EQ(by_code.status, 200);
+    // The first e-mail is the notice that the factor was turned on; the code comes after it.
     auto code_step = service.post("/api/membership/auth/verify-code",
-                                  code_attempt(kBruno, code_in(service.next_message_to(kBruno, 0))));
+                                  code_attempt(kBruno, code_in(service.next_message_to(kBruno, 1))));
     ASSERT_EQ(code_step.status, 200);
     ASSERT_EQ(code_step.json().at("requires_2fa"), true) << "a code sign-in also asks for the second factor";
     const auto code_temp = code_step.json().at("temp_token").get<std::string>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -26,6 +27,7 @@ class MemorySessions : public SessionStore {
     void create_session(const SessionRecord& session) override {
         std::lock_guard lock(mutex_);
         sessions_[session.token_hash] = session;
+        opened_[session.token_hash] = ++count_;
     }
     std::optional<SessionRecord> find_live_session(std::string_view token_hash,
                                                    std::int64_t now_ms) override {
@@ -62,6 +64,21 @@ class MemorySessions : public SessionStore {
         return ended;
     }
     void confirm_session(std::string_view, std::int64_t) override {}
+    std::vector<std::string> end_oldest_sessions(std::int64_t user_id, std::string_view kept,
+                                                 std::size_t keep) override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<std::uint64_t, std::string>> others;  // newest first
+        for (const auto& [hash, session] : sessions_) {
+            if (session.user_id == user_id && hash != kept) others.emplace_back(opened_[hash], hash);
+        }
+        std::sort(others.rbegin(), others.rend());
+        std::vector<std::string> ended;
+        for (std::size_t i = keep - 1; i < others.size(); ++i) {
+            sessions_.erase(others[i].second);
+            ended.push_back(others[i].second);
+        }
+        return ended;
+    }
 
     void end_sessions_of(std::int64_t user_id) {
         std::lock_guard lock(mutex_);
@@ -71,6 +88,8 @@ class MemorySessions : public SessionStore {
   private:
     std::mutex mutex_;
     std::map<std::string, SessionRecord, std::less<>> sessions_;
+    std::map<std::string, std::uint64_t, std::less<>> opened_;  // the order sessions were opened in
+    std::uint64_t count_ = 0;
 };
 
 class SessionGuardTest : public ::testing::Test {
@@ -97,8 +116,16 @@ class SessionGuardTest : public ::testing::Test {
     asio::io_context io_;
     realtime::SocketServer server_;
     realtime::Namespace& nsp_ = server_.of("/");
+    // Three sessions a person; sockets of one ended to make room close, as the service wires it.
+    static constexpr std::size_t kSessionCap = 3;
+
+    SessionGuardTest() {
+        sessions_.on_crowded_out(
+            [this](std::string_view token_hash) { guard_.end_sockets_of_session(token_hash); });
+    }
+
     MemorySessions store_;
-    SessionService sessions_{store_, std::chrono::hours(1)};
+    SessionService sessions_{store_, std::chrono::hours(1), kSessionCap};
     BlockingPool pool_{1};
     SessionGuard guard_{{&nsp_}, sessions_, pool_, io_.get_executor(), 4};
     std::vector<std::shared_ptr<realtime::EngineSession>> engines_;
@@ -139,6 +166,27 @@ TEST_F(SessionGuardTest, EndingOneSessionClosesItsSocketsAndNoneOfTheOthers) {
     for (const auto& socket : laptop_sockets) EXPECT_FALSE(nsp_.connected(*socket));
     EXPECT_TRUE(nsp_.connected(*phone_socket)) << "the person's other session keeps its socket";
     EXPECT_FALSE(stays_connected(laptop));
+}
+
+TEST_F(SessionGuardTest, ASessionPastTheCapEndsTheOldestAndClosesItsSockets) {
+    const auto oldest = sessions_.issue(1, "oldest").token;
+    const auto middle = sessions_.issue(1, "middle").token;
+    const auto other_person = sessions_.issue(kReset, "other").token;
+    ASSERT_TRUE(stays_connected(oldest));
+    ASSERT_TRUE(stays_connected(middle));
+    ASSERT_TRUE(stays_connected(other_person));
+    const auto oldest_socket = sockets_[0];
+
+    sessions_.issue(1, "third");
+    EXPECT_TRUE(nsp_.connected(*oldest_socket)) << "three fit";
+    sessions_.issue(1, "fourth");
+    io_.restart();
+    io_.run_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(nsp_.connected(*oldest_socket));
+    EXPECT_FALSE(sessions_.find(oldest));
+    EXPECT_TRUE(nsp_.connected(*sockets_[1])) << "the newer sessions keep theirs";
+    EXPECT_TRUE(nsp_.connected(*sockets_[2])) << "and another person's are not counted";
+    EXPECT_EQ(sessions_.list(1).size(), kSessionCap);
 }
 
 }  // namespace

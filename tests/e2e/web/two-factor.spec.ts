@@ -7,6 +7,7 @@ const service = serviceForThisFile();
 
 // An account of its own, so that turning the factor on leaves the other files' accounts alone.
 const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
+const LUCAS = { email: 'lucas.oliveira@demo.korvel.test', name: 'Lucas Oliveira' };
 
 async function openSecurity(page: Page) {
   await moduleRail(page).getByRole('button', { name: 'Configurações' }).click();
@@ -75,5 +76,47 @@ test.describe('the second sign-in factor', () => {
     await dialog.getByLabel('Senha da conta').fill(service().password);
     await dialog.getByRole('button', { name: 'Desativar', exact: true }).click();
     await expect(dialog.getByText('Você pode ativar de novo quando quiser.')).toBeVisible();
+  });
+
+  test('hands out recovery codes once, and each signs in once without the app', async ({
+    page,
+  }) => {
+    await signIn(page, service().url, LUCAS.email, service().password);
+    const settings = await openSecurity(page);
+    await settings.getByRole('button', { name: 'Ativar', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Verificação em duas etapas' });
+    await dialog.getByLabel('Senha da conta').fill(service().password);
+    await dialog.getByRole('button', { name: 'Ativar agora' }).click();
+    await expect(dialog.getByAltText('QR Code do segundo fator')).toBeVisible();
+    const secret = (await dialog.locator('code').innerText()).trim();
+    await dialog.getByLabel('Código do app').fill(totp(secret));
+    await dialog.getByRole('button', { name: 'Ativar', exact: true }).click();
+
+    const list = dialog.getByRole('list', { name: 'Códigos de recuperação' });
+    await expect(list.getByRole('listitem')).toHaveCount(10);
+    await expect(dialog.getByRole('note')).toContainText('não serão mostrados de novo');
+    await expect(dialog.getByRole('button', { name: 'Copiar códigos' })).toBeVisible();
+    const codes = (await list.getByRole('listitem').allInnerTexts()).map((code) => code.trim());
+    expect(new Set(codes).size).toBe(10);
+    await dialog.getByRole('button', { name: 'Concluir' }).click();
+
+    await settings.getByRole('button', { name: 'Sair da conta' }).click();
+    await fillCredentials(page, LUCAS.email, service().password);
+    await page.getByRole('button', { name: 'Usar um código de recuperação' }).click();
+    await page.getByLabel('Código de recuperação').fill(codes[0].toUpperCase());
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    await expect(signedInUser(page, LUCAS.name)).toBeVisible();
+
+    // The code is spent: the next sign-in refuses it.
+    const again = await openSecurity(page);
+    await again.getByRole('button', { name: 'Sair da conta' }).click();
+    await fillCredentials(page, LUCAS.email, service().password);
+    await page.getByRole('button', { name: 'Usar um código de recuperação' }).click();
+    await page.getByLabel('Código de recuperação').fill(codes[0]);
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    await expect(page.getByRole('alert')).toHaveText('Código de recuperação inválido ou já usado.');
+    await page.getByLabel('Código de recuperação').fill(codes[1]);
+    await page.getByRole('button', { name: 'Verificar e entrar' }).click();
+    await expect(signedInUser(page, LUCAS.name)).toBeVisible();
   });
 });

@@ -93,19 +93,37 @@ async function login(username: string, password: string): Promise<LoginResult> {
   return startSession(token);
 }
 
-async function verify2fa(
+/** The second step, proven with the app's code (`token`) or a recovery code (`recovery_code`). */
+async function secondStep(
   tempToken: string,
-  code: string,
-  remember = true,
+  proof: { token: string } | { recovery_code: string },
+  remember: boolean,
 ): Promise<SessionStarted> {
   const answer = asRecord(
     await apiPost('/api/membership/auth/2fa/login', {
       temp_token: tempToken,
-      token: code,
+      ...proof,
       remember_me: remember,
     }),
   );
   return sessionFromDataToken(answer);
+}
+
+const verify2fa = (tempToken: string, code: string, remember = true) =>
+  secondStep(tempToken, { token: code }, remember);
+
+/** The second step with one of the recovery codes handed out when the factor was turned on. */
+const verifyRecoveryCode = (tempToken: string, code: string, remember = true) =>
+  secondStep(tempToken, { recovery_code: code }, remember);
+
+/** Turns the pending factor on; the recovery codes come only in this answer. */
+async function enable2fa(code: string): Promise<{ message: string; recoveryCodes: string[] }> {
+  const answer = asRecord(await apiPost('/api/membership/auth/2fa/verify', { token: code }));
+  const codes = Array.isArray(answer.recovery_codes) ? answer.recovery_codes : [];
+  return {
+    ...messageOr(answer, '2FA ativado com sucesso.'),
+    recoveryCodes: codes.filter((item): item is string => typeof item === 'string' && item !== ''),
+  };
 }
 
 async function requestLoginCode(
@@ -167,6 +185,7 @@ async function listSessions(): Promise<OpenSession[]> {
 export const account = {
   login,
   verify2fa,
+  verifyRecoveryCode,
   requestLoginCode,
   verifyLoginCode,
   forgotPassword: async (email: string) =>
@@ -179,11 +198,7 @@ export const account = {
     return { enabled: Boolean(asRecord(asRecord(answer.data).user).two_factor_enabled) };
   },
   setup2fa,
-  enable2fa: async (code: string) =>
-    messageOr(
-      asRecord(await apiPost('/api/membership/auth/2fa/verify', { token: code })),
-      '2FA ativado com sucesso.',
-    ),
+  enable2fa,
   disable2fa: async (password: string) =>
     messageOr(
       asRecord(await apiPost('/api/membership/auth/2fa/disable', { password })),

@@ -57,6 +57,41 @@ describe('turning the second factor on', () => {
     expect(onClose).toHaveBeenCalled();
   });
 
+  it('shows the recovery codes once, with a warning, and copies them all', async () => {
+    const codes = ['k7m2q-x9p4d', 'abcde-fghjk', '23456-789ab'];
+    const { user } = open(false, {
+      'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
+      'POST /api/membership/auth/2fa/verify': {
+        status: 200,
+        body: { message: '2FA ativado com sucesso.', recovery_codes: codes },
+      },
+    });
+    await startSetup(user);
+    await user.type(await screen.findByLabelText('Código do app'), '123456');
+    await user.click(screen.getByRole('button', { name: 'Ativar' }));
+
+    const list = await screen.findByRole('list', { name: 'Códigos de recuperação' });
+    expect([...list.querySelectorAll('li')].map((item) => item.textContent)).toEqual(codes);
+    expect(screen.getByRole('note')).toHaveTextContent(
+      'Guarde estes códigos em local seguro agora: eles não serão mostrados de novo.',
+    );
+    await user.click(screen.getByRole('button', { name: 'Copiar códigos' }));
+    expect(await navigator.clipboard.readText()).toBe(codes.join('\n'));
+    expect(screen.getByRole('button', { name: 'Códigos copiados' })).toBeInTheDocument();
+  });
+
+  it('shows no recovery codes section when the answer brings none', async () => {
+    const { user } = open(false, {
+      'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },
+      'POST /api/membership/auth/2fa/verify': { status: 200, body: { recovery_codes: [3, ''] } },
+    });
+    await startSetup(user);
+    await user.type(await screen.findByLabelText('Código do app'), '123456');
+    await user.click(screen.getByRole('button', { name: 'Ativar' }));
+    await screen.findByText('2FA ativado com sucesso.');
+    expect(screen.queryByRole('list', { name: 'Códigos de recuperação' })).toBeNull();
+  });
+
   it('copies the key and says so', async () => {
     const { user } = open(false, {
       'POST /api/membership/auth/2fa/setup': { status: 200, body: { secret: 'ABC' } },

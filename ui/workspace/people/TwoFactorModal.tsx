@@ -21,6 +21,38 @@ export function safeQrSource(address: string): string | undefined {
   return /^(data:image\/|https:\/\/)/i.test(address.trim()) ? address.trim() : undefined;
 }
 
+/** The recovery codes, shown once right after the factor is turned on: only their hashes stay on the service. */
+function RecoveryCodes({ codes }: { codes: string[] }) {
+  const copied = useBriefFlag(COPIED_MS);
+  const [error, setError] = useState('');
+  const copy = () => {
+    setError('');
+    navigator.clipboard.writeText(codes.join('\n')).then(copied.raise, () => {
+      setError('Não foi possível copiar. Selecione os códigos manualmente.');
+    });
+  };
+  return (
+    <section className="recovery-codes" aria-labelledby="recovery-codes-title">
+      <h3 id="recovery-codes-title">Códigos de recuperação</h3>
+      <p className="recovery-codes-warning" role="note">
+        Guarde estes códigos em local seguro agora: eles não serão mostrados de novo. Cada código
+        permite entrar uma única vez sem o app autenticador.
+      </p>
+      <ul aria-label="Códigos de recuperação">
+        {codes.map((code) => (
+          <li key={code}>
+            <code>{code}</code>
+          </li>
+        ))}
+      </ul>
+      <Failure error={error} />
+      <button type="button" className="btn" onClick={copy}>
+        {copied.raised ? 'Códigos copiados' : 'Copiar códigos'}
+      </button>
+    </section>
+  );
+}
+
 function Failure({ error }: { error: string }) {
   return error ? (
     <div className="signin-error" role="alert">
@@ -38,6 +70,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   const [message, setMessage] = useState('');
+  const [recoveryCodes, setRecoveryCodes] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   const copied = useBriefFlag(COPIED_MS);
@@ -59,8 +92,9 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
       });
   };
 
-  const finish = (nowEnabled: boolean, answer: string) => {
+  const finish = (nowEnabled: boolean, answer: string, codes: string[] = []) => {
     setEnabled(nowEnabled);
+    setRecoveryCodes(codes);
     // The key has done its job once the factor is on; it is not kept on screen.
     setSecret('');
     setQrCode('');
@@ -91,7 +125,8 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
       return;
     }
     run('Código inválido.', async () => {
-      finish(true, (await client.enable2fa(code)).message);
+      const answer = await client.enable2fa(code);
+      finish(true, answer.message, answer.recoveryCodes);
     });
   };
 
@@ -260,6 +295,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
               ? 'Guarde o acesso ao app autenticador: sem ele você precisará do administrador para entrar.'
               : 'Você pode ativar de novo quando quiser.'}
           </p>
+          {enabled && recoveryCodes.length > 0 && <RecoveryCodes codes={recoveryCodes} />}
           <div className="dialog-actions">
             <button type="button" className="btn btn-primary" autoFocus onClick={onClose}>
               Concluir

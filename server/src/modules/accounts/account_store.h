@@ -53,6 +53,12 @@ struct Credentials {
     std::string password_hash;
 };
 
+// Where sign-in codes for an address may go.
+struct CodeContact {
+    std::int64_t user_id = 0;
+    std::string phone;  // empty: none
+};
+
 struct SessionRecord {
     std::string token_hash;
     std::int64_t user_id = 0;
@@ -70,6 +76,8 @@ class AccountStore {
     virtual std::optional<Credentials> find_credentials(std::string_view email) = 0;
     virtual std::optional<std::int64_t> find_user_id(std::string_view email) = 0;
     virtual std::optional<UserProfile> find_user(std::int64_t id) = 0;
+    // One lookup, the same work whether the address has an account or not.
+    virtual std::optional<CodeContact> find_code_contact(std::string_view email) = 0;
     // Everyone, by name; without roles and permissions.
     virtual std::vector<UserProfile> list_users() = 0;
     // The share of accounts with a phone, from 0 to 1 (0 with no accounts).
@@ -98,6 +106,10 @@ class SessionStore {
     virtual std::vector<std::string> delete_other_sessions(std::int64_t user_id,
                                                            std::string_view kept_hash) = 0;
     virtual void confirm_session(std::string_view token_hash, std::int64_t now_ms) = 0;
+    // Keeps the person's `keep` newest sessions, `kept_hash` among them, and ends the others; answers the
+    // token hashes of the ended ones.
+    virtual std::vector<std::string> end_oldest_sessions(std::int64_t user_id, std::string_view kept_hash,
+                                                         std::size_t keep) = 0;
 };
 
 class Storage : public AccountStore, public SessionStore {};

@@ -52,10 +52,15 @@ asio::awaitable<http::Response> request_code(http::RequestContext& context, cons
     }
     std::optional<std::string_view> channel;
     if (body.channel) channel = *body.channel;
-    auto send = [&services, &body, channel] { return services.codes.request(body.identifier, channel); };
-    auto requested = co_await context.blocking(send);
+    auto answer = [&services, &body, channel] { return services.codes.request(body.identifier, channel); };
+    auto requested = co_await context.blocking(answer);
     if (requested.unknown_channel) co_return http::error_response(400, kUnknownChannel);
     if (requested.wait_seconds) co_return http::error_response(429, wait_text(*requested.wait_seconds));
+    // Sent after the answer, so how long it takes does not tell an account from an address without one.
+    if (requested.pending) {
+        services.background.post(
+            [&codes = services.codes, pending = std::move(*requested.pending)] { codes.send(pending); });
+    }
     co_return http::json_response(200, requested.answer);
 }
 

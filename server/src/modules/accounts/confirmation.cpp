@@ -1,6 +1,5 @@
 #include "modules/accounts/confirmation.h"
 
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,16 +10,6 @@ namespace {
 
 constexpr std::string_view kConfirmFirst = "Confirme sua senha para continuar.";
 
-// "16/12/2026 às 20:15 (UTC)": the service does not know the person's time zone.
-std::string utc_text(std::int64_t ms) {
-    const std::time_t seconds = ms / 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%d/%m/%Y às %H:%M (UTC)", &utc);
-    return text;
-}
-
 }  // namespace
 
 std::optional<http::Response> unconfirmed(const http::RequestContext& context) {
@@ -30,7 +19,8 @@ std::optional<http::Response> unconfirmed(const http::RequestContext& context) {
 }
 
 void AccountNotices::changed(const UserProfile& before, std::string_view what) {
-    const auto when = utc_text(now_ms());
+    // "16/12/2026 às 20:15 (UTC)": the service does not know the person's time zone.
+    const auto when = utc_text(now_ms(), "%d/%m/%Y às %H:%M (UTC)");
     outgoing_.enqueue({outbound::Channel::email, before.email,
                        "Alteração de segurança na sua conta do Korvel",
                        "Olá, " + before.first_name + "!\n\nEm " + when + ", " + std::string(what) +

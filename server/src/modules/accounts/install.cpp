@@ -34,7 +34,8 @@ struct Accounts {
           factors(context.database),
           keys(SecretKeys::load(context.settings.secret_key, context.settings.secret_key_file)),
           outgoing(outbound::make_outgoing_queue(context.settings)),
-          sessions(store, context.settings.session_ttl),
+          audit(context.database),
+          sessions(store, context.settings.session_ttl, context.settings.max_sessions_per_person),
           login(store),
           codes(store, factors, *outgoing, keys,
                 {context.settings.login_code_ttl, context.settings.code_resend_interval}),
@@ -55,13 +56,20 @@ struct Accounts {
                   throttle,
                   hashing,
                   notices,
+                  audit,
+                  background,
                   context.settings.public_url,
-                  context.port} {}
+                  context.port} {
+        // Sockets of a session ended to make room for a newer one close with it.
+        sessions.on_crowded_out(
+            [this](std::string_view token_hash) { guard.end_sockets_of_session(token_hash); });
+    }
 
     SqlAccountStore store;
     SignInFactorStore factors;
     SecretKeys keys;
     std::unique_ptr<outbound::OutgoingQueue> outgoing;
+    AccountAudit audit;
     SessionService sessions;
     LoginService login;
     LoginCodes codes;
@@ -71,6 +79,8 @@ struct Accounts {
     AccountNotices notices;
     SignInThrottle throttle;
     SessionGuard guard;
+    // One thread: codes and links are sent in the order they were asked for.
+    BlockingPool background{1};
     SignInServices sign_in;
 };
 
@@ -83,6 +93,7 @@ void install(ModuleContext& context) {
     add_two_factor_routes(context.router, accounts->sign_in);
     add_recovery_routes(context.router, accounts->sign_in);
     add_session_routes(context.router, accounts->sign_in);
+    add_admin_routes(context.router, accounts->sign_in);
     add_me_routes(context.router, accounts->store);
     context.accounts = &accounts->store;
     context.sessions = &accounts->sessions;

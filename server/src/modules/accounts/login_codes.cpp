@@ -50,18 +50,17 @@ std::string grouped(const std::string& code) {
     return code.substr(0, 3) + " " + code.substr(3, 3) + " " + code.substr(6);
 }
 
-outbound::Message code_message(const Destination& destination, const std::string& code,
-                               std::int64_t minutes) {
+outbound::Message code_message(const PendingCode& pending, const std::string& code, std::int64_t minutes) {
     const auto valid = std::to_string(minutes) + (minutes == 1 ? " minuto" : " minutos");
-    if (destination.channel == outbound::Channel::email) {
-        return {destination.channel, destination.target, "Seu código de acesso ao Korvel",
+    if (pending.channel == outbound::Channel::email) {
+        return {pending.channel, pending.target, "Seu código de acesso ao Korvel",
                 "Olá!\n\nSeu código de acesso ao Korvel é " + grouped(code) + ".\n\nEle vale por " + valid +
                     " e só pode ser usado uma vez. Se você não pediu este código, ignore esta mensagem; sua "
                     "senha continua a mesma.\n"};
     }
     return {
-        destination.channel,
-        destination.target,
+        pending.channel,
+        pending.target,
         {},
         "Korvel: seu código de acesso é " + grouped(code) + ". Vale por " + valid + ". Não o compartilhe."};
 }
@@ -89,10 +88,10 @@ std::string LoginCodes::hash_code(std::string_view code) const { return keyed_ha
 
 CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::string_view> channel) {
     const auto email = text::normalize_email(identifier);
-    std::optional<UserProfile> user;
-    if (auto id = accounts_.find_user_id(email)) user = accounts_.find_user(*id);
-    const auto options = destinations(
-        email, user ? user->phone : decoy_phone(decoy_key_, email, accounts_.share_with_phone()));
+    const auto contact = accounts_.find_code_contact(email);
+    // Made up for every address, used only for one without an account: the same work either way.
+    const auto made_up = decoy_phone(decoy_key_, email, accounts_.share_with_phone());
+    const auto options = destinations(email, contact ? contact->phone : made_up);
 
     if (!channel && options.size() > 1) {
         auto listed = nlohmann::json::array();
@@ -100,23 +99,19 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
             listed.push_back({{"type", option.type}, {"masked", option.masked}});
         return {{{"success", true}, {"needsChannelSelection", true}, {"email", email}, {"options", listed}},
                 std::nullopt,
-                false};
+                false,
+                std::nullopt};
     }
     const std::string wanted(channel.value_or("email"));
     const Destination* destination = nullptr;
     for (const auto& option : options) {
         if (option.type == wanted) destination = &option;
     }
-    if (!destination) return {{}, std::nullopt, true};
-    if (auto wait = gate_.try_pass(email, ResendGate::Clock::now())) return {{}, wait, false};
+    if (!destination) return {{}, std::nullopt, true, std::nullopt};
+    if (auto wait = gate_.try_pass(email, ResendGate::Clock::now())) return {{}, wait, false, std::nullopt};
 
-    if (user) {
-        const auto code = new_login_code();
-        const auto valid_ms = std::chrono::duration_cast<std::chrono::milliseconds>(lifetimes_.valid).count();
-        store_.put_login_code(user->id, hash_code(code), now_ms() + valid_ms);
-        const auto minutes = std::max<std::int64_t>(1, lifetimes_.valid.count() / 60);
-        outgoing_.enqueue(code_message(*destination, code, minutes));
-    }
+    std::optional<PendingCode> pending;
+    if (contact) pending = PendingCode{contact->user_id, destination->channel, destination->target};
     return {{{"success", true},
              {"needsChannelSelection", false},
              {"email", email},
@@ -124,7 +119,16 @@ CodeRequest LoginCodes::request(std::string_view identifier, std::optional<std::
              {"maskedTarget", destination->masked},
              {"expires_in", lifetimes_.valid.count()}},
             std::nullopt,
-            false};
+            false,
+            std::move(pending)};
+}
+
+void LoginCodes::send(const PendingCode& pending) {
+    const auto code = new_login_code();
+    const auto valid_ms = std::chrono::duration_cast<std::chrono::milliseconds>(lifetimes_.valid).count();
+    store_.put_login_code(pending.user_id, hash_code(code), now_ms() + valid_ms);
+    const auto minutes = std::max<std::int64_t>(1, lifetimes_.valid.count() / 60);
+    outgoing_.enqueue(code_message(pending, code, minutes));
 }
 
 std::optional<std::int64_t> LoginCodes::verify(std::string_view email, std::string_view code) {

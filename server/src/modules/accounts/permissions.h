@@ -5,7 +5,8 @@
 
 namespace korvel::accounts {
 
-// The permission keys the client knows; a user's `permissions` hold some of them.
+// The permission keys; a user's `permissions` hold some of them. The client knows the screen keys; the
+// service alone checks the others.
 namespace permission {
 inline constexpr std::string_view kAtendimento = "Screen:Atendimento:View";
 inline constexpr std::string_view kSuporte = "Screen:Suporte:View";
@@ -16,9 +17,11 @@ inline constexpr std::string_view kEstudioHorarioLivre = "estudio:horario_livre"
 inline constexpr std::string_view kFormandosView = "Screen:Formandos:View";
 inline constexpr std::string_view kAtendimentoFormandosView = "Screen:AtendimentoFormandos:View";
 inline constexpr std::string_view kAtendimentoFormandosManage = "Screen:AtendimentoFormandos:Manage";
+// Administering people's accounts: taking a lost second factor off, for one.
+inline constexpr std::string_view kContasAdministrar = "contas:administrar";
 }  // namespace permission
 
-inline constexpr std::array<std::string_view, 9> kAllPermissions{
+inline constexpr std::array<std::string_view, 10> kAllPermissions{
     permission::kAtendimento,
     permission::kSuporte,
     permission::kBaseConhecimento,
@@ -28,6 +31,7 @@ inline constexpr std::array<std::string_view, 9> kAllPermissions{
     permission::kFormandosView,
     permission::kAtendimentoFormandosView,
     permission::kAtendimentoFormandosManage,
+    permission::kContasAdministrar,
 };
 
 inline constexpr std::string_view kAdminRole = "admin";

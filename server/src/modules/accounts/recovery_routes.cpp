@@ -55,12 +55,10 @@ asio::awaitable<http::Response> forgot(http::RequestContext& context, const Forg
     if (!services.throttle.try_attempt(account, context.request.peer.address, SignInThrottle::Clock::now())) {
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    const auto base = http::own_base_url(services.public_url, context.request.local, services.port);
-    auto request = [&services, &body, &base] {
-        services.recovery.request(body.email, base);
-        return true;
-    };
-    co_await context.blocking(request);
+    // Answered before the account is even looked up, so how long it takes tells nothing about it.
+    services.background.post([&recovery = services.recovery, email = body.email,
+                              base = http::own_base_url(services.public_url, context.request.local,
+                                                        services.port)] { recovery.request(email, base); });
     co_return http::json_response(200, {{"success", true}, {"message", kNeutralAnswer}});
 }
 

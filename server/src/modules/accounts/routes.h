@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "http/router.h"
+#include "modules/accounts/account_audit.h"
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/confirmation.h"
 #include "modules/accounts/login.h"
@@ -15,6 +16,7 @@
 #include "modules/accounts/session_guard.h"
 #include "modules/accounts/sessions.h"
 #include "modules/accounts/sign_in_throttle.h"
+#include "util/blocking_pool.h"
 #include "util/bounded_pool.h"
 
 namespace korvel::accounts {
@@ -36,6 +38,9 @@ struct SignInServices {
     SignInThrottle& throttle;
     BoundedPool& hashing;
     AccountNotices& notices;
+    AccountAudit& audit;
+    // Work that must not hold up the answer (messages whose timing would tell whether an account exists).
+    BlockingPool& background;
     std::optional<std::string> public_url;
     std::uint16_t port;
 };
@@ -60,6 +65,8 @@ void add_recovery_routes(http::Router& router, const SignInServices& services);
 // POST /api/membership/auth/confirm (the password, or a sign-in code, given again in a session),
 // POST /api/membership/auth/logout, the person's own sessions: listed, ended one by one or all but this one
 void add_session_routes(http::Router& router, const SignInServices& services);
+// POST /api/membership/admin/users/{id}/2fa/reset (administrators of accounts)
+void add_admin_routes(http::Router& router, const SignInServices& services);
 // GET /api/korvel/me
 void add_me_routes(http::Router& router, AccountStore& accounts);
 

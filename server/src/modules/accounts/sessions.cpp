@@ -34,9 +34,10 @@ IssuedSession SessionService::issue(std::int64_t user_id, std::string_view devic
     const auto now = now_ms();
     store_.delete_expired_sessions(now);
     std::string token = new_session_token();
+    const auto token_hash = hash_session_token(token);
     const auto ttl_ms = std::chrono::duration_cast<std::chrono::milliseconds>(ttl_).count();
     store_.create_session(accounts::SessionRecord{
-        .token_hash = hash_session_token(token),
+        .token_hash = token_hash,
         .user_id = user_id,
         .created_at = now,
         .expires_at = now + ttl_ms,
@@ -44,6 +45,9 @@ IssuedSession SessionService::issue(std::int64_t user_id, std::string_view devic
         .device = clean_device(device),
         .confirmed_at = 0,
     });
+    for (const auto& ended : store_.end_oldest_sessions(user_id, token_hash, max_per_person_)) {
+        if (crowded_out_) crowded_out_(ended);
+    }
     return IssuedSession{std::move(token), static_cast<std::int64_t>(ttl_.count())};
 }
 
@@ -72,6 +76,11 @@ bool SessionService::end(std::int64_t user_id, std::string_view token_hash) {
 
 std::vector<std::string> SessionService::end_others(std::int64_t user_id, std::string_view kept_hash) {
     return store_.delete_other_sessions(user_id, kept_hash);
+}
+
+std::vector<std::string> SessionService::end_all(std::int64_t user_id) {
+    // No token hash is empty (an empty view with no characters behind it would be bound as NULL).
+    return store_.delete_other_sessions(user_id, std::string_view(""));
 }
 
 void SessionService::confirm(std::string_view token_hash) { store_.confirm_session(token_hash, now_ms()); }

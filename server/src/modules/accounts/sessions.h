@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,17 @@ struct IssuedSession {
     std::int64_t expires_in_seconds;
 };
 
-// Sessions live for a fixed time from sign-in, or until their owner ends them. All calls block on storage.
+// Sessions live for a fixed time from sign-in, or until their owner ends them. A person holds at most
+// `max_per_person` at once: a new one ends the oldest. All calls block on storage.
 class SessionService {
   public:
-    SessionService(accounts::SessionStore& store, std::chrono::seconds ttl) : store_(store), ttl_(ttl) {}
+    SessionService(accounts::SessionStore& store, std::chrono::seconds ttl, std::size_t max_per_person)
+        : store_(store), ttl_(ttl), max_per_person_(max_per_person) {}
+
+    // Told the token hash of each session ended to make room for a newer one, so its sockets can close.
+    void on_crowded_out(std::function<void(std::string_view token_hash)> hook) {
+        crowded_out_ = std::move(hook);
+    }
 
     // `device`: the client's own description of itself (its User-Agent), cleaned and shortened here.
     IssuedSession issue(std::int64_t user_id, std::string_view device);
@@ -47,6 +55,8 @@ class SessionService {
     std::vector<SessionView> list(std::int64_t user_id);
     // Ends one session of the person; false when the person has no such session.
     bool end(std::int64_t user_id, std::string_view token_hash);
+    // Ends every session of the person; answers their token hashes.
+    std::vector<std::string> end_all(std::int64_t user_id);
     // Ends every session of the person but the kept one; answers their token hashes.
     std::vector<std::string> end_others(std::int64_t user_id, std::string_view kept_hash);
     // The owner gave the password (or a code) again in this session now.
@@ -60,6 +70,8 @@ class SessionService {
   private:
     accounts::SessionStore& store_;
     std::chrono::seconds ttl_;
+    std::size_t max_per_person_;
+    std::function<void(std::string_view)> crowded_out_;
 };
 
 // The token of an "Authorization: Bearer <token>" header value, when it has that form.

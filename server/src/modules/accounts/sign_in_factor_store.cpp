@@ -77,18 +77,48 @@ bool SignInFactorStore::put_pending_secret(std::int64_t user_id, std::string_vie
     });
 }
 
-void SignInFactorStore::enable_second_factor(std::int64_t user_id) {
+void SignInFactorStore::enable_second_factor(std::int64_t user_id,
+                                             const std::vector<std::string>& recovery_code_hashes) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE second_factors SET enabled = TRUE WHERE user_id = ?")
             .bind(1, user_id)
             .run();
+        connection.prepare("DELETE FROM recovery_codes WHERE user_id = ?").bind(1, user_id).run();
+        for (const auto& hash : recovery_code_hashes) {
+            connection.prepare("INSERT INTO recovery_codes (user_id, code_hash) VALUES (?, ?)")
+                .bind(1, user_id)
+                .bind(2, hash)
+                .run();
+        }
     });
 }
 
 void SignInFactorStore::remove_second_factor(std::int64_t user_id) {
     db_.write([&](Connection& connection) {
-        connection.prepare("DELETE FROM second_factors WHERE user_id = ?").bind(1, user_id).run();
-        connection.prepare("DELETE FROM second_factor_challenges WHERE user_id = ?").bind(1, user_id).run();
+        for (const auto* sql : {"DELETE FROM second_factors WHERE user_id = ?",
+                                "DELETE FROM second_factor_challenges WHERE user_id = ?",
+                                "DELETE FROM recovery_codes WHERE user_id = ?"}) {
+            connection.prepare(sql).bind(1, user_id).run();
+        }
+    });
+}
+
+std::optional<std::int64_t> SignInFactorStore::take_recovery_code(std::int64_t user_id,
+                                                                  std::string_view code_hash) {
+    return db_.write([&](Connection& connection) -> std::optional<std::int64_t> {
+        auto query = connection.prepare(
+            "DELETE FROM recovery_codes WHERE user_id = ? AND code_hash = ? RETURNING user_id");
+        if (!query.bind(1, user_id).bind(2, code_hash).step()) return std::nullopt;
+        query.run();
+        return recovery_codes_left(user_id);
+    });
+}
+
+std::int64_t SignInFactorStore::recovery_codes_left(std::int64_t user_id) {
+    return db_.read([&](Connection& connection) {
+        auto query = connection.prepare("SELECT COUNT(*) FROM recovery_codes WHERE user_id = ?");
+        query.bind(1, user_id).step();
+        return query.int64_at(0);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/database.h"
 
@@ -24,8 +25,8 @@ struct Challenge {
 // What a check of a one-time value found.
 enum class Check { accepted, wrong, absent };
 
-// The one-time values of signing in, kept as hashes: login codes, second-factor secrets and pending
-// second-factor sign-ins, and password-reset links. Calls block (storage).
+// The one-time values of signing in, kept as hashes: login codes, second-factor secrets, their recovery codes
+// and pending second-factor sign-ins, and password-reset links. Calls block (storage).
 class SignInFactorStore {
   public:
     // After this many wrong guesses a code or a pending sign-in is void.
@@ -41,8 +42,14 @@ class SignInFactorStore {
     std::optional<SecondFactorRecord> second_factor(std::int64_t user_id);
     // A new secret waiting for its first code; refused (false) while a second factor is enabled.
     bool put_pending_secret(std::int64_t user_id, std::string_view sealed_secret);
-    void enable_second_factor(std::int64_t user_id);
+    // Turns the pending secret on, with these recovery codes in place of any earlier ones.
+    void enable_second_factor(std::int64_t user_id, const std::vector<std::string>& recovery_code_hashes);
+    // The factor, its recovery codes and its pending sign-ins.
     void remove_second_factor(std::int64_t user_id);
+    // Accepted once: a matching recovery code is removed. Answers how many are left, nothing when none
+    // matched.
+    std::optional<std::int64_t> take_recovery_code(std::int64_t user_id, std::string_view code_hash);
+    std::int64_t recovery_codes_left(std::int64_t user_id);
     // Records `step` as used; false when it (or a later one) already was.
     bool use_step(std::int64_t user_id, std::int64_t step);
 

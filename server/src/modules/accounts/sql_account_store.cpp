@@ -56,6 +56,14 @@ std::optional<std::int64_t> SqlAccountStore::find_user_id(std::string_view email
     });
 }
 
+std::optional<CodeContact> SqlAccountStore::find_code_contact(std::string_view email) {
+    return db_.read([&](Connection& connection) -> std::optional<CodeContact> {
+        auto query = connection.prepare("SELECT id, COALESCE(phone, '') FROM users WHERE email = ?");
+        if (!query.bind(1, email).step()) return std::nullopt;
+        return CodeContact{query.int64_at(0), query.text_at(1)};
+    });
+}
+
 std::optional<UserProfile> SqlAccountStore::find_user(std::int64_t id) {
     return db_.read([&](Connection& connection) -> std::optional<UserProfile> {
         auto query = connection.prepare(std::string(kProfileColumns) + " WHERE id = ?");
@@ -216,6 +224,25 @@ std::vector<std::string> SqlAccountStore::delete_other_sessions(std::int64_t use
             "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? RETURNING token_hash");
         query.bind(1, user_id).bind(2, kept_hash);
         while (query.step()) ended.push_back(query.text_at(0));
+        return ended;
+    });
+}
+
+std::vector<std::string> SqlAccountStore::end_oldest_sessions(std::int64_t user_id,
+                                                              std::string_view kept_hash, std::size_t keep) {
+    return db_.write([&](Connection& connection) {
+        std::vector<std::string> others;
+        auto query = connection.prepare(
+            "SELECT token_hash FROM sessions WHERE user_id = ? AND token_hash <> ?"
+            " ORDER BY created_at DESC, last_seen_at DESC, token_hash");
+        query.bind(1, user_id).bind(2, kept_hash);
+        while (query.step()) others.push_back(query.text_at(0));
+        std::vector<std::string> ended;
+        const auto room = keep > 0 ? keep - 1 : 0;
+        for (std::size_t i = room; i < others.size(); ++i) {
+            connection.prepare("DELETE FROM sessions WHERE token_hash = ?").bind(1, others[i]).run();
+            ended.push_back(std::move(others[i]));
+        }
         return ended;
     });
 }

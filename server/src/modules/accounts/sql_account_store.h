@@ -12,6 +12,7 @@ class SqlAccountStore final : public Storage {
 
     std::optional<Credentials> find_credentials(std::string_view email) override;
     std::optional<std::int64_t> find_user_id(std::string_view email) override;
+    std::optional<CodeContact> find_code_contact(std::string_view email) override;
     std::optional<UserProfile> find_user(std::int64_t id) override;
     std::vector<UserProfile> list_users() override;
     double share_with_phone() override;
@@ -27,6 +28,8 @@ class SqlAccountStore final : public Storage {
     bool delete_session(std::int64_t user_id, std::string_view token_hash) override;
     std::vector<std::string> delete_other_sessions(std::int64_t user_id, std::string_view kept_hash) override;
     void confirm_session(std::string_view token_hash, std::int64_t now_ms) override;
+    std::vector<std::string> end_oldest_sessions(std::int64_t user_id, std::string_view kept_hash,
+                                                 std::size_t keep) override;
 
   private:
     storage::Database& db_;

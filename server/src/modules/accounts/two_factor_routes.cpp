@@ -15,6 +15,11 @@ namespace asio = boost::asio;
 
 constexpr std::string_view kSixDigits = "Digite o código de 6 dígitos do app autenticador.";
 constexpr std::string_view kWrongAuthenticatorCode = "Código inválido. Tente novamente.";
+constexpr std::string_view kRecoveryCodeShape =
+    "Digite o código de recuperação como foi entregue (ex.: k7m2q-x9p4d).";
+constexpr std::string_view kWrongRecoveryCode = "Código de recuperação inválido ou já usado.";
+// A typed recovery code longer than this is no code of ours.
+constexpr std::size_t kMaxRecoveryCodeLength = 32;
 constexpr std::string_view kChallengeOver = "A verificação expirou. Entre novamente.";
 constexpr std::string_view kAlreadyEnabled =
     "A verificação em duas etapas já está ativa. Desative-a antes de gerar um novo segredo.";
@@ -30,13 +35,21 @@ std::string six_digits(http::BodyReader& body, std::string_view name) {
     return code;
 }
 
+// The temporary token with the app's 6 digits (`token`) or, instead, a recovery code (`recovery_code`).
 struct SecondStepBody {
     std::string temp_token;
     std::string code;
+    Proof proof = Proof::authenticator;
 
     static SecondStepBody read(http::BodyReader& body) {
         auto temp_token = body.text("temp_token", kChallengeOver);
-        return {std::move(temp_token), six_digits(body, "token")};
+        if (auto recovery = body.optional_text("recovery_code")) {
+            if (recovery->size() > kMaxRecoveryCodeLength || normalized_recovery_code(*recovery).empty()) {
+                body.fail(std::string(kRecoveryCodeShape));
+            }
+            return {std::move(temp_token), std::move(*recovery), Proof::recovery_code};
+        }
+        return {std::move(temp_token), six_digits(body, "token"), Proof::authenticator};
     }
 };
 
@@ -75,11 +88,21 @@ asio::awaitable<http::Response> second_step(http::RequestContext& context, const
     if (!admitted) co_return http::error_response(429, http::texts::kTooManyAttempts);
     const auto device = device_of(context.request);
     auto finish = [&services, &body, &user, device]() -> std::optional<IssuedSession> {
-        if (!services.second_factor.finish_sign_in(body.temp_token, body.code)) return std::nullopt;
+        auto step = services.second_factor.finish_sign_in(body.temp_token, body.code, body.proof);
+        if (!step) return std::nullopt;
+        if (step->recovery_codes_left) {
+            const auto left = *step->recovery_codes_left;
+            services.notices.changed(
+                user, "um código de recuperação foi usado para entrar sem o app autenticador (restam " +
+                          std::to_string(left) + (left == 1 ? " código)" : " códigos)"));
+        }
         return services.sessions.issue(user.id, device);
     };
     auto session = co_await context.blocking(finish);
-    if (!session) co_return http::error_response(401, kWrongAuthenticatorCode);
+    if (!session) {
+        co_return http::error_response(
+            401, body.proof == Proof::recovery_code ? kWrongRecoveryCode : kWrongAuthenticatorCode);
+    }
     services.throttle.succeeded(user.email, address, SignInThrottle::Clock::now());
     co_return http::json_response(200, session_answer(*session, user));
 }
@@ -119,14 +142,19 @@ asio::awaitable<http::Response> enable(http::RequestContext& context, const Code
     if (auto refused = refused_attempt(context, services, throttle_key(context)))
         co_return std::move(*refused);
     const auto id = context.user->id;
-    auto confirm = [&services, &body, id] {
+    auto confirm = [&services, &body, id]() -> std::optional<std::vector<std::string>> {
         auto user = services.accounts.find_user(id);
-        if (!user || !services.second_factor.enable(id, body.code)) return false;
-        services.notices.changed(*user, "a verificação em duas etapas foi ativada");
-        return true;
+        if (!user) return std::nullopt;
+        auto recovery_codes = services.second_factor.enable(id, body.code);
+        if (recovery_codes) services.notices.changed(*user, "a verificação em duas etapas foi ativada");
+        return recovery_codes;
     };
-    if (!co_await context.blocking(confirm)) co_return http::error_response(400, kNotPending);
-    co_return http::json_response(200, {{"success", true}, {"message", "2FA ativado com sucesso."}});
+    auto recovery_codes = co_await context.blocking(confirm);
+    if (!recovery_codes) co_return http::error_response(400, kNotPending);
+    // Shown once: only their hashes are kept.
+    co_return http::json_response(
+        200,
+        {{"success", true}, {"message", "2FA ativado com sucesso."}, {"recovery_codes", *recovery_codes}});
 }
 
 asio::awaitable<http::Response> disable(http::RequestContext& context, const PasswordBody& body,
@@ -154,6 +182,7 @@ asio::awaitable<http::Response> account(http::RequestContext& context, const Sig
         if (!user) return std::nullopt;
         auto json = user_summary_json(*user);
         json["two_factor_enabled"] = services.second_factor.enabled(id);
+        json["recovery_codes_left"] = services.second_factor.recovery_codes_left(id);
         return json;
     };
     auto user = co_await context.blocking(load);

@@ -1,5 +1,7 @@
 #include "modules/accounts/user_json.h"
 
+#include <charconv>
+
 #include "util/text.h"
 
 namespace korvel::accounts {
@@ -28,6 +30,13 @@ void put_if_present(nlohmann::json& object, const char* key, const std::string& 
 }
 
 }  // namespace
+
+std::optional<std::int64_t> parse_user_id(std::string_view id) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+    if (id.empty() || error != std::errc() || end != id.data() + id.size() || value <= 0) return std::nullopt;
+    return value;
+}
 
 std::string full_name(const UserProfile& user) {
     if (user.last_name.empty()) return user.first_name;

@@ -9,6 +9,9 @@
 
 namespace korvel::accounts {
 
+// The id of a person as it appears in a path ("42"); nothing for anything else.
+std::optional<std::int64_t> parse_user_id(std::string_view id);
+
 std::string full_name(const UserProfile& user);
 // The name a person is shown by, when the person exists. Blocks (storage).
 std::optional<std::string> display_name(AccountStore& accounts, std::int64_t user_id);

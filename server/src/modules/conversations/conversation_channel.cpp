@@ -82,8 +82,15 @@ asio::awaitable<void> ConversationChannel::subscribe(SocketRef socket, std::int6
     auto check = [this, conversation_id, user_id] {
         return conversations_.are_members(conversation_id, {user_id});
     };
-    const bool member = co_await pool_.run(check);
-    if (member) socket->join(conversation_room(conversation_id));
+    bool member = co_await pool_.run(check);
+    if (member) {
+        const auto room = conversation_room(conversation_id);
+        socket->join(room);
+        // A removal between the check and the join took its sockets out of the room before this one sat
+        // down: looked up again once seated, a membership ended meanwhile takes it out too.
+        member = co_await pool_.run(check);
+        if (!member) socket->leave(room);
+    }
     if (!ack) co_return;
     ack(member ? Json::array({{{"ok", true}}}) : Json::array({{{"error", kNotAMember}}}));
 }

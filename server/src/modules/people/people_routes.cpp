@@ -1,4 +1,3 @@
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -22,13 +21,6 @@ constexpr std::size_t kMaxPhoneLength = 30;
 constexpr std::string_view kNameRequired = "O nome é obrigatório.";
 constexpr std::string_view kNameTooLong = "Nome e sobrenome devem ter no máximo 80 caracteres cada.";
 constexpr std::string_view kBadPhone = "Telefone inválido. Use só números, espaços, +, parênteses e hífen.";
-
-std::optional<std::int64_t> parse_user_id(std::string_view id) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-    if (id.empty() || error != std::errc() || end != id.data() + id.size() || value <= 0) return std::nullopt;
-    return value;
-}
 
 struct ProfileBody {
     accounts::ProfileChange change;
@@ -114,7 +106,7 @@ asio::awaitable<http::Response> user_detail(http::RequestContext& context, const
         bot["reports"] = nlohmann::json::array();
         co_return http::json_response(200, bot);
     }
-    const auto user_id = parse_user_id(id);
+    const auto user_id = accounts::parse_user_id(id);
     const auto external = parse_external_id(id);
     auto load = [&services, user_id, external]() -> std::optional<nlohmann::json> {
         if (external) {
