@@ -21,7 +21,7 @@ APT_PACKAGES=(
   # signs releases, and the update tests' own
   minisign
   # browsers and a headless desktop for the end-to-end tests
-  chromium xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
+  chromium chromium-headless-shell xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
   # input injection (idle time) and the fake desktop services on the session bus
   xdotool python3-dbus python3-gi
   # UI tooling

@@ -1,4 +1,5 @@
 import { defineConfig, devices } from '@playwright/test';
+import { CHROMIUM, CHROMIUM_ARGS } from './browser';
 
 export default defineConfig({
   testDir: 'web',
@@ -6,8 +7,8 @@ export default defineConfig({
   workers: 2,
   forbidOnly: Boolean(process.env.CI),
   retries: 0,
-  // Limits, not pauses: every wait ends at its event. They are generous because the suite shares two cores with a
-  // sanitizer-built service and a second worker, where a sign-in alone can take seconds.
+  // Limits, not pauses: every wait ends at its event. They are generous because the suite shares two cores with
+  // a second worker and the other suites, where a sign-in alone can take seconds.
   timeout: 90_000,
   expect: { timeout: 20_000 },
   reporter: [['list']],
@@ -17,10 +18,9 @@ export default defineConfig({
     locale: 'pt-BR',
     trace: 'retain-on-failure',
     launchOptions: {
-      executablePath: '/usr/bin/chromium',
+      executablePath: CHROMIUM,
       args: [
-        '--no-sandbox',
-        '--disable-gpu',
+        ...CHROMIUM_ARGS,
         '--disable-background-networking',
         '--disable-component-update',
         '--disable-sync',

@@ -1,4 +1,5 @@
 import { expect, test } from '@playwright/test';
+import { CHROMIUM, CHROMIUM_ARGS } from '../browser';
 import { closeSignedInWindows, directConversationWindows } from '../conversation';
 import { serviceForThisFile } from '../service';
 
@@ -10,10 +11,9 @@ test.afterEach(closeSignedInWindows);
 // Chromium's fake microphone answers getUserMedia with a tone, and its fake prompt grants it.
 test.use({
   launchOptions: {
-    executablePath: '/usr/bin/chromium',
+    executablePath: CHROMIUM,
     args: [
-      '--no-sandbox',
-      '--disable-gpu',
+      ...CHROMIUM_ARGS,
       '--use-fake-device-for-media-stream',
       '--use-fake-ui-for-media-stream',
     ],
