@@ -30,6 +30,8 @@ describe('typingLine', () => {
     [['Bruno Costa'], 'Bruno está digitando…'],
     [['Bruno Costa', 'Camila Ferreira'], 'Bruno e Camila estão digitando…'],
     [['A', 'B', 'C'], 'Várias pessoas estão digitando…'],
+    // A name that reverses what follows it is kept to itself.
+    [['\u202eonurB Costa'], '\u2068\u202eonurB\u2069 está digitando…'],
   ])('%j', (names, line) => {
     expect(typingLine(names)).toBe(line);
   });

@@ -2,6 +2,7 @@ import type { Channel, Message, User } from '../../service/records';
 import { EMOJI_TOKEN_RE } from '../emoji/catalog';
 import { firstName } from '../common/timeTexts';
 import { containsFolded } from '../../workspace/textMatch';
+import { isolated } from '../../workspace/bidi';
 
 /** A message turned into a task title: no tokens or marks, at most 72 characters. */
 export function tokenToTaskTitle(text: string): string {
@@ -11,7 +12,7 @@ export function tokenToTaskTitle(text: string): string {
 }
 
 export function typingLine(names: readonly string[]): string | null {
-  const first = names.map(firstName);
+  const first = names.map((name) => isolated(firstName(name)));
   if (first.length === 0) return null;
   if (first.length === 1) return `${first[0]} está digitando…`;
   if (first.length === 2) return `${first[0]} e ${first[1]} estão digitando…`;
