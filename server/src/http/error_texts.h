@@ -21,6 +21,8 @@ inline constexpr std::string_view kTooManyAttempts =
     "Muitas tentativas de entrada. Aguarde alguns minutos e tente novamente.";
 inline constexpr std::string_view kForbidden = "Você não tem permissão para acessar este recurso.";
 inline constexpr std::string_view kServerBusy = "Servidor ocupado. Tente novamente em instantes.";
+inline constexpr std::string_view kInvalidId = "Identificador inválido.";
+inline constexpr std::string_view kInvalidLimit = "Limite inválido.";
 inline constexpr std::string_view kRangeNotSatisfiable = "O intervalo pedido está fora do arquivo.";
 
 }  // namespace korvel::http::texts

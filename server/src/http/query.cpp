@@ -1,5 +1,10 @@
 #include "http/query.h"
 
+#include <charconv>
+
+#include "http/error_texts.h"
+#include "util/text.h"
+
 namespace korvel::http {
 namespace {
 
@@ -42,6 +47,27 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
         return equals == std::string_view::npos ? std::string() : decode(pair.substr(equals + 1));
     }
     return std::nullopt;
+}
+
+QueryParameter<std::size_t> read_limit(std::string_view query, std::size_t fallback, std::size_t max) {
+    const auto text = query_value(query, "limit");
+    if (!text || text->empty()) return {fallback, std::nullopt};
+    const auto* const last = text->data() + text->size();
+    std::uint64_t limit = 0;
+    const auto [end, error] = std::from_chars(text->data(), last, limit);
+    // Digits too many for any number are still a number, and more than `max`.
+    if (end != last || error == std::errc::invalid_argument) return {fallback, texts::kInvalidLimit};
+    if (error == std::errc::result_out_of_range || limit > max) return {max, std::nullopt};
+    if (limit == 0) return {fallback, std::nullopt};
+    return {static_cast<std::size_t>(limit), std::nullopt};
+}
+
+QueryParameter<std::optional<std::int64_t>> read_before(std::string_view query) {
+    const auto text = query_value(query, "before");
+    if (!text || text->empty()) return {};
+    auto id = text::parse_id(*text);
+    if (!id) return {std::nullopt, texts::kInvalidId};
+    return {id, std::nullopt};
 }
 
 }  // namespace korvel::http

@@ -1,11 +1,23 @@
 #include "storage/database.h"
 
+#include <spdlog/spdlog.h>
+
 #include <stdexcept>
 
 namespace korvel::storage {
 namespace {
 
 thread_local TransactionScope* innermost_scope = nullptr;
+
+void run_after_commit(const std::function<void()>& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        spdlog::error("work after a commit failed: {}", failure.what());
+    } catch (...) {
+        spdlog::error("work after a commit failed");
+    }
+}
 
 }  // namespace
 
@@ -36,6 +48,14 @@ void Statement::run() {
     }
 }
 
+std::vector<std::int64_t> Statement::int64_column() {
+    return rows([](const Statement& row) { return row.int64_at(0); });
+}
+
+std::vector<std::string> Statement::text_column() {
+    return rows([](const Statement& row) { return row.text_at(0); });
+}
+
 std::optional<std::int64_t> Statement::optional_int64_at(int column) const {
     if (backend_->is_null(column)) return std::nullopt;
     return int64_at(column);
@@ -55,6 +75,7 @@ TransactionScope::TransactionScope(Database& database, Intent intent) : database
         }
         intent_ = scope->intent_;
         connection_ = scope->connection_;
+        outermost_ = scope->outermost_;
         break;
     }
     if (!connection_) {
@@ -83,11 +104,24 @@ TransactionScope::~TransactionScope() {
         }
     }
     database_.release(std::move(owned_), reusable);
+    if (!committed_) return;
+    // Moved out first: work run here that queues more runs it at once, as no scope is open any more.
+    const auto queued = std::move(after_commit_);
+    for (const auto& work : queued) run_after_commit(work);
 }
 
 void TransactionScope::commit() {
     if (owned_) owned_->commit();
     committed_ = true;
+}
+
+void Database::after_commit(std::function<void()> work) {
+    for (auto* scope = innermost_scope; scope; scope = scope->outer_) {
+        if (&scope->database_ != this) continue;
+        scope->outermost_->after_commit_.push_back(std::move(work));
+        return;
+    }
+    run_after_commit(work);
 }
 
 std::unique_ptr<Connection> Database::acquire() {

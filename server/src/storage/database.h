@@ -3,12 +3,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace korvel::storage {
@@ -42,6 +44,16 @@ class Statement {
     bool step() { return backend_->step(); }
     // Steps through a statement that returns no rows (or whose rows are not wanted).
     void run();
+    // Steps through every row, each made into a value by `row(statement)`, in order.
+    template <class Row>
+    std::vector<std::invoke_result_t<Row&, const Statement&>> rows(Row&& row) {
+        std::vector<std::invoke_result_t<Row&, const Statement&>> values;
+        while (step()) values.push_back(row(std::as_const(*this)));
+        return values;
+    }
+    // The first column of every row (ids, keys).
+    std::vector<std::int64_t> int64_column();
+    std::vector<std::string> text_column();
 
     std::int64_t int64_at(int column) const { return backend_->int64_at(column); }
     std::string text_at(int column) const { return backend_->text_at(column); }
@@ -88,12 +100,16 @@ class TransactionScope {
     void commit();
 
   private:
+    friend class Database;
+
     Database& database_;
     Intent intent_;
     std::unique_ptr<Connection> owned_;  // only in the outermost scope
     Connection* connection_ = nullptr;
     TransactionScope* outer_ = nullptr;
+    TransactionScope* outermost_ = this;  // the scope that commits, where work waits for its commit
     bool committed_ = false;
+    std::vector<std::function<void()>> after_commit_;
 };
 
 // Which engine stores the data. Nearly all SQL is the same on both; features an engine does in its own way
@@ -127,6 +143,13 @@ class Database {
     std::invoke_result_t<Work&, Connection&> read(Work&& work) {
         return run(Intent::read, work);
     }
+
+    // Runs `work` once the transaction this thread has open on this database commits (its outermost scope,
+    // after the connection is back in the pool), in the order queued; drops it when the transaction rolls
+    // back; runs it at once when none is open. A nested scope that throws undoes nothing by itself, so what
+    // it queued waits for the outermost one too. `work` that throws is logged and does not stop the rest:
+    // what follows a commit must not undo or hide it.
+    void after_commit(std::function<void()> work);
 
   protected:
     virtual std::unique_ptr<Connection> open_connection() = 0;

@@ -10,7 +10,19 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+constexpr std::size_t kMaxIdDigits = 18;
+
 }  // namespace
+
+std::optional<std::int64_t> parse_id(std::string_view value) {
+    if (value.empty() || value.size() > kMaxIdDigits || value.front() == '0') return std::nullopt;
+    std::int64_t id = 0;
+    for (const char digit : value) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        id = id * 10 + (digit - '0');
+    }
+    return id;
+}
 
 std::string_view trim(std::string_view value) {
     while (!value.empty() && is_space(value.front())) value.remove_prefix(1);

@@ -238,6 +238,10 @@ TEST_F(ConversationsTest, PagesStayWholeAndOrderedWhileOthersSend) {
         << "a page larger than allowed is cut, not refused";
     EXPECT_EQ(service_->call("bruno", "GET", "/api/korvel/channels/" + group + "/messages?before=abc").status,
               400);
+    // A limit that is not a number is refused by both listings alike.
+    EXPECT_EQ(service_->call("bruno", "GET", "/api/korvel/channels/" + group + "/messages?limit=7abc").status,
+              400);
+    EXPECT_EQ(service_->call("bruno", "GET", "/api/korvel/messages/search?q=bruno&limit=-1").status, 400);
 }
 
 TEST_F(ConversationsTest, OneReactionPerPersonSameEmojiRemovesAnotherReplaces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/accounts/sql_account_store.h"
+#include "support/new_person.h"
 #include "support/test_database.h"
 
 namespace korvel::activity {
@@ -11,17 +12,7 @@ namespace {
 class ActivityStoreTest : public ::testing::Test {
   protected:
     std::int64_t person(const std::string& email) {
-        return accounts_.create_user({.email = email,
-                                      .first_name = "P",
-                                      .last_name = "T",
-                                      .job_title = {},
-                                      .department = {},
-                                      .phone = {},
-                                      .company = {},
-                                      .manager_id = {},
-                                      .password_hash = "h",
-                                      .roles = {},
-                                      .permissions = {}});
+        return accounts_.create_user(korvel::testing::new_person(email));
     }
 
     korvel::testing::TestDatabase db_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "modules/conversations/sql_conversation_store.h"
 #include "storage/postgres_database.h"
 #include "storage/sqlite_database.h"
+#include "support/new_person.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 
@@ -22,7 +24,7 @@ namespace {
 // An engine that only counts what the pool and the scopes ask of it.
 struct EngineLog {
     std::atomic<int> opened{0}, begun{0}, committed{0}, rolled_back{0}, open_transactions{0}, most_at_once{0};
-    std::atomic<bool> fail_rollback{false};
+    std::atomic<bool> fail_rollback{false}, fail_commit{false};
 };
 
 class CountingConnection final : public Connection {
@@ -40,6 +42,7 @@ class CountingConnection final : public Connection {
         }
     }
     void commit() override {
+        if (log_.fail_commit) throw std::runtime_error("could not serialize");
         ++log_.committed;
         --log_.open_transactions;
     }
@@ -116,6 +119,81 @@ TEST(DatabaseScopes, TwoDatabasesOnOneThreadDoNotShareATransaction) {
     first.write([&](Connection& a) { second.write([&](Connection& b) { EXPECT_NE(&a, &b); }); });
     EXPECT_EQ(first_log.committed, 1);
     EXPECT_EQ(second_log.committed, 1);
+}
+
+TEST(DatabaseScopes, WorkAfterCommitRunsOnceWhenTheOutermostScopeCommitsAndNeverOnRollback) {
+    EngineLog log;
+    CountingDatabase db(log, 1);
+    std::vector<std::string> ran;
+    const auto queue = [&](std::string name) { db.after_commit([&ran, name] { ran.push_back(name); }); };
+
+    queue("outside");
+    EXPECT_EQ(ran, std::vector<std::string>{"outside"}) << "no transaction: at once";
+
+    ran.clear();
+    db.write([&](Connection&) {
+        queue("first");
+        db.write([&](Connection&) { queue("nested write"); });
+        db.read([&](Connection&) { queue("nested read"); });
+        try {
+            db.write([&](Connection&) {
+                queue("nested, then thrown");
+                throw std::runtime_error("caught by the outer scope");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(ran.empty());
+    });
+    // A nested scope that throws rolls nothing back by itself: its work stays with the commit.
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "nested write", "nested read", "nested, then thrown"}));
+    EXPECT_EQ(log.committed, 1);
+
+    ran.clear();
+    EXPECT_THROW(db.write([&](Connection&) {
+        queue("rolled back");
+        throw std::runtime_error("no");
+    }),
+                 std::runtime_error);
+    log.fail_commit = true;
+    EXPECT_THROW(db.write([&](Connection&) { queue("commit failed"); }), std::runtime_error);
+    log.fail_commit = false;
+    db.write([](Connection&) {});
+    EXPECT_TRUE(ran.empty()) << "nothing left over for the next transaction";
+}
+
+TEST(DatabaseScopes, WorkAfterCommitThatThrowsIsLoggedAndTheRestRuns) {
+    EngineLog log;
+    CountingDatabase db(log, 1);
+    std::vector<std::string> ran;
+    EXPECT_NO_THROW(db.write([&](Connection&) {
+        db.after_commit([] { throw std::runtime_error("broken"); });
+        db.after_commit([] { throw 42; });
+        db.after_commit([&] {
+            ran.push_back("after the broken ones");
+            // The connection is back and no scope is open: more work runs at once, a new write begins anew.
+            db.after_commit([&] { ran.push_back("queued by work"); });
+            db.write([&](Connection&) { db.after_commit([&] { ran.push_back("its own commit"); }); });
+        });
+    }));
+    EXPECT_NO_THROW(db.after_commit([] { throw std::runtime_error("outside too"); }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"after the broken ones", "queued by work", "its own commit"}));
+    EXPECT_EQ(log.committed, 2);
+    EXPECT_EQ(log.opened, 1);
+}
+
+TEST(DatabaseScopes, WorkAfterCommitWaitsForItsOwnDatabase) {
+    EngineLog first_log, second_log;
+    CountingDatabase first(first_log, 1), second(second_log, 1);
+    std::vector<std::string> ran;
+    first.write([&](Connection&) {
+        second.after_commit([&] { ran.push_back("second, none open"); });
+        second.write([&](Connection&) {
+            first.after_commit([&] { ran.push_back("first"); });
+            second.after_commit([&] { ran.push_back("second"); });
+        });
+        EXPECT_EQ(ran, (std::vector<std::string>{"second, none open", "second"}));
+    });
+    EXPECT_EQ(ran, (std::vector<std::string>{"second, none open", "second", "first"}));
 }
 
 TEST(DatabaseScopes, ThePoolNeverOpensMoreThanItsSize) {
@@ -230,17 +308,7 @@ TEST(StoreTransactions, SpanRepositories) {
     conversations::SqlConversationStore conversations(*db);
     const auto create_both = [&](bool fail_at_end) {
         (*db).write([&](Connection&) {
-            const auto id = accounts.create_user({.email = "ana@x.test",
-                                                  .first_name = "Ana",
-                                                  .last_name = "Lima",
-                                                  .job_title = {},
-                                                  .department = {},
-                                                  .phone = {},
-                                                  .company = {},
-                                                  .manager_id = {},
-                                                  .password_hash = "h",
-                                                  .roles = {"user"},
-                                                  .permissions = {}});
+            const auto id = accounts.create_user(korvel::testing::new_person("ana@x.test"));
             conversations.create_conversation({.type = conversations::ConversationType::Channel,
                                                .name = "geral",
                                                .topic = "",

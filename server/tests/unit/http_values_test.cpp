@@ -8,6 +8,7 @@
 #include "http/file_response.h"
 #include "http/json_body.h"
 #include "http/message.h"
+#include "http/query.h"
 #include "http/request_framing.h"
 #include "http/router.h"
 
@@ -38,6 +39,72 @@ TEST(Request, PathAndQuerySplitAtTheFirstQuestionMark) {
     const Request bare{
         .method = "GET", .target = "/a", .headers = {}, .body = {}, .spooled = {}, .peer = {}, .local = {}};
     EXPECT_EQ(bare.query(), "");
+}
+
+TEST(ListingQuery, LimitIsTheDefaultANumberCutAtTheMaximumOrRefused) {
+    struct Case {
+        std::string query;
+        std::size_t value;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"", 30, false},
+        {"before=7", 30, false},
+        {"limit", 30, false},
+        {"limit=", 30, false},
+        {"limit=0", 30, false},
+        {"limit=000", 30, false},
+        {"limit=1", 1, false},
+        {"limit=25", 25, false},
+        {"limit=007", 7, false},
+        {"limit=%32%35", 25, false},
+        {"limit=100", 100, false},
+        {"limit=101", 100, false},
+        {"limit=18446744073709551615", 100, false},
+        {"limit=99999999999999999999999999999", 100, false},
+        {"limit=-1", 30, true},
+        {"limit=-0", 30, true},
+        {"limit=+5", 30, true},
+        {"limit=abc", 30, true},
+        {"limit=5abc", 30, true},
+        {"limit=5.5", 30, true},
+        {"limit=%205", 30, true},
+        {"limit=0x10", 30, true},
+        {"limit=5&limit=abc", 5, false},  // the first one counts
+    };
+    for (const auto& c : cases) {
+        const auto limit = read_limit(c.query, 30, 100);
+        EXPECT_EQ(limit.value, c.value) << c.query;
+        EXPECT_EQ(limit.error, c.refused ? std::optional(texts::kInvalidLimit) : std::nullopt) << c.query;
+    }
+}
+
+TEST(ListingQuery, BeforeIsNoneOrAnIdOrRefused) {
+    struct Case {
+        std::string query;
+        std::optional<std::int64_t> value;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"", std::nullopt, false},
+        {"limit=5", std::nullopt, false},
+        {"before=", std::nullopt, false},
+        {"before", std::nullopt, false},
+        {"before=1", 1, false},
+        {"before=123456789012345678", 123456789012345678, false},
+        {"limit=5&before=42", 42, false},
+        {"before=0", std::nullopt, true},
+        {"before=-3", std::nullopt, true},
+        {"before=042", std::nullopt, true},
+        {"before=abc", std::nullopt, true},
+        {"before=4%202", std::nullopt, true},
+        {"before=1234567890123456789", std::nullopt, true},  // past any id, and near the 64-bit end
+    };
+    for (const auto& c : cases) {
+        const auto before = read_before(c.query);
+        EXPECT_EQ(before.value, c.value) << c.query;
+        EXPECT_EQ(before.error, c.refused ? std::optional(texts::kInvalidId) : std::nullopt) << c.query;
+    }
 }
 
 TEST(Router, MatchesMethodAndPatternWithCaptures) {

@@ -7,6 +7,7 @@
 #include "modules/meetings/meet_room_store.h"
 #include "modules/meetings/meeting_address.h"
 #include "modules/meetings/room_codes.h"
+#include "support/new_person.h"
 #include "support/test_database.h"
 
 namespace korvel::meetings {
@@ -61,17 +62,7 @@ TEST(IceServers, ListTheConfiguredServersWithACredentialValidForTheLifetime) {
 TEST(MeetRoomStore, OneRoomPerKeyAndOnlyIssuedCodesExist) {
     korvel::testing::TestDatabase db;
     accounts::SqlAccountStore storage(*db);
-    const auto user = storage.create_user({.email = "a@x.test",
-                                           .first_name = "A",
-                                           .last_name = "B",
-                                           .job_title = {},
-                                           .department = {},
-                                           .phone = {},
-                                           .company = {},
-                                           .manager_id = {},
-                                           .password_hash = "h",
-                                           .roles = {},
-                                           .permissions = {}});
+    const auto user = storage.create_user(korvel::testing::new_person("a@x.test"));
     MeetRoomStore rooms(*db);
 
     const auto first = rooms.room_for_key("agenda-7", "Reunião", user);

@@ -8,11 +8,7 @@ namespace {
 using storage::Connection;
 
 std::vector<std::string> texts_of(Connection& connection, std::string_view sql, std::int64_t user_id) {
-    std::vector<std::string> texts;
-    auto query = connection.prepare(sql);
-    query.bind(1, user_id);
-    while (query.step()) texts.push_back(query.text_at(0));
-    return texts;
+    return connection.prepare(sql).bind(1, user_id).text_column();
 }
 
 constexpr std::string_view kProfileColumns =
@@ -78,10 +74,8 @@ std::optional<UserProfile> SqlAccountStore::find_user(std::int64_t id) {
 
 std::vector<UserProfile> SqlAccountStore::list_users() {
     return db_.read([&](Connection& connection) {
-        std::vector<UserProfile> users;
-        auto query = connection.prepare(std::string(kProfileColumns) + " ORDER BY first_name, last_name, id");
-        while (query.step()) users.push_back(profile_at(query));
-        return users;
+        return connection.prepare(std::string(kProfileColumns) + " ORDER BY first_name, last_name, id")
+            .rows(profile_at);
     });
 }
 
@@ -196,13 +190,13 @@ std::optional<SessionRecord> SqlAccountStore::find_live_session(std::string_view
 
 std::vector<SessionRecord> SqlAccountStore::live_sessions_of(std::int64_t user_id, std::int64_t now) {
     return db_.read([&](Connection& connection) {
-        std::vector<SessionRecord> sessions;
-        auto query = connection.prepare(std::string(kSessionColumns) +
-                                        " WHERE user_id = ? AND expires_at > ?"
-                                        " ORDER BY last_seen_at DESC, created_at DESC, token_hash");
-        query.bind(1, user_id).bind(2, now);
-        while (query.step()) sessions.push_back(session_at(query));
-        return sessions;
+        return connection
+            .prepare(std::string(kSessionColumns) +
+                     " WHERE user_id = ? AND expires_at > ?"
+                     " ORDER BY last_seen_at DESC, created_at DESC, token_hash")
+            .bind(1, user_id)
+            .bind(2, now)
+            .rows(session_at);
     });
 }
 
@@ -219,12 +213,11 @@ bool SqlAccountStore::delete_session(std::int64_t user_id, std::string_view toke
 std::vector<std::string> SqlAccountStore::delete_other_sessions(std::int64_t user_id,
                                                                 std::string_view kept_hash) {
     return db_.write([&](Connection& connection) {
-        std::vector<std::string> ended;
-        auto query = connection.prepare(
-            "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? RETURNING token_hash");
-        query.bind(1, user_id).bind(2, kept_hash);
-        while (query.step()) ended.push_back(query.text_at(0));
-        return ended;
+        return connection
+            .prepare("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? RETURNING token_hash")
+            .bind(1, user_id)
+            .bind(2, kept_hash)
+            .text_column();
     });
 }
 

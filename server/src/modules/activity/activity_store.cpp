@@ -39,21 +39,20 @@ Activity ActivityStore::add(const NewActivity& activity, std::int64_t now_ms) {
 
 std::vector<Activity> ActivityStore::feed_of(std::int64_t user_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<Activity> feed;
-        auto query = connection.prepare(
-            "SELECT id, kind, actor_id, summary, channel_id, ts, read FROM activities WHERE user_id = ?"
-            " ORDER BY id DESC");
-        query.bind(1, user_id);
-        while (query.step()) {
-            feed.push_back({.id = query.int64_at(0),
-                            .kind = query.text_at(1),
-                            .actor_id = query.optional_int64_at(2),
-                            .summary = query.text_at(3),
-                            .channel_id = query.optional_int64_at(4),
-                            .ts = query.int64_at(5),
-                            .read = query.int64_at(6) != 0});
-        }
-        return feed;
+        return connection
+            .prepare(
+                "SELECT id, kind, actor_id, summary, channel_id, ts, read FROM activities WHERE user_id = ?"
+                " ORDER BY id DESC")
+            .bind(1, user_id)
+            .rows([](const storage::Statement& row) {
+                return Activity{.id = row.int64_at(0),
+                                .kind = row.text_at(1),
+                                .actor_id = row.optional_int64_at(2),
+                                .summary = row.text_at(3),
+                                .channel_id = row.optional_int64_at(4),
+                                .ts = row.int64_at(5),
+                                .read = row.int64_at(6) != 0};
+            });
     });
 }
 

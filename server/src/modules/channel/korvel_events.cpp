@@ -18,7 +18,7 @@ std::string conversation_room(std::int64_t conversation_id) {
 
 void KorvelEvents::to_conversation(std::int64_t conversation_id, std::string_view event, Json payload,
                                    const realtime::Socket* except) {
-    nsp_.emit({conversation_room(conversation_id)}, event, arguments_of(std::move(payload)), except);
+    emit({conversation_room(conversation_id)}, event, std::move(payload), except);
 }
 
 void KorvelEvents::to_users(const std::vector<std::int64_t>& user_ids, std::string_view event, Json payload) {
@@ -26,11 +26,18 @@ void KorvelEvents::to_users(const std::vector<std::int64_t>& user_ids, std::stri
     std::vector<std::string> rooms;
     rooms.reserve(user_ids.size());
     for (const auto id : user_ids) rooms.push_back(user_room(id));
-    nsp_.emit(rooms, event, arguments_of(std::move(payload)));
+    emit(std::move(rooms), event, std::move(payload));
 }
 
-void KorvelEvents::to_everyone(std::string_view event, Json payload) {
-    nsp_.emit({}, event, arguments_of(std::move(payload)));
+void KorvelEvents::to_everyone(std::string_view event, Json payload) { emit({}, event, std::move(payload)); }
+
+// `except` is read only as the send is made: at once or when the caller's own transaction commits, on this
+// thread, before the caller lets its socket go.
+void KorvelEvents::emit(std::vector<std::string> rooms, std::string_view event, Json payload,
+                        const realtime::Socket* except) {
+    database_.after_commit([this, rooms = std::move(rooms), event = std::string(event),
+                            args = arguments_of(std::move(payload)),
+                            except]() mutable { nsp_.emit(rooms, event, std::move(args), except); });
 }
 
 }  // namespace korvel::channel

@@ -22,12 +22,9 @@ AttachmentRecord attachment_of(const Statement& row) {
 }  // namespace
 
 std::vector<AttachmentRecord> attachments_of_message(Connection& connection, std::int64_t message_id) {
-    std::vector<AttachmentRecord> attachments;
-    auto query =
-        connection.prepare(std::string(kAttachmentColumns) + " WHERE a.message_id = ? ORDER BY a.id");
-    query.bind(1, message_id);
-    while (query.step()) attachments.push_back(attachment_of(query));
-    return attachments;
+    return connection.prepare(std::string(kAttachmentColumns) + " WHERE a.message_id = ? ORDER BY a.id")
+        .bind(1, message_id)
+        .rows(attachment_of);
 }
 
 void AttachmentRepository::add_upload(const NewUpload& upload) {
@@ -128,10 +125,7 @@ std::vector<AttachmentRecord> AttachmentRepository::files_of(std::int64_t user_i
         int index = 1;
         query.bind(index++, user_id);
         if (name_filter) query.bind(index++, *name_filter);
-        query.bind(index, static_cast<std::int64_t>(limit));
-        std::vector<AttachmentRecord> files;
-        while (query.step()) files.push_back(attachment_of(query));
-        return files;
+        return query.bind(index, static_cast<std::int64_t>(limit)).rows(attachment_of);
     });
 }
 
@@ -160,13 +154,15 @@ std::vector<std::string> AttachmentRepository::blob_keys(std::string_view prefix
     const std::string from(prefix);
     const std::string to = from + "g";
     return db_.read([&](Connection& connection) {
-        std::vector<std::string> keys;
-        auto query = connection.prepare(
-            "SELECT blob_key FROM attachments WHERE blob_key >= ? AND blob_key < ?"
-            " UNION SELECT blob_key FROM uploads WHERE blob_key >= ? AND blob_key < ?");
-        query.bind(1, from).bind(2, to).bind(3, from).bind(4, to);
-        while (query.step()) keys.push_back(query.text_at(0));
-        return keys;
+        return connection
+            .prepare(
+                "SELECT blob_key FROM attachments WHERE blob_key >= ? AND blob_key < ?"
+                " UNION SELECT blob_key FROM uploads WHERE blob_key >= ? AND blob_key < ?")
+            .bind(1, from)
+            .bind(2, to)
+            .bind(3, from)
+            .bind(4, to)
+            .text_column();
     });
 }
 

@@ -11,7 +11,8 @@
 namespace korvel::conversations {
 
 // The live side of conversation changes: the events each change sends, and moving people's sockets in and
-// out of conversation rooms as their memberships change. Safe from any thread.
+// out of conversation rooms as their memberships change. Safe from any thread. Like the events, the moves
+// made inside a transaction wait for its commit, and a rollback drops them.
 class ConversationEvents {
   public:
     ConversationEvents(channel::KorvelEvents& events, realtime::Namespace& nsp,

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "http/error_texts.h"
+
 // What the conversation routes answer people, in one place.
 namespace korvel::conversations::texts {
 
@@ -23,7 +25,7 @@ inline constexpr std::string_view kEmptyMessage = "A mensagem está vazia.";
 inline constexpr std::string_view kMessageTooLong = "A mensagem é longa demais.";
 inline constexpr std::string_view kNameRequired = "Informe um nome.";
 inline constexpr std::string_view kTooManyPeople = "Pessoas demais de uma vez.";
-inline constexpr std::string_view kInvalidId = "Identificador inválido.";
+inline constexpr std::string_view kInvalidId = http::texts::kInvalidId;
 inline constexpr std::string_view kInvalidReply = "A mensagem respondida não está nesta conversa.";
 inline constexpr std::string_view kInvalidEmoji = "Reação inválida.";
 inline constexpr std::string_view kInvalidColor = "Cor inválida.";

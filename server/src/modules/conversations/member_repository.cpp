@@ -38,12 +38,10 @@ std::optional<MemberRole> MemberRepository::role_of(std::int64_t conversation_id
 
 std::vector<std::int64_t> MemberRepository::member_ids(std::int64_t conversation_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<std::int64_t> ids;
-        auto query = connection.prepare(
-            "SELECT user_id FROM conversation_members WHERE conversation_id = ? ORDER BY user_id");
-        query.bind(1, conversation_id);
-        while (query.step()) ids.push_back(query.int64_at(0));
-        return ids;
+        return connection
+            .prepare("SELECT user_id FROM conversation_members WHERE conversation_id = ? ORDER BY user_id")
+            .bind(1, conversation_id)
+            .int64_column();
     });
 }
 

@@ -1,7 +1,6 @@
 #include "modules/conversations/message_routes.h"
 
-#include <charconv>
-
+#include "http/query.h"
 #include "modules/accounts/user_json.h"
 #include "modules/conversations/conversation_routes.h"
 #include "modules/conversations/conversation_texts.h"
@@ -19,16 +18,6 @@ constexpr std::size_t kMaxPage = 200;
 constexpr std::size_t kMaxAttachments = 10;
 constexpr std::size_t kMaxEmojiBytes = 64;
 constexpr std::size_t kMaxReasonBytes = 2000;
-
-// The page size asked for, bounded; none or 0: the default.
-std::size_t page_size(const RequestContext& context) {
-    auto text = query_value(context, "limit");
-    if (!text || text->empty()) return kDefaultPage;
-    std::size_t limit = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), limit);
-    if (error != std::errc() || end != text->data() + text->size() || limit == 0) return kDefaultPage;
-    return std::min(limit, kMaxPage);
-}
 
 std::vector<AttachmentDescriptor> read_descriptors(http::BodyReader& body, const Json& json) {
     std::vector<AttachmentDescriptor> descriptors;
@@ -158,14 +147,14 @@ void add_listing_and_sending(http::Router& router, ConversationServices& service
                     const auto id = path_id(context, "id");
                     if (!id) return invalid_id();
                     if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-                    std::optional<std::int64_t> before;
-                    if (auto text = query_value(context, "before"); text && !text->empty()) {
-                        before = parse_id_text(*text);
-                        if (!before) return invalid_id();
-                    }
+                    const auto query = context.request.query();
+                    const auto before = http::read_before(query);
+                    if (before.error) return http::error_response(400, *before.error);
+                    const auto limit = http::read_limit(query, kDefaultPage, kMaxPage);
+                    if (limit.error) return http::error_response(400, *limit.error);
                     const auto links = services.address.links_for(context.request.local);
                     auto list = Json::array();
-                    for (const auto& message : services.messages.list(*id, page_size(context), before))
+                    for (const auto& message : services.messages.list(*id, limit.value, before.value))
                         list.push_back(message_json(message, links));
                     return http::json_response(200, list);
                 })});

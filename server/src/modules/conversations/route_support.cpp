@@ -1,38 +1,12 @@
 #include "modules/conversations/route_support.h"
 
+#include "http/query.h"
 #include "modules/channel/payloads.h"
 #include "modules/conversations/conversation_texts.h"
 #include "util/text.h"
 
 namespace korvel::conversations {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            decoded.push_back(' ');
-        } else if (text[i] == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            const int high = hex_value(text[i + 1]);
-            const int low = hex_value(text[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            decoded.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
-}
 
 std::optional<std::int64_t> id_of_json(const nlohmann::json& value) {
     if (value.is_number_integer()) {
@@ -47,9 +21,7 @@ std::optional<std::int64_t> id_of_json(const nlohmann::json& value) {
 
 std::string id_text(std::int64_t id) { return std::to_string(id); }
 
-std::optional<std::int64_t> parse_id_text(std::string_view text) {
-    return channel::parse_id(nlohmann::json(std::string(text)));
-}
+std::optional<std::int64_t> parse_id_text(std::string_view text) { return text::parse_id(text); }
 
 std::optional<std::int64_t> path_id(const http::RequestContext& context, std::string_view name) {
     auto found = context.params.find(name);
@@ -58,18 +30,7 @@ std::optional<std::int64_t> path_id(const http::RequestContext& context, std::st
 }
 
 std::optional<std::string> query_value(const http::RequestContext& context, std::string_view name) {
-    std::string_view query = context.request.query();
-    while (!query.empty()) {
-        const auto end = query.find('&');
-        const auto pair = query.substr(0, end);
-        query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
-        const auto equals = pair.find('=');
-        const auto key = pair.substr(0, equals);
-        if (key != name) continue;
-        if (equals == std::string_view::npos) return std::string{};
-        return percent_decode(pair.substr(equals + 1));
-    }
-    return std::nullopt;
+    return http::query_value(context.request.query(), name);
 }
 
 std::vector<std::int64_t> read_id_list(http::BodyReader& body, const nlohmann::json& json,

@@ -57,12 +57,11 @@ std::int64_t ScheduledRepository::create(const ScheduledEntry& entry) {
 
 std::vector<ScheduledEntry> ScheduledRepository::of_user(std::int64_t user_id, std::size_t limit) {
     return db_.read([&](Connection& connection) {
-        auto query = connection.prepare(std::string(kColumns) +
-                                        " WHERE user_id = ? ORDER BY scheduled_at, id LIMIT ?");
-        query.bind(1, user_id).bind(2, static_cast<std::int64_t>(limit));
-        std::vector<ScheduledEntry> entries;
-        while (query.step()) entries.push_back(entry_of(query));
-        return entries;
+        return connection
+            .prepare(std::string(kColumns) + " WHERE user_id = ? ORDER BY scheduled_at, id LIMIT ?")
+            .bind(1, user_id)
+            .bind(2, static_cast<std::int64_t>(limit))
+            .rows(entry_of);
     });
 }
 
@@ -85,10 +84,7 @@ std::vector<ScheduledEntry> ScheduledRepository::due(std::int64_t now, std::size
             connection.prepare(std::string(kColumns) +
                                " WHERE status = 'pending' AND scheduled_at <= ? ORDER BY scheduled_at, id"
                                " LIMIT ?");
-        query.bind(1, now).bind(2, static_cast<std::int64_t>(limit));
-        std::vector<ScheduledEntry> entries;
-        while (query.step()) entries.push_back(entry_of(query));
-        return entries;
+        return query.bind(1, now).bind(2, static_cast<std::int64_t>(limit)).rows(entry_of);
     });
 }
 

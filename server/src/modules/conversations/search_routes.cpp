@@ -1,7 +1,6 @@
 #include "modules/conversations/search_routes.h"
 
-#include <charconv>
-
+#include "http/query.h"
 #include "modules/conversations/conversation_texts.h"
 #include "modules/conversations/pool_routes.h"
 #include "modules/conversations/route_support.h"
@@ -35,15 +34,6 @@ std::optional<std::string> search_text(const RequestContext& context) {
     return text;
 }
 
-std::size_t hit_limit(const RequestContext& context) {
-    auto text = query_value(context, "limit");
-    std::size_t limit = 0;
-    if (!text || std::from_chars(text->data(), text->data() + text->size(), limit).ec != std::errc() ||
-        limit == 0)
-        return kDefaultHits;
-    return std::min(limit, kMaxHits);
-}
-
 // `text` as a LIKE pattern that matches it anywhere, its wildcards taken literally.
 std::string contains_pattern(const std::string& text) {
     std::string pattern = "%";
@@ -60,11 +50,13 @@ void add_search_routes(http::Router& router, ConversationServices& services) {
     router.add({"GET", "/api/korvel/messages/search", http::Access::signed_in(),
                 on_pool([&services](RequestContext& context) {
                     if (auto refusal = refuse_unreadable_query(context)) return *refusal;
+                    const auto limit = http::read_limit(context.request.query(), kDefaultHits, kMaxHits);
+                    if (limit.error) return http::error_response(400, *limit.error);
                     auto list = Json::array();
                     auto text = search_text(context);
                     if (!text) return http::json_response(200, list);
                     const auto user_id = context.user->id;
-                    for (const auto& hit : services.search->search(user_id, *text, hit_limit(context)))
+                    for (const auto& hit : services.search->search(user_id, *text, limit.value))
                         list.push_back(hit_json(hit, services.label_for(hit.conversation_id, user_id)));
                     return http::json_response(200, list);
                 })});

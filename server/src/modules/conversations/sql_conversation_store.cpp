@@ -62,11 +62,9 @@ bool SqlConversationStore::has_conversations() {
 
 std::vector<std::int64_t> SqlConversationStore::conversation_ids_of(std::int64_t user_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<std::int64_t> ids;
-        auto query = connection.prepare("SELECT conversation_id FROM conversation_members WHERE user_id = ?");
-        query.bind(1, user_id);
-        while (query.step()) ids.push_back(query.int64_at(0));
-        return ids;
+        return connection.prepare("SELECT conversation_id FROM conversation_members WHERE user_id = ?")
+            .bind(1, user_id)
+            .int64_column();
     });
 }
 

@@ -76,12 +76,9 @@ std::vector<std::int64_t> TeamRepository::add_members(std::int64_t team_id,
 
 std::vector<std::int64_t> TeamRepository::member_ids(std::int64_t team_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<std::int64_t> ids;
-        auto query =
-            connection.prepare("SELECT user_id FROM team_members WHERE team_id = ? ORDER BY user_id");
-        query.bind(1, team_id);
-        while (query.step()) ids.push_back(query.int64_at(0));
-        return ids;
+        return connection.prepare("SELECT user_id FROM team_members WHERE team_id = ? ORDER BY user_id")
+            .bind(1, team_id)
+            .int64_column();
     });
 }
 
@@ -141,12 +138,10 @@ std::vector<DiscoverableTeam> TeamRepository::discoverable_for(std::int64_t view
 
 std::vector<std::int64_t> TeamRepository::public_channels(std::int64_t team_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<std::int64_t> ids;
-        auto query = connection.prepare(
-            "SELECT id FROM conversations WHERE team_id = ? AND private = FALSE ORDER BY id");
-        query.bind(1, team_id);
-        while (query.step()) ids.push_back(query.int64_at(0));
-        return ids;
+        return connection
+            .prepare("SELECT id FROM conversations WHERE team_id = ? AND private = FALSE ORDER BY id")
+            .bind(1, team_id)
+            .int64_column();
     });
 }
 
