@@ -32,9 +32,18 @@ describe('transports', () => {
         assert.deepEqual(auth, { token: 'abc', nested: { b: 2, a: 1 } });
         socket.emit('message', 1, 'two', { three: [3] });
         assert.deepEqual(await once(socket, 'message-back'), [1, 'two', { three: [3] }]);
-        // Long enough for the upgrade and for several heartbeats of 300 ms.
-        await new Promise((resolve) => setTimeout(resolve, 900));
-        assert.equal(socket.io.engine.transport.name, settles);
+        // The connection settles on its transport, then lives through two heartbeats there.
+        const { engine } = socket.io;
+        if (engine.transport.name !== settles) await once(engine, 'upgrade');
+        assert.equal(engine.transport.name, settles);
+        let closed;
+        const closes = new Promise((resolve) =>
+          engine.once('close', (reason) => resolve((closed = reason))),
+        );
+        const twoPings = once(socket.io, 'ping').then(() => once(socket.io, 'ping'));
+        await Promise.race([twoPings, closes]);
+        assert.equal(closed, undefined, 'the connection closed before two heartbeats');
+        assert.equal(engine.transport.name, settles);
         assert.ok(socket.connected);
       } finally {
         socket.disconnect();
