@@ -72,8 +72,8 @@ phase_started=$SECONDS
 printf '\n==> tests\n'
 # The two suites that drive browsers (the screens in Chromium, the desktop host's web view) share a lane, so they
 # never compete for the cores with each other.
-EXTRA="${made[*]}" lanes "test-server test-server-pg test-cluster test-server-tsan fuzz test-ui" \
-  "test-bench test-e2e test-host"
+EXTRA="${made[*]}" lanes "test-server test-server-pg test-cluster test-server-tsan fuzz" \
+  "test-bench test-e2e test-host test-ui"
 test_seconds=$((SECONDS - phase_started))
 
 printf '\n==> time per step (wall, processor)\n'
