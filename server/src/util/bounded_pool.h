@@ -30,6 +30,24 @@ class BoundedPool {
         co_return co_await pool_.run(work);
     }
 
+    // Queues `work` without waiting for it (it must own what it uses), unless the pool is full; answers
+    // whether it was queued.
+    template <class Fn>
+    bool try_post(Fn work) {
+        if (taken_.fetch_add(1) >= capacity_) {
+            taken_.fetch_sub(1);
+            return false;
+        }
+        pool_.post([&taken = taken_, work = std::move(work)]() mutable {
+            struct Release {
+                std::atomic<std::size_t>& taken;
+                ~Release() { taken.fetch_sub(1); }
+            } release{taken};
+            work();
+        });
+        return true;
+    }
+
   private:
     BlockingPool pool_;
     const std::size_t capacity_;

@@ -10,6 +10,7 @@
 #include "modules/accounts/second_factor.h"
 #include "modules/accounts/sql_account_store.h"
 #include "modules/accounts/totp.h"
+#include "support/new_person.h"
 #include "support/test_database.h"
 #include "util/clock.h"
 
@@ -19,17 +20,7 @@ namespace {
 class SignInFactorStoreTest : public ::testing::Test {
   protected:
     std::int64_t person(const std::string& email) {
-        return accounts_.create_user({.email = email,
-                                      .first_name = "Ana",
-                                      .last_name = "Lima",
-                                      .job_title = {},
-                                      .department = {},
-                                      .phone = {},
-                                      .company = {},
-                                      .manager_id = {},
-                                      .password_hash = "hash",
-                                      .roles = {},
-                                      .permissions = {}});
+        return accounts_.create_user(testing::new_person(email));
     }
 
     // Turns the factor on for the person; answers the recovery codes handed out.

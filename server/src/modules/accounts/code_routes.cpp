@@ -56,11 +56,13 @@ asio::awaitable<http::Response> request_code(http::RequestContext& context, cons
     auto requested = co_await context.blocking(answer);
     if (requested.unknown_channel) co_return http::error_response(400, kUnknownChannel);
     if (requested.wait_seconds) co_return http::error_response(429, wait_text(*requested.wait_seconds));
-    // Sent after the answer, so how long it takes does not tell an account from an address without one.
-    if (requested.pending) {
-        services.background.post(
-            [&codes = services.codes, pending = std::move(*requested.pending)] { codes.send(pending); });
-    }
+    // Sent after the answer, so how long it takes does not tell an account from an address without one;
+    // queued for both, so a full queue refuses both alike.
+    auto send = [&codes = services.codes, pending = std::move(requested.pending)] {
+        if (pending) codes.send(*pending);
+    };
+    if (!services.background.try_post(std::move(send)))
+        co_return http::error_response(503, http::texts::kServerBusy);
     co_return http::json_response(200, requested.answer);
 }
 

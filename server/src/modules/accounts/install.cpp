@@ -79,8 +79,8 @@ struct Accounts {
     AccountNotices notices;
     SignInThrottle throttle;
     SessionGuard guard;
-    // One thread: codes and links are sent in the order they were asked for.
-    BlockingPool background{1};
+    // One thread: codes and links are sent in the order they were asked for. Bounded, as anyone may ask.
+    BoundedPool background{1, 1000};
     SignInServices sign_in;
 };
 

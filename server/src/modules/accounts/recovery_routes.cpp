@@ -56,9 +56,12 @@ asio::awaitable<http::Response> forgot(http::RequestContext& context, const Forg
         co_return http::error_response(429, http::texts::kTooManyAttempts);
     }
     // Answered before the account is even looked up, so how long it takes tells nothing about it.
-    services.background.post([&recovery = services.recovery, email = body.email,
-                              base = http::own_base_url(services.public_url, context.request.local,
-                                                        services.port)] { recovery.request(email, base); });
+    auto send = [&recovery = services.recovery, email = body.email,
+                 base = http::own_base_url(services.public_url, context.request.local, services.port)] {
+        recovery.request(email, base);
+    };
+    if (!services.background.try_post(std::move(send)))
+        co_return http::error_response(503, http::texts::kServerBusy);
     co_return http::json_response(200, {{"success", true}, {"message", kNeutralAnswer}});
 }
 

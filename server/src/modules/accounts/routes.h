@@ -16,7 +16,6 @@
 #include "modules/accounts/session_guard.h"
 #include "modules/accounts/sessions.h"
 #include "modules/accounts/sign_in_throttle.h"
-#include "util/blocking_pool.h"
 #include "util/bounded_pool.h"
 
 namespace korvel::accounts {
@@ -40,7 +39,7 @@ struct SignInServices {
     AccountNotices& notices;
     AccountAudit& audit;
     // Work that must not hold up the answer (messages whose timing would tell whether an account exists).
-    BlockingPool& background;
+    BoundedPool& background;
     std::optional<std::string> public_url;
     std::uint16_t port;
 };
