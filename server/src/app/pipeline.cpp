@@ -3,14 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 // The policy the desktop host serves the same UI with.
 #include "assets/content_policy.h"
 #include "http/error_texts.h"
-#include "http/page_policy.h"
 #include "util/text.h"
 
 namespace korvel::app {
@@ -31,13 +28,11 @@ bool names_a_file(std::string_view path) {
     return last.find('.') != std::string_view::npos;
 }
 
-// The UI's pages carry the host's content policy, with the hashes of their inline scripts read from the file
-// served (so a rebuilt UI needs no restart), and may not be framed by another site.
-Response protected_page(const std::filesystem::path& file, Response response) {
+// The UI's pages carry the host's content policy, with the hashes of their inline scripts, and may not be
+// framed by another site.
+Response protected_page(http::PagePolicies& policies, const std::filesystem::path& file, Response response) {
     if (!http::StaticFiles::content_type(file).starts_with("text/html")) return response;
-    std::ifstream in(file, std::ios::binary);
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    response.set_header("Content-Security-Policy", http::page_policy(assets::kBasePolicy, html));
+    response.set_header("Content-Security-Policy", policies.of(file));
     response.set_header("X-Frame-Options", "DENY");
     return response;
 }
@@ -76,6 +71,7 @@ RequestPipeline::RequestPipeline(const http::Router& router, const http::CorsPol
     : router_(router),
       cors_(cors),
       static_files_(std::move(static_files)),
+      page_policies_(std::string(assets::kBasePolicy)),
       sessions_(sessions),
       accounts_(accounts),
       pool_(pool),
@@ -156,13 +152,14 @@ asio::awaitable<std::optional<Response>> RequestPipeline::serve_static(const htt
     const auto range = request.header("Range");
     auto read = [this, &path, &range]() -> std::optional<Response> {
         if (auto file = static_files_->resolve(path)) {
-            return protected_page(*file, http::StaticFiles::load(*file, path, range));
+            return protected_page(page_policies_, *file, http::StaticFiles::load(*file, path, range));
         }
         // Screens have addresses of their own: a path that names no file is the page that shows them.
         if (names_a_file(path)) return std::nullopt;
         auto page = static_files_->resolve(std::string(kPage));
         if (!page) return std::nullopt;
-        return protected_page(*page, http::StaticFiles::load(*page, std::string(kPage), range));
+        return protected_page(page_policies_, *page,
+                              http::StaticFiles::load(*page, std::string(kPage), range));
     };
     co_return co_await pool_.run(read);
 }

@@ -9,6 +9,7 @@
 
 #include "http/cors.h"
 #include "http/message.h"
+#include "http/page_policy.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "http/static_files.h"
@@ -44,6 +45,7 @@ class RequestPipeline {
     const http::Router& router_;
     const http::CorsPolicy& cors_;
     std::optional<http::StaticFiles> static_files_;
+    http::PagePolicies page_policies_;
     accounts::SessionService& sessions_;
     accounts::AccountStore& accounts_;
     BlockingPool& pool_;

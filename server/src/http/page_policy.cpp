@@ -1,5 +1,7 @@
 #include "http/page_policy.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "util/sodium.h"
@@ -50,6 +52,29 @@ std::string page_policy(std::string_view base, std::string_view html) {
     }
     if (!policy.empty()) policy += "; ";
     return policy + "frame-ancestors 'none'";
+}
+
+std::string PagePolicies::of(const std::filesystem::path& file) {
+    std::error_code failure;
+    const auto modified = std::filesystem::last_write_time(file, failure);
+    const auto size = failure ? 0 : std::filesystem::file_size(file, failure);
+    const auto key = file.string();
+    if (!failure) {
+        const std::lock_guard lock(mutex_);
+        const auto found = entries_.find(key);
+        if (found != entries_.end() && found->second.modified == modified && found->second.size == size) {
+            return found->second.policy;
+        }
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto policy = page_policy(base_, html);
+    if (!failure) {
+        const std::lock_guard lock(mutex_);
+        if (entries_.size() >= kMaxPages && !entries_.contains(key)) entries_.clear();
+        entries_[key] = Entry{modified, size, policy};
+    }
+    return policy;
 }
 
 }  // namespace korvel::http

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "util/clock.h"
 
 namespace korvel {
@@ -20,6 +21,21 @@ TEST(PagePolicy, AddsTheHashOfEachInlineScriptAndRefusesFraming) {
     EXPECT_EQ(http::page_policy("script-src 'self'", "<script>sem fim"),
               "script-src 'self'; frame-ancestors 'none'")
         << "an unclosed script is no script the browser runs whole";
+}
+
+TEST(PagePolicy, FollowsThePageWhenItsFileChanges) {
+    testing::TempDir folder;
+    http::PagePolicies policies("script-src 'self'");
+    const auto page = folder.write("index.html", "<script>a()</script>");
+    const auto first = policies.of(page);
+    EXPECT_EQ(first, http::page_policy("script-src 'self'", "<script>a()</script>"));
+    EXPECT_EQ(policies.of(page), first);
+
+    // A rebuilt UI: another script, another size.
+    folder.write("index.html", "<script>changed()</script>");
+    EXPECT_EQ(policies.of(page), http::page_policy("script-src 'self'", "<script>changed()</script>"));
+    EXPECT_EQ(policies.of(folder.path() / "missing.html"), "script-src 'self'; frame-ancestors 'none'")
+        << "a page gone between resolving and reading gets the policy of an empty page";
 }
 
 // The mail's date header and the security notices write their times the same way.
