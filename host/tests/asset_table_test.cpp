@@ -78,11 +78,11 @@ TEST(AssetTable, HashesCoverEveryScriptModuleAndTheInlineScript) {
 
 TEST(ContentType, ChosenByExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/index.html", "text/html"},           {"/assets/a-1.js", "text/javascript"},
-        {"/assets/a.css", "text/css"},          {"/assets/ding.mp3", "audio/mpeg"},
-        {"/assets/f.woff2", "font/woff2"},      {"/icon.png", "image/png"},
-        {"/assets/x.svg", "image/svg+xml"},     {"/assets/v1.0/LICENSE", "application/octet-stream"},
-        {"/noext", "application/octet-stream"},
+        {"/index.html", "text/html"},          {"/assets/a-1.js", "text/javascript"},
+        {"/assets/a.css", "text/css"},         {"/assets/ding.mp3", "audio/mpeg"},
+        {"/assets/f.woff2", "font/woff2"},     {"/icon.png", "image/png"},
+        {"/assets/x.svg", "image/svg+xml"},    {"/assets/v1.0/LICENSE", "application/octet-stream"},
+        {"/assets/Ringtone.wav", "audio/wav"}, {"/noext", "application/octet-stream"},
     };
     for (const auto& [path, type] : cases) EXPECT_EQ(assets::contentTypeFor(path), type) << path;
 }

@@ -73,6 +73,35 @@ describe('settings panel', () => {
     });
   });
 
+  it('offers the packaged sounds, ringtones for calls, and previews the chosen one', async () => {
+    const played: string[] = [];
+    vi.stubGlobal(
+      'Audio',
+      class {
+        constructor(readonly src: string) {
+          played.push(src);
+        }
+        play = () => Promise.resolve();
+        pause = () => undefined;
+      },
+    );
+    const { user, dialog } = await openSettings();
+    const call = dialog.getByRole('combobox', { name: 'Toque de chamada' });
+    expect(within(call).getAllByRole('option')).toHaveLength(10);
+    expect(
+      within(dialog.getByRole('combobox', { name: 'Som de reunião' })).getAllByRole('option'),
+    ).toHaveLength(12);
+
+    await user.selectOptions(call, 'bugle-call');
+    const callRow = call.closest('.settings-row') as HTMLElement;
+    await user.click(within(callRow).getByRole('button', { name: 'Ouvir' }));
+    expect(played).toHaveLength(1);
+    expect(played[0]).toMatch(/Bugle/);
+
+    await user.selectOptions(call, 'none');
+    expect(within(callRow).getByRole('button', { name: 'Ouvir' })).toBeDisabled();
+  });
+
   it('shows the start-at-login failure and returns the toggle', async () => {
     installFakeHost({
       is_autostart: () => false,

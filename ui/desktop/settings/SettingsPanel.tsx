@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState } from 'react';
+import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../../attention/sounds';
 import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { Avatar } from '../../workspace/Avatar';
@@ -11,7 +12,7 @@ import { getAppVersion } from '../bridge';
 import type { Density, Theme } from '../config';
 import { requestUpdateCheck } from '../updateCheck';
 import { menuItemsFor } from './menuItems';
-import { Segments, SettingRow, SoundRow, Toggle, type SoundChoice } from './SettingRows';
+import { Segments, SettingRow, SoundRow, Toggle } from './SettingRows';
 import './SettingsPanel.css';
 
 export const ACCENTS = [
@@ -42,12 +43,6 @@ const TWO_FACTOR_TEXT = {
   on: 'Ativa: o login pede um código do seu app autenticador.',
   off: 'Desativada: sua conta entra apenas com a senha ou código de acesso.',
 } as const;
-
-/** Until the sound catalogue is packaged, a row offers silence and the sound already chosen. */
-function soundChoices(value: string): SoundChoice[] {
-  const none = { id: 'none', label: 'Nenhum' };
-  return value === 'none' ? [none] : [none, { id: value, label: value }];
-}
 
 type TwoFactorStatus = keyof typeof TWO_FACTOR_TEXT;
 
@@ -130,8 +125,9 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
     <SoundRow
       t={t}
       value={config[key]}
-      options={soundChoices(config[key])}
+      options={key === 'callSound' ? RINGTONES : NOTIFICATION_SOUNDS}
       disabled={!config.soundEnabled}
+      onPreview={previewSound}
       onChange={(id) => {
         store.updateConfig({ [key]: id });
       }}
