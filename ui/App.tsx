@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect } from 'react';
 import { MeetingToast } from './attention/MeetingToast';
+import { setNotifyEnv } from './attention/notifyEnv';
 import { applyAppearance } from './desktop/appearance';
 import { hideSplash } from './desktop/splash';
 import { UpdateBanner } from './desktop/UpdateBanner';
@@ -9,12 +10,16 @@ import {
   IS_TOAST_WINDOW,
   POPOUT_CHANNEL,
 } from './desktop/windowKind';
+import { tokenToText } from './messaging/emoji/catalog';
 import { FormandoActionWindow } from './modules/formandos/FormandoActionWindow';
 import { SignInScreen } from './service/SignInScreen';
 import { useSession } from './service/useSession';
 import { AppProvider } from './workspace/AppProvider';
 import { PopoutView } from './workspace/shell/PopoutView';
 import { Shell } from './workspace/shell/Shell';
+
+// Alerts show a message's emoji tokens as words, in every kind of window.
+setNotifyEnv({ readableText: (text) => tokenToText(text) });
 
 function SessionRoot() {
   const { stage, config, user, signIn, signOut } = useSession();

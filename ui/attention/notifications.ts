@@ -1,15 +1,34 @@
+import { desktopHost } from '../desktop/host';
+import { callHost } from '../desktop/hostCommands';
+
 export interface NotifyOptions {
   tag?: string;
   onClick?: () => void;
 }
 
-/** Brings this window to the front (the host shows the page's focus request on its window). */
+/** Brings this window to the front; in the host also out of the taskbar or the tray. */
 export function focusAppWindow(): void {
   try {
     window.focus();
   } catch {
     // Nothing to tell the user when the window refuses.
   }
+  if (!desktopHost()) return;
+  void (async () => {
+    try {
+      for (const action of ['unminimize', 'show', 'focus']) {
+        await callHost('window_action', { action });
+      }
+    } catch {
+      // A window the host cannot raise stays where it is.
+    }
+  })();
+}
+
+/** In the host: whether desktop notifications may be shown, asking when they may not yet. */
+async function hostPermits(): Promise<boolean> {
+  if ((await callHost('notification_permission_granted')) === true) return true;
+  return (await callHost('request_notification_permission')) === 'granted';
 }
 
 function notificationFacility(): typeof Notification | undefined {
@@ -18,6 +37,10 @@ function notificationFacility(): typeof Notification | undefined {
 
 /** Asks once, while the user has not decided yet. */
 export async function ensureNotificationPermission(): Promise<void> {
+  if (desktopHost()) {
+    await hostPermits().catch(() => false);
+    return;
+  }
   const facility = notificationFacility();
   if (facility?.permission !== 'default') return;
   try {
@@ -27,12 +50,23 @@ export async function ensureNotificationPermission(): Promise<void> {
   }
 }
 
-/** A desktop notification; every failure is silent. */
+/**
+ * A desktop notification; every failure is silent. The host's notifications carry the title and body only: a
+ * click there raises the window through the host.
+ */
 export async function notify(
   title: string,
   body: string,
   options: NotifyOptions = {},
 ): Promise<void> {
+  if (desktopHost()) {
+    try {
+      if (await hostPermits()) await callHost('send_notification', { title, body });
+    } catch {
+      // Refused or unavailable: nothing is shown.
+    }
+    return;
+  }
   const facility = notificationFacility();
   if (!facility) return;
   try {

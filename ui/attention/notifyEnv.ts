@@ -10,6 +10,8 @@ export interface NotifyEnv {
   userName: (id: string) => string;
   userAvatar: (id: string) => string | undefined;
   onOpenChannel: (channelId: string) => void;
+  /** A message's text with its animated-emoji tokens made readable (the emoji catalogue sits above this layer). */
+  readableText: (text: string) => string;
 }
 
 const env: NotifyEnv = {
@@ -20,6 +22,7 @@ const env: NotifyEnv = {
   userName: () => 'Alguém',
   userAvatar: () => undefined,
   onOpenChannel: () => undefined,
+  readableText: (text) => text,
 };
 
 export function setNotifyEnv(changes: Partial<NotifyEnv>): void {

@@ -1,14 +1,19 @@
+import { handleIncomingMessage } from '../attention/messageAlerts';
 import { notify } from '../attention/notifications';
 import { client, facadeHandlers } from '../service/client';
 import { setRealtimeHandlers } from '../service/realtime';
 import { prefs } from './prefs';
 
 /**
- * Adds the presence and activity alerts to the facade's dispatch: a watched colleague's next
- * "available" is told once, and organisation notices raise a notification.
+ * Adds the alerts to the facade's dispatch: a new message's sound and notification, a watched colleague's next
+ * "available" told once, and organisation notices.
  */
 export function installLiveAlerts(): void {
   setRealtimeHandlers({
+    onMessage: (message) => {
+      handleIncomingMessage(message);
+      facadeHandlers.onMessage(message);
+    },
     onPresence: (event) => {
       facadeHandlers.onPresence(event);
       if (event.status !== 'available' || !prefs.get().notifyAvailable.includes(event.userId)) {
