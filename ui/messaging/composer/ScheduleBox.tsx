@@ -68,7 +68,7 @@ export function ScheduleBox(props: Props) {
           onChange={(event) => setValue(event.target.value)}
         />
       </label>
-      <button type="button" className="msg-button msg-primary" onClick={() => void schedule()}>
+      <button type="button" className="kit-button kit-primary" onClick={() => void schedule()}>
         Agendar
       </button>
     </div>

@@ -1,11 +1,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { client } from '../../service/client';
 import type { ChannelMember } from '../../service/facade/conversations';
-import { Avatar } from '../../workspace/Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
+import { ErrorLine } from '../../kit/fields';
 import { failureText } from './identity';
-import { MemberPicker, toggled } from './MemberPicker';
+import { toggled } from '../../kit/PersonPicker';
+import { MemberPicker } from './MemberPicker';
 
 /**
  * One busy flag and one error line for all of a dialog's actions. `run` shows a failure's own text (else
@@ -97,11 +98,11 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
 
   return (
     <>
-      <ul className="msg-people">
+      <ul className="kit-people">
         {members.map((member) => {
           const person = userById(member.id);
           return (
-            <li key={member.id} className="msg-person">
+            <li key={member.id} className="kit-person">
               {person ? (
                 <Avatar user={person} size={28} />
               ) : (
@@ -109,19 +110,19 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
                   ?
                 </span>
               )}
-              <span className="msg-person-text">
+              <span className="kit-person-text">
                 <span>
                   {member.name}
                   {member.id === me.id && ' (Você)'}
                 </span>
-                <span className="msg-muted">
+                <span className="kit-muted">
                   {member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}
                 </span>
               </span>
               {mayRemove && member.id !== me.id && (
                 <button
                   type="button"
-                  className="msg-button"
+                  className="kit-button"
                   disabled={busy}
                   onClick={() => void removeMember(member.id)}
                 >
@@ -133,19 +134,19 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
           );
         })}
       </ul>
-      <h3 className="msg-section-title">Adicionar pessoas</h3>
+      <h3 className="kit-section-title">Adicionar pessoas</h3>
       <MemberPicker
         selection={adding}
         onToggle={(id) => setAdding((list) => toggled(list, id))}
         alreadyIn={members.map((member) => member.id)}
       />
-      <div className="msg-row-end">
-        <span className="msg-muted">
+      <div className="kit-row-end">
+        <span className="kit-muted">
           {adding.length > 0 ? `${adding.length} selecionado(s)` : 'Selecione para adicionar'}
         </span>
         <button
           type="button"
-          className="msg-button msg-primary"
+          className="kit-button kit-primary"
           disabled={adding.length === 0 || busy}
           onClick={() => void add()}
         >
