@@ -87,7 +87,7 @@ export function Dialog({
             <h2 id={headingId}>{title}</h2>
             {subtitle && <p className="dialog-subtitle">{subtitle}</p>}
           </div>
-          <CloseButton className="dialog-close" onClose={onClose} />
+          <CloseButton className="kit-icon-button dialog-close" onClose={onClose} />
         </header>
         <div className="dialog-body">{children}</div>
         {footer && <footer className="dialog-foot">{footer}</footer>}

@@ -34,7 +34,7 @@ export function NamePrompt({
         }}
       >
         <input
-          className="kit-input"
+          className="kit-search"
           aria-label={title}
           placeholder={placeholder}
           value={value}

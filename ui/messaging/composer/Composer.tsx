@@ -254,7 +254,7 @@ export function Composer(props: ComposerProps) {
           {members.length === 0 && <li className="kit-muted">Nenhum participante encontrado.</li>}
           {members.map((person) => (
             <li key={person.id}>
-              <button type="button" onClick={() => mention(person)}>
+              <button type="button" className="kit-person" onClick={() => mention(person)}>
                 <span className="msg-initials" aria-hidden="true">
                   {person.initials}
                 </span>

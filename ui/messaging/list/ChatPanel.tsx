@@ -88,6 +88,7 @@ export default function ChatPanel() {
         <label className="msg-search-field">
           <Search size={14} aria-hidden="true" />
           <input
+            className="kit-search"
             aria-label="Buscar pessoas e grupos"
             placeholder="Buscar pessoas e grupos"
             value={search}
