@@ -45,13 +45,11 @@ const VIEWS_CALLING_SERVICE = [
   'messaging/teams/DiscoverTeamsModal.tsx',
   'messaging/teams/ManageChannelModal.tsx',
   'messaging/teams/DiscoverChannelsModal.tsx',
-  'messaging/teams/MembersEditor.tsx',
   'messaging/teams/ManageTeamModal.tsx',
   'messaging/composer/ForwardModal.tsx',
   'messaging/composer/ScheduleBox.tsx',
   'messaging/composer/Composer.tsx',
   'messaging/thread/Thread.tsx',
-  'messaging/thread/GroupMembersModal.tsx',
   'messaging/list/NewConversationModal.tsx',
   'messaging/list/ChatPanel.tsx',
 ];

@@ -5,7 +5,8 @@ import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine, SwitchField, TextField } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { TwoStepButton } from '../../kit/TwoStepButton';
-import { MembersEditor, useConversationMembers, useDialogActions } from './MembersEditor';
+import { MembersEditor } from './MembersEditor';
+import { memberChanges, useConversationMembers, useDialogActions } from './members';
 
 export function ManageChannelModal({
   channel,
@@ -40,7 +41,7 @@ export function ManageChannelModal({
   const leave = () =>
     run(
       async () => {
-        await client.removeChannelMember(channel.id, me.id);
+        await memberChanges.remove(channel.id, me.id);
         await reloadStructure();
       },
       'Falha ao sair.',

@@ -1,58 +1,11 @@
-import { useCallback, useEffect, useState } from 'react';
-import { client } from '../../service/client';
-import type { ChannelMember } from '../../service/facade/conversations';
+import { useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { failureText } from './identity';
+import { memberChanges, type ChannelMember } from './members';
 import { toggled } from '../../kit/PersonPicker';
 import { MemberPicker } from './MemberPicker';
-
-/**
- * One busy flag and one error line for all of a dialog's actions. `run` shows a failure's own text (else
- * `fallback`) and, with `close`, ends the dialog after a success.
- */
-export function useDialogActions(onClose: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const run = async (work: () => Promise<void>, fallback: string, close: boolean) => {
-    setBusy(true);
-    setError('');
-    try {
-      await work();
-      if (close) onClose();
-    } catch (failure) {
-      setError(failureText(failure, fallback));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return { busy, setBusy, error, run };
-}
-
-/** The members of a conversation, read on opening and again after each `reload`; empty when unreadable. */
-export function useConversationMembers(channelId: string) {
-  const [members, setMembers] = useState<ChannelMember[]>([]);
-  const [version, setVersion] = useState(0);
-  const reload = useCallback(() => setVersion((n) => n + 1), []);
-
-  useEffect(() => {
-    let current = true;
-    client
-      .listChannelMembers(channelId)
-      .then((found) => {
-        if (current) setMembers(found);
-      })
-      .catch(() => {
-        if (current) setMembers([]);
-      });
-    return () => {
-      current = false;
-    };
-  }, [channelId, version]);
-
-  return { members, reload };
-}
 
 interface Props {
   channelId: string;
@@ -77,7 +30,7 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
     setBusy(true);
     setRowError(null);
     try {
-      await client.removeChannelMember(channelId, userId);
+      await memberChanges.remove(channelId, userId);
       await onChanged();
     } catch (failure) {
       setRowError({ userId, text: failureText(failure, 'Falha ao remover.') });
@@ -88,7 +41,7 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
 
   const add = () =>
     run(async () => {
-      await client.addChannelMembers(channelId, adding);
+      await memberChanges.add(channelId, adding);
       setAdding([]);
       await onChanged();
     }, 'Falha ao adicionar.');

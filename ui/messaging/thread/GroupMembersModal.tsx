@@ -1,10 +1,10 @@
-import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { TwoStepButton } from '../../kit/TwoStepButton';
-import { MembersEditor, useConversationMembers, useDialogActions } from '../teams/MembersEditor';
+import { MembersEditor } from '../teams/MembersEditor';
+import { memberChanges, useConversationMembers, useDialogActions } from '../teams/members';
 
 /** A group's people: who is in it, adding more, and leaving it. */
 export function GroupMembersModal({ channel, onClose }: { channel: Channel; onClose: () => void }) {
@@ -15,7 +15,7 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
   const leave = () =>
     run(
       async () => {
-        await client.removeChannelMember(channel.id, me.id);
+        await memberChanges.remove(channel.id, me.id);
         clearActiveChannel();
         await refreshChannels();
       },
