@@ -145,7 +145,7 @@ test('the conversation view, composer, menus and pickers pass axe', async ({ bro
   const own = message(bruno, 'Olá');
   await own.hover();
   await own.getByRole('button', { name: 'Mais', exact: true }).click();
-  expect(await seriousViolations(bruno, '.msg-menu')).toEqual([]);
+  expect(await seriousViolations(bruno, '.kit-menu')).toEqual([]);
   await bruno.keyboard.press('Escape');
   await own.getByRole('button', { name: 'Ver mais emojis' }).click();
   expect(await seriousViolations(bruno, '.msg-picker')).toEqual([]);

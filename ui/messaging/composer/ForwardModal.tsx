@@ -1,11 +1,11 @@
 import { Share2 } from 'lucide-react';
 import { useState } from 'react';
-import { client } from '../../service/client';
 import type { Message } from '../../service/records';
 import { Avatar } from '../../kit/Avatar';
 import { useStore } from '../../workspace/AppProvider';
 import { Dialog } from '../../kit/Dialog';
 import { PersonPicker } from '../../kit/PersonPicker';
+import { forwardToPerson } from './forward';
 
 interface Props {
   message: Message;
@@ -24,8 +24,7 @@ export function ForwardModal({ message, onClose, onDone }: Props) {
     if (running) return;
     setRunning(userId);
     try {
-      const channelId = await client.createDm(userId);
-      await client.forwardMessage(channelId, message.id);
+      await forwardToPerson(userId, message.id);
       await refreshChannels();
       onDone();
     } catch {

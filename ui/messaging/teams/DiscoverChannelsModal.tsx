@@ -1,9 +1,9 @@
 import { Hash } from 'lucide-react';
-import { client } from '../../service/client';
 import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
+import { discovery } from './discovery';
 import { JoinRow, useJoinList } from './useJoinList';
 
 /** The team's public channels the user is not in (left, or created since), each to enter. */
@@ -14,7 +14,7 @@ export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: 
     joining,
     error,
     choose,
-  } = useJoinList(() => client.discoverChannels(team.id), joinChannel, onClose, {
+  } = useJoinList(() => discovery.channelsOf(team.id), joinChannel, onClose, {
     loadFailure: 'Não foi possível carregar os canais.',
     joinFailure: 'Não foi possível entrar no canal.',
   });

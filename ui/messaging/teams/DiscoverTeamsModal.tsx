@@ -1,7 +1,7 @@
-import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
+import { discovery } from './discovery';
 import { teamGradient } from './identity';
 import { JoinRow, useJoinList } from './useJoinList';
 
@@ -12,7 +12,7 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
     joining,
     error,
     choose,
-  } = useJoinList(client.discoverTeams, joinTeam, onClose, {
+  } = useJoinList(discovery.teams, joinTeam, onClose, {
     loadFailure: 'Não foi possível carregar as equipes.',
     joinFailure: 'Não foi possível ingressar.',
   });
