@@ -39,12 +39,9 @@ const SERVICE_MESSAGE =
 /** Views that still call the service themselves, until their calls move into view models. */
 const VIEWS_CALLING_SERVICE = [
   'desktop/settings/SettingsPanel.tsx',
-  'workspace/people/OpenSessions.tsx',
   'workspace/people/EditProfileModal.tsx',
   'workspace/people/TwoFactorModal.tsx',
   'messaging/teams/ManageChannelModal.tsx',
-  'messaging/teams/ManageTeamModal.tsx',
-  'messaging/composer/ScheduleBox.tsx',
   'messaging/composer/Composer.tsx',
   'messaging/thread/Thread.tsx',
   'messaging/list/NewConversationModal.tsx',

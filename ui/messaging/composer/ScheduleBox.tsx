@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
 import { toLocalInput } from '../common/timeTexts';
+import { scheduleMessage } from './schedule';
 
 export const SCHEDULE_AHEAD_MS = 3600000;
 const EARLIEST_AHEAD_MS = 60000;
@@ -43,12 +43,7 @@ export function ScheduleBox(props: Props) {
       return;
     }
     try {
-      await client.createScheduledMessage(
-        channelId,
-        text.trim(),
-        when,
-        mentionIds.length > 0 ? mentionIds : undefined,
-      );
+      await scheduleMessage(channelId, text.trim(), when, mentionIds);
       onScheduled();
     } catch (error) {
       onStatus(
