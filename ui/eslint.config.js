@@ -11,50 +11,79 @@ const LAYERS = [
   { files: ['desktop/**'], ignores: ['desktop/settings/**'] },
   { files: ['service/**'], reach: '(^|/)service(/|$)' },
   { files: ['attention/**'], reach: '(^|/)attention(/|$)' },
+  { files: ['kit/**'], reach: '(^|/)kit(/|$)' },
   { files: ['workspace/**'], ignores: ['workspace/shell/**'], reach: '(^|/)workspace(/|$)' },
   {
     features: [
       { files: ['messaging/**'], reach: '(^|/)messaging(/|$)' },
       { files: ['calls/**'], reach: '(^|/)calls(/|$)' },
       { files: ['planning/**'], reach: '(^|/)planning(/|$)' },
-      { files: ['modules/**'], reach: '(^|/)modules(/|$)' },
+      { files: ['modules/**'], ignores: ['modules/index.ts'], reach: '(^|/)modules(/|$)' },
       { files: ['desktop/settings/**'], reach: '(^|/|^\\./)settings(/|$)' },
     ],
   },
-  { files: ['workspace/shell/**'], reach: '(^|/)shell(/|$)' },
+  // The list of modules is read by the shell alone, and names every feature's manifest.
+  { files: ['workspace/shell/**', 'modules/index.ts'], reach: '(^|/)shell(/|$)' },
 ];
 
 const TESTING = '(^|/)testing(/|$)';
 
-function restrictImports(files, ignores, forbidden) {
+const LAYER_MESSAGE =
+  'Imports from a higher layer or a sibling feature (README, "Dependency order").';
+
+/** Views (`*.tsx`) reach the service through store actions and view models (`*.ts`), never directly. */
+const SERVICE = '(^|/)service/(client|facade/)';
+const SERVICE_MESSAGE =
+  'A view calls store actions or a view model, not the service (README, "Where code goes").';
+
+/** Views that still call the service themselves, until their calls move into view models. */
+const VIEWS_CALLING_SERVICE = [
+  'desktop/settings/SettingsPanel.tsx',
+  'workspace/people/EditProfileModal.tsx',
+  'workspace/people/TwoFactorModal.tsx',
+  'messaging/teams/ManageChannelModal.tsx',
+  'messaging/composer/Composer.tsx',
+  'messaging/thread/Thread.tsx',
+  'messaging/list/NewConversationModal.tsx',
+  'messaging/list/ChatPanel.tsx',
+];
+
+const NOT_CHECKED = ['**/*.test.{ts,tsx}', 'testing/**'];
+
+function restriction(files, ignores, patterns) {
   return {
     files,
-    ignores: [...ignores, '**/*.test.{ts,tsx}', 'testing/**'],
-    rules: {
-      'no-restricted-imports': [
-        'error',
-        {
-          patterns: [...forbidden, TESTING].map((regex) => ({
-            regex,
-            message:
-              'Imports from a higher layer or a sibling feature (README, "Dependency order").',
-          })),
-        },
-      ],
-    },
+    ignores: [...ignores, ...NOT_CHECKED],
+    rules: { 'no-restricted-imports': ['error', { patterns }] },
   };
+}
+
+/** A layer's import rule, and for its views the same rule with the service taken away. */
+function restrictImports(files, ignores, forbidden) {
+  const layer = [...forbidden, TESTING].map((regex) => ({ regex, message: LAYER_MESSAGE }));
+  const views = files.filter((glob) => glob.endsWith('/**')).map((glob) => `${glob}/*.tsx`);
+  return [
+    restriction(files, ignores, layer),
+    restriction(
+      views,
+      [...ignores, ...VIEWS_CALLING_SERVICE],
+      [...layer, { regex: SERVICE, message: SERVICE_MESSAGE }],
+    ),
+  ];
 }
 
 function layerRules() {
   const levels = LAYERS.map((layer) => layer.features ?? [layer]);
-  return levels.flatMap((level, index) => {
-    const above = levels.slice(index + 1).flat();
-    return level.map((layer) => {
-      const siblings = level.filter((other) => other !== layer);
-      const forbidden = [...above, ...siblings].map((other) => other.reach);
-      return restrictImports(layer.files, layer.ignores ?? [], forbidden);
-    });
-  });
+  return levels
+    .flatMap((level, index) => {
+      const above = levels.slice(index + 1).flat();
+      return level.map((layer) => {
+        const siblings = level.filter((other) => other !== layer);
+        const forbidden = [...above, ...siblings].map((other) => other.reach);
+        return restrictImports(layer.files, layer.ignores ?? [], forbidden);
+      });
+    })
+    .flat(1);
 }
 
 export default tseslint.config(

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { User } from '../service/records';
-import { canOf, canOpenCommunicatorAdmin, isAdmin, isModuleAvailable, PERM } from './access';
+import { MODULES } from '../modules';
+import { canOf, canOpenCommunicatorAdmin, isAdmin, PERM } from './access';
 
 const GATED = [
   'support',
@@ -13,6 +14,11 @@ const GATED = [
 
 function user(changes: Partial<User>): User {
   return { id: 'u1', name: 'Ana', presence: 'available', ...changes };
+}
+
+function isModuleAvailable(id: string, person: User): boolean {
+  const gate = MODULES.find((module) => module.id === id)?.gate;
+  return gate?.(person) ?? true;
 }
 
 function gatedOpenTo(person: User): string[] {

@@ -46,17 +46,7 @@ export const canOpenFormandos = (can: Can) => can(PERM.formandosView);
 export const canEstudioHorarioLivre = (can: Can, roles: User['roles']) =>
   isAdmin(roles) || can(PERM.estudioHorarioLivre);
 
-/** Modules open to every user or to those with the matching access; "admin" goes by e-mail alone. */
-const GATES: Record<string, ((can: Can) => boolean) | undefined> = {
-  support: canOpenSupport,
-  agenda: canOpenAgenda,
-  agenda_estudio: canOpenEstudio,
-  formandos: canOpenFormandos,
-  atendimento_formandos: canOpenAtendimentoFormandos,
-};
-
-export function isModuleAvailable(moduleId: string, user: User): boolean {
-  if (moduleId === 'admin') return canOpenCommunicatorAdmin(user.email);
-  const gate = GATES[moduleId];
-  return !gate || isAdmin(user.roles) || gate(canOf(user));
+/** A module's gate from a permission test; an administrator passes every one. */
+export function permissionGate(test: (can: Can) => boolean): (user: User) => boolean {
+  return (user) => isAdmin(user.roles) || test(canOf(user));
 }

@@ -27,7 +27,7 @@ test('the empty conversation list, its dialog and the teams screen pass axe', as
   await page.getByRole('button', { name: 'Nova conversa' }).first().click();
   const dialog = page.getByRole('dialog', { name: 'Nova conversa' });
   await expect(dialog.getByRole('button', { name: 'Conversar' })).toBeDisabled();
-  expect(await seriousViolations(page, '.msg-modal')).toEqual([]);
+  expect(await seriousViolations(page, '.dialog')).toEqual([]);
   await page.keyboard.press('Escape');
   await expect(dialog).toHaveCount(0);
 
@@ -35,7 +35,7 @@ test('the empty conversation list, its dialog and the teams screen pass axe', as
   await expect(page.getByRole('heading', { name: 'Equipes', exact: true, level: 1 })).toBeVisible();
   await page.getByRole('button', { name: 'Nova equipe' }).first().click();
   await expect(page.getByRole('dialog', { name: 'Nova equipe' })).toBeVisible();
-  expect(await seriousViolations(page, '.msg-modal')).toEqual([]);
+  expect(await seriousViolations(page, '.dialog')).toEqual([]);
 });
 
 test('a message sent in one window arrives live in the other, announced once', async ({
@@ -145,7 +145,7 @@ test('the conversation view, composer, menus and pickers pass axe', async ({ bro
   const own = message(bruno, 'Olá');
   await own.hover();
   await own.getByRole('button', { name: 'Mais', exact: true }).click();
-  expect(await seriousViolations(bruno, '.msg-menu')).toEqual([]);
+  expect(await seriousViolations(bruno, '.kit-menu')).toEqual([]);
   await bruno.keyboard.press('Escape');
   await own.getByRole('button', { name: 'Ver mais emojis' }).click();
   expect(await seriousViolations(bruno, '.msg-picker')).toEqual([]);

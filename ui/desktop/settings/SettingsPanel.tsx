@@ -2,16 +2,16 @@ import { useEffect, useId, useRef, useState } from 'react';
 import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../../attention/sounds';
 import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
-import { Avatar } from '../../workspace/Avatar';
-import { CloseButton } from '../../workspace/CloseButton';
-import { keepTabInside } from '../../workspace/keepTabInside';
+import { Avatar } from '../../kit/Avatar';
+import { CloseButton } from '../../kit/CloseButton';
+import { keepTabInside } from '../../kit/keepTabInside';
 import { EditProfileModal } from '../../workspace/people/EditProfileModal';
 import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
 import { getAppVersion } from '../bridge';
 import type { Density, Theme } from '../config';
 import { requestUpdateCheck } from '../updateCheck';
-import { menuItemsFor } from './menuItems';
+import type { MenuItem } from './menuItems';
 import { Segments, SettingRow, SoundRow, Toggle } from './SettingRows';
 import './SettingsPanel.css';
 
@@ -78,7 +78,13 @@ function useAppVersion(): string {
 }
 
 /** Every user setting in one overlay; changes apply at once. */
-export default function SettingsPanel({ onClose }: { onClose: () => void }) {
+interface Props {
+  /** The modules this user may open, whether hidden or not, in the order of the list. */
+  menuItems: readonly MenuItem[];
+  onClose: () => void;
+}
+
+export default function SettingsPanel({ menuItems, onClose }: Props) {
   const store = useStore();
   const { config, me } = store;
   const { hiddenModules } = usePrefs();
@@ -88,8 +94,6 @@ export default function SettingsPanel({ onClose }: { onClose: () => void }) {
   const version = useAppVersion();
   const panelRef = useRef<HTMLDivElement>(null);
   const headingId = useId();
-  const menuItems = menuItemsFor(me);
-
   // Only on opening: the shell hands a new onClose on every change, which must not pull the focus
   // away from the control just used.
   useEffect(() => {

@@ -52,7 +52,3 @@ export function toLocalInput(instant: number): string {
   const d = new Date(instant);
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
 }
-
-export function firstName(name: string): string {
-  return name.split(' ')[0] ?? name;
-}

@@ -24,7 +24,7 @@ import {
 import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
 import { NetworkError } from '../../service/http';
 import type { User } from '../../service/records';
-import type { Point } from '../common/placement';
+import type { Point } from '../../kit/placement';
 import { AnimatedEmojiPicker } from '../emoji/AnimatedEmojiPicker';
 import { tokenToText } from '../emoji/catalog';
 import { EmojiPicker } from '../emoji/EmojiPicker';
@@ -35,7 +35,7 @@ import { useDraftLoad, useDraftSaver } from './useDraft';
 import { useTypingSignal } from './useTypingSignal';
 import { recordedTime, useVoiceRecorder } from './useVoiceRecorder';
 import { wrapSelection, insertAt } from './textEdits';
-import { IconButton } from '../common/IconButton';
+import { IconButton } from '../../kit/IconButton';
 
 const MAX_BOX_HEIGHT = 180;
 const SCHEDULED = 'Mensagem agendada.';
@@ -235,11 +235,11 @@ export function Composer(props: ComposerProps) {
           <CornerUpLeft size={14} aria-hidden="true" />
           <span>
             Respondendo a <strong>{replyingTo.name}</strong>
-            <span className="msg-muted"> {tokenToText(replyingTo.text)}</span>
+            <span className="kit-muted"> {tokenToText(replyingTo.text)}</span>
           </span>
           <button
             type="button"
-            className="msg-icon-button"
+            className="kit-icon-button"
             aria-label="Cancelar resposta"
             title="Cancelar resposta"
             onClick={onCancelReply}
@@ -251,15 +251,15 @@ export function Composer(props: ComposerProps) {
       <PendingList entries={uploads.entries} onRemove={uploads.remove} />
       {mentionsOpen && (
         <ul className="msg-mentions" aria-label="Mencionar">
-          {members.length === 0 && <li className="msg-muted">Nenhum participante encontrado.</li>}
+          {members.length === 0 && <li className="kit-muted">Nenhum participante encontrado.</li>}
           {members.map((person) => (
             <li key={person.id}>
-              <button type="button" onClick={() => mention(person)}>
+              <button type="button" className="kit-person" onClick={() => mention(person)}>
                 <span className="msg-initials" aria-hidden="true">
                   {person.initials}
                 </span>
                 <span>{person.name}</span>
-                <span className="msg-muted">{person.role}</span>
+                <span className="kit-muted">{person.role}</span>
               </button>
             </li>
           ))}
@@ -287,10 +287,10 @@ export function Composer(props: ComposerProps) {
           <span className="msg-rec-dot" aria-hidden="true" />
           <span>{recordedTime(recorder.seconds)}</span>
           <span>Gravando mensagem de voz…</span>
-          <button type="button" className="msg-button" onClick={recorder.cancel}>
+          <button type="button" className="kit-button" onClick={recorder.cancel}>
             Cancelar
           </button>
-          <button type="button" className="msg-button msg-primary" onClick={recorder.finish}>
+          <button type="button" className="kit-button kit-primary" onClick={recorder.finish}>
             Concluir
           </button>
         </div>

@@ -1,11 +1,11 @@
 import { Share2 } from 'lucide-react';
 import { useState } from 'react';
-import { client } from '../../service/client';
 import type { Message } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { useStore } from '../../workspace/AppProvider';
-import { Modal } from '../common/Modal';
-import { matchPeople, selfFirst } from '../common/people';
+import { Dialog } from '../../kit/Dialog';
+import { PersonPicker } from '../../kit/PersonPicker';
+import { forwardToPerson } from './forward';
 
 interface Props {
   message: Message;
@@ -16,18 +16,15 @@ interface Props {
 /** Sends a copy of a message to one person's direct conversation (or to the user's own notes). */
 export function ForwardModal({ message, onClose, onDone }: Props) {
   const { users, me, userById, refreshChannels } = useStore();
-  const [query, setQuery] = useState('');
   const [running, setRunning] = useState<string | null>(null);
   const author = userById(message.authorId);
   const who = message.authorId === me.id ? 'Você' : (author?.name ?? 'Desconhecido');
-  const people = selfFirst(matchPeople(users, query, ['name', 'role', 'department']), me.id);
 
   const forwardTo = async (userId: string) => {
     if (running) return;
     setRunning(userId);
     try {
-      const channelId = await client.createDm(userId);
-      await client.forwardMessage(channelId, message.id);
+      await forwardToPerson(userId, message.id);
       await refreshChannels();
       onDone();
     } catch {
@@ -38,7 +35,7 @@ export function ForwardModal({ message, onClose, onDone }: Props) {
   };
 
   return (
-    <Modal title="Encaminhar mensagem" onClose={onClose}>
+    <Dialog title="Encaminhar mensagem" onClose={onClose}>
       <p className="msg-forward-source">
         <Share2 size={14} aria-hidden="true" /> Mensagem de {who}
       </p>
@@ -49,39 +46,24 @@ export function ForwardModal({ message, onClose, onDone }: Props) {
           <p>{message.text}</p>
         </div>
       </div>
-      <h3 className="msg-section-title">Encaminhar para</h3>
-      <input
-        className="msg-search"
-        aria-label="Buscar pessoa por nome, cargo ou setor"
-        placeholder="Buscar pessoa por nome, cargo ou setor"
-        value={query}
-        onChange={(event) => setQuery(event.target.value)}
+      <h3 className="kit-section-title">Encaminhar para</h3>
+      <PersonPicker
+        people={users}
+        meId={me.id}
+        searchLabel="Buscar pessoa por nome, cargo ou setor"
+        fields={['name', 'role', 'department']}
+        meFirst
+        secondLine={(person) =>
+          person.id === me.id ? 'Anotações pessoais' : (person.role ?? person.email)
+        }
+        avatarSize={30}
+        choice={{
+          kind: 'one',
+          onPick: (id) => void forwardTo(id),
+          busyId: running,
+          busyText: 'Enviando…',
+        }}
       />
-      <ul className="msg-people">
-        {people.length === 0 && <li className="msg-muted">Nenhuma pessoa encontrada.</li>}
-        {people.map((person) => (
-          <li key={person.id}>
-            <button
-              type="button"
-              className="msg-person"
-              disabled={running !== null}
-              onClick={() => void forwardTo(person.id)}
-            >
-              <Avatar user={person} size={30} />
-              <span className="msg-person-text">
-                <span>
-                  {person.name}
-                  {person.id === me.id && ' (Você)'}
-                </span>
-                <span className="msg-muted">
-                  {person.id === me.id ? 'Anotações pessoais' : (person.role ?? person.email)}
-                </span>
-              </span>
-              {running === person.id && <span className="msg-muted">Enviando…</span>}
-            </button>
-          </li>
-        ))}
-      </ul>
-    </Modal>
+    </Dialog>
   );
 }

@@ -40,7 +40,7 @@ export function PendingList({
           </span>
           <span className="msg-pending-text">
             <span className="msg-file-name">{entry.file.name}</span>
-            <span className="msg-muted">{secondLine(entry)}</span>
+            <span className="kit-muted">{secondLine(entry)}</span>
             {entry.status === 'uploading' && (
               <span className="msg-progress">
                 <progress
@@ -54,7 +54,7 @@ export function PendingList({
           </span>
           <button
             type="button"
-            className="msg-icon-button"
+            className="kit-icon-button"
             aria-label={`Remover ${entry.file.name}`}
             title="Remover"
             onClick={() => onRemove(entry.id)}

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
 import { toLocalInput } from '../common/timeTexts';
+import { scheduleMessage } from './schedule';
 
 export const SCHEDULE_AHEAD_MS = 3600000;
 const EARLIEST_AHEAD_MS = 60000;
@@ -43,12 +43,7 @@ export function ScheduleBox(props: Props) {
       return;
     }
     try {
-      await client.createScheduledMessage(
-        channelId,
-        text.trim(),
-        when,
-        mentionIds.length > 0 ? mentionIds : undefined,
-      );
+      await scheduleMessage(channelId, text.trim(), when, mentionIds);
       onScheduled();
     } catch (error) {
       onStatus(
@@ -68,7 +63,7 @@ export function ScheduleBox(props: Props) {
           onChange={(event) => setValue(event.target.value)}
         />
       </label>
-      <button type="button" className="msg-button msg-primary" onClick={() => void schedule()}>
+      <button type="button" className="kit-button kit-primary" onClick={() => void schedule()}>
         Agendar
       </button>
     </div>

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { Point } from '../common/placement';
+import type { Point } from '../../kit/placement';
 import { AnimatedEmoji } from './AnimatedEmoji';
 import { PickerPanel } from './PickerPanel';
 import { GROUPS } from './groups';

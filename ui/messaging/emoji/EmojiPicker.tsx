@@ -1,4 +1,4 @@
-import type { Point } from '../common/placement';
+import type { Point } from '../../kit/placement';
 import { CATEGORIES } from './categories';
 import { PickerPanel } from './PickerPanel';
 

@@ -1,8 +1,8 @@
 import { useEffect, type MouseEvent, type ReactNode } from 'react';
-import { placePicker, type Point } from '../common/placement';
-import { useEscape } from '../common/useEscape';
-import { usePlaced } from '../common/usePlaced';
-import { Overlay } from '../common/Overlay';
+import { placePicker, type Point } from '../../kit/placement';
+import { useEscape } from '../../kit/useEscape';
+import { usePlaced } from '../../kit/usePlaced';
+import { Overlay } from '../../kit/Overlay';
 
 interface Props {
   pos: Point;

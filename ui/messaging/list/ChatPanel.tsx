@@ -5,9 +5,9 @@ import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
 import { prefs, usePrefs } from '../../workspace/prefs';
-import { ContextMenu } from '../common/ContextMenu';
-import { NamePrompt } from '../common/NamePrompt';
-import type { Point } from '../common/placement';
+import { ContextMenu } from '../../kit/ContextMenu';
+import { NamePrompt } from '../../kit/NamePrompt';
+import type { Point } from '../../kit/placement';
 import { Thread } from '../thread/Thread';
 import { isPersonalNotes, otherMemberId } from '../thread/threadTexts';
 import { conversationListView, hiddenToggleText, reorderedIds } from './conversationList';
@@ -16,7 +16,7 @@ import { ConversationRow } from './ConversationRow';
 import { EmptyChat } from './EmptyChat';
 import { NewConversationModal } from './NewConversationModal';
 import '../messaging.css';
-import { IconButton } from '../common/IconButton';
+import { IconButton } from '../../kit/IconButton';
 
 export const FLASH_MS = 2400;
 
@@ -88,6 +88,7 @@ export default function ChatPanel() {
         <label className="msg-search-field">
           <Search size={14} aria-hidden="true" />
           <input
+            className="kit-search"
             aria-label="Buscar pessoas e grupos"
             placeholder="Buscar pessoas e grupos"
             value={search}
@@ -97,17 +98,17 @@ export default function ChatPanel() {
         <div className="msg-conv-scroll">
           {view.candidates.length === 0 ? (
             !store.channelsLoaded ? (
-              <p className="msg-muted msg-pad" role="status">
+              <p className="kit-muted msg-pad" role="status">
                 Carregando conversas…
               </p>
             ) : search ? (
-              <p className="msg-muted msg-pad">Nenhuma conversa encontrada.</p>
+              <p className="kit-muted msg-pad">Nenhuma conversa encontrada.</p>
             ) : (
               <div className="msg-pad">
-                <p className="msg-muted">Você ainda não tem conversas.</p>
+                <p className="kit-muted">Você ainda não tem conversas.</p>
                 <button
                   type="button"
-                  className="msg-button msg-primary"
+                  className="kit-button kit-primary"
                   onClick={() => setNewOpen(true)}
                 >
                   Iniciar conversa

@@ -1,9 +1,9 @@
 import { BellOff, Hash, Lock, Users } from 'lucide-react';
 import type { DragEvent } from 'react';
-import { menuTrigger } from '../common/ContextMenu';
-import type { Point } from '../common/placement';
+import { menuTrigger } from '../../kit/ContextMenu';
+import type { Point } from '../../kit/placement';
 import type { Channel, User } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
 import { relative } from '../common/timeTexts';
 import { plainText } from '../render/textSegments';

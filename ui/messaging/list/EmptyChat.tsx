@@ -1,7 +1,7 @@
 import type { User } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
-import { BOT_ID } from '../common/people';
-import { firstName } from '../common/timeTexts';
+import { Avatar } from '../../kit/Avatar';
+import { BOT_ID } from '../../kit/people';
+import { firstName } from '../../kit/people';
 
 interface Props {
   users: User[];
@@ -15,22 +15,22 @@ export function EmptyChat({ users, meId, onNew, onStart }: Props) {
   return (
     <section className="msg-empty-chat" aria-label="Suas conversas">
       <h2>Suas conversas</h2>
-      <p className="msg-muted">
+      <p className="kit-muted">
         Selecione uma conversa à esquerda ou inicie uma nova para falar com o time.
       </p>
-      <button type="button" className="msg-button msg-primary" onClick={onNew}>
+      <button type="button" className="kit-button kit-primary" onClick={onNew}>
         Nova conversa
       </button>
       {people.length > 0 && (
         <>
-          <h3 className="msg-section-title">Pessoas para conversar</h3>
+          <h3 className="kit-section-title">Pessoas para conversar</h3>
           <ul className="msg-people-cards">
             {people.map((person) => (
               <li key={person.id}>
                 <button type="button" onClick={() => onStart(person.id)}>
                   <Avatar user={person} size={44} />
                   <strong>{firstName(person.name)}</strong>
-                  <span className="msg-muted">{person.role}</span>
+                  <span className="kit-muted">{person.role}</span>
                 </button>
               </li>
             ))}

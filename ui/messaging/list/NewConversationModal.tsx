@@ -1,13 +1,10 @@
-import { Check, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { client } from '../../service/client';
 import type { User } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
-import { Modal } from '../common/Modal';
-import { matchPeople, selfFirst } from '../common/people';
-import { firstName } from '../common/timeTexts';
+import { ErrorLine } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { PersonPicker, toggled } from '../../kit/PersonPicker';
 
 export const LOOKUP_DELAY_MS = 300;
 const COMPLETE_EMAIL = /^[^@\s]+@[^@\s]+\.[^@\s]+$/;
@@ -59,14 +56,9 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
     ...known,
     ...extra.filter((person) => !known.some((user) => user.id === person.id)),
   ];
-  const shown = selfFirst(
-    matchPeople(candidates, query, ['name', 'role', 'department', 'email']),
-    me.id,
-  );
   const groupMode = selected.length >= 2;
 
-  const toggle = (id: string) =>
-    setSelected((list) => (list.includes(id) ? list.filter((x) => x !== id) : [...list, id]));
+  const toggle = (id: string) => setSelected((list) => toggled(list, id));
 
   const confirm = async () => {
     if (groupMode && !groupName.trim()) {
@@ -98,15 +90,15 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
         : 'Conversa direta';
 
   return (
-    <Modal
+    <Dialog
       title="Nova conversa"
       onClose={onClose}
       footer={
         <>
-          <span className="msg-muted">{footerText}</span>
+          <span className="kit-muted">{footerText}</span>
           <button
             type="button"
-            className="msg-button msg-primary"
+            className="kit-button kit-primary"
             disabled={selected.length === 0 || busy}
             onClick={() => void confirm()}
           >
@@ -115,68 +107,29 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
         </>
       }
     >
-      <input
-        className="msg-search"
-        aria-label="Buscar por nome, cargo, setor ou e-mail completo"
-        placeholder="Buscar por nome, cargo, setor ou e-mail completo"
-        value={query}
-        onChange={(event) => setQuery(event.target.value)}
-      />
-      {selected.length > 0 && (
-        <ul className="msg-chips" aria-label="Selecionadas">
-          {selected.map((id) => {
-            const person = candidates.find((user) => user.id === id);
-            return (
-              <li key={id}>
-                <button
-                  type="button"
-                  aria-label={`Remover ${person?.name ?? id}`}
-                  onClick={() => toggle(id)}
-                >
-                  {firstName(person?.name ?? id)} <X size={12} aria-hidden="true" />
-                </button>
-              </li>
-            );
-          })}
-        </ul>
-      )}
-      {groupMode && (
-        <input
-          className="msg-search"
-          aria-label="Nome do grupo"
-          placeholder="Nome do grupo"
-          value={groupName}
-          onChange={(event) => setGroupName(event.target.value)}
-        />
-      )}
-      <ul className="msg-people">
-        {shown.length === 0 && <li className="msg-muted">Nenhuma pessoa encontrada.</li>}
-        {shown.map((person) => {
-          const chosen = selected.includes(person.id);
-          return (
-            <li key={person.id}>
-              <button
-                type="button"
-                className="msg-person"
-                aria-pressed={chosen}
-                onClick={() => toggle(person.id)}
-              >
-                <Avatar user={person} size={30} />
-                <span className="msg-person-text">
-                  <span>
-                    {person.name}
-                    {person.id === me.id && ' (Você)'}
-                    {person.external && ' Externo'}
-                  </span>
-                  <span className="msg-muted">{secondLine(person, me.id)}</span>
-                </span>
-                {chosen && <Check size={16} aria-hidden="true" />}
-              </button>
-            </li>
-          );
-        })}
-      </ul>
+      <PersonPicker
+        people={candidates}
+        meId={me.id}
+        searchLabel="Buscar por nome, cargo, setor ou e-mail completo"
+        fields={['name', 'role', 'department', 'email']}
+        query={query}
+        onQueryChange={setQuery}
+        meFirst
+        secondLine={(person) => secondLine(person, me.id)}
+        avatarSize={30}
+        choice={{ kind: 'many', selection: selected, onToggle: toggle, chipsLabel: 'Selecionadas' }}
+      >
+        {groupMode && (
+          <input
+            className="kit-search"
+            aria-label="Nome do grupo"
+            placeholder="Nome do grupo"
+            value={groupName}
+            onChange={(event) => setGroupName(event.target.value)}
+          />
+        )}
+      </PersonPicker>
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

@@ -1,5 +1,5 @@
 import type { Channel, Preferences } from '../../service/records';
-import { containsFolded } from '../../workspace/textMatch';
+import { containsFolded } from '../../kit/textMatch';
 
 export interface ListGroup {
   key: string;

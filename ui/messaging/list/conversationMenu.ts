@@ -1,5 +1,5 @@
 import type { Channel, Preferences } from '../../service/records';
-import type { MenuItem } from '../common/ContextMenu';
+import type { MenuItem } from '../../kit/ContextMenu';
 
 export interface ConversationMenuActions {
   openWindow: () => void;

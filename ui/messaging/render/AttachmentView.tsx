@@ -44,13 +44,13 @@ export function AttachmentView({ attachment, onOpenImage, onImageLoad }: Props) 
       </span>
       <span className="msg-file-text">
         <span className="msg-file-name">{name}</span>
-        <span className="msg-muted">
+        <span className="kit-muted">
           {attachment.size ?? (isLink ? 'Link externo' : 'Arquivo')}
         </span>
       </span>
       {!isLink && href && (
         <a
-          className="msg-icon-button"
+          className="kit-icon-button"
           href={href}
           download={name}
           aria-label={`Baixar ${name}`}

@@ -1,6 +1,6 @@
 import { Download, X } from 'lucide-react';
-import { Overlay } from '../common/Overlay';
-import { useEscape } from '../common/useEscape';
+import { Overlay } from '../../kit/Overlay';
+import { useEscape } from '../../kit/useEscape';
 
 interface Props {
   url: string;
@@ -30,7 +30,7 @@ export function Lightbox({ url, name, downloadUrl, onClose }: Props) {
           </a>
           <button
             type="button"
-            className="msg-icon-button"
+            className="kit-icon-button"
             aria-label="Fechar"
             title="Fechar"
             autoFocus

@@ -1,10 +1,10 @@
 import { CornerUpLeft, MoreHorizontal, Pin, Plus, Share2 } from 'lucide-react';
 import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Attachment, Message, User } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { AvatarHoverCard } from '../../workspace/people/AvatarHoverCard';
-import { ContextMenu, type MenuItem } from '../common/ContextMenu';
-import type { Point } from '../common/placement';
+import { ContextMenu, type MenuItem } from '../../kit/ContextMenu';
+import type { Point } from '../../kit/placement';
 import { time } from '../common/timeTexts';
 import { emojiSizeFor, tokenToText } from '../emoji/catalog';
 import { EmojiPicker } from '../emoji/EmojiPicker';
@@ -14,7 +14,7 @@ import { renderText } from './renderText';
 import { SmartLinkCard } from './SmartLinkCard';
 import { StatusTick, type TickStatus } from './StatusTick';
 import { linksFrom } from './textSegments';
-import { IconButton } from '../common/IconButton';
+import { IconButton } from '../../kit/IconButton';
 
 export const QUICK = ['👍', '❤️', '😂'] as const;
 
@@ -103,11 +103,11 @@ function EditBox({ text, onDone }: { text: string; onDone: (text: string | null)
         }}
         onKeyDown={onKey}
       />
-      <div className="msg-row-end">
-        <button type="button" className="msg-button" onClick={() => onDone(null)}>
+      <div className="kit-row-end">
+        <button type="button" className="kit-button" onClick={() => onDone(null)}>
           Cancelar
         </button>
-        <button type="button" className="msg-button msg-primary" onClick={save}>
+        <button type="button" className="kit-button kit-primary" onClick={save}>
           Salvar
         </button>
       </div>

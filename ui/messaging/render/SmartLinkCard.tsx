@@ -27,7 +27,7 @@ export function SmartLinkCard({ url }: { url: string }) {
       <Globe size={18} aria-hidden="true" />
       <span>
         <strong>{card.host}</strong>
-        <span className="msg-muted">{card.line}</span>
+        <span className="kit-muted">{card.line}</span>
       </span>
     </a>
   );

@@ -1,9 +1,9 @@
 import { Hash } from 'lucide-react';
-import { client } from '../../service/client';
 import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
-import { Modal } from '../common/Modal';
+import { ErrorLine } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { discovery } from './discovery';
 import { JoinRow, useJoinList } from './useJoinList';
 
 /** The team's public channels the user is not in (left, or created since), each to enter. */
@@ -14,16 +14,16 @@ export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: 
     joining,
     error,
     choose,
-  } = useJoinList(() => client.discoverChannels(team.id), joinChannel, onClose, {
+  } = useJoinList(() => discovery.channelsOf(team.id), joinChannel, onClose, {
     loadFailure: 'Não foi possível carregar os canais.',
     joinFailure: 'Não foi possível entrar no canal.',
   });
 
   return (
-    <Modal title={`Outros canais · ${team.name}`} onClose={onClose}>
-      {channels === null && <p className="msg-muted">Carregando canais…</p>}
+    <Dialog title={`Outros canais · ${team.name}`} onClose={onClose}>
+      {channels === null && <p className="kit-muted">Carregando canais…</p>}
       {channels?.length === 0 && !error && (
-        <p className="msg-muted">Você já participa de todos os canais públicos desta equipe.</p>
+        <p className="kit-muted">Você já participa de todos os canais públicos desta equipe.</p>
       )}
       <ul className="msg-teams-found">
         {channels?.map((channel) => (
@@ -44,6 +44,6 @@ export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: 
         ))}
       </ul>
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

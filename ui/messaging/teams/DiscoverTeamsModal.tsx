@@ -1,7 +1,7 @@
-import { client } from '../../service/client';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
-import { Modal } from '../common/Modal';
+import { ErrorLine } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { discovery } from './discovery';
 import { teamGradient } from './identity';
 import { JoinRow, useJoinList } from './useJoinList';
 
@@ -12,16 +12,16 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
     joining,
     error,
     choose,
-  } = useJoinList(client.discoverTeams, joinTeam, onClose, {
+  } = useJoinList(discovery.teams, joinTeam, onClose, {
     loadFailure: 'Não foi possível carregar as equipes.',
     joinFailure: 'Não foi possível ingressar.',
   });
 
   return (
-    <Modal title="Ingressar em equipe" onClose={onClose}>
-      {teams === null && <p className="msg-muted">Carregando equipes…</p>}
+    <Dialog title="Ingressar em equipe" onClose={onClose}>
+      {teams === null && <p className="kit-muted">Carregando equipes…</p>}
       {teams?.length === 0 && !error && (
-        <p className="msg-muted">Nenhuma equipe pública disponível para ingressar no momento.</p>
+        <p className="kit-muted">Nenhuma equipe pública disponível para ingressar no momento.</p>
       )}
       <ul className="msg-teams-found">
         {teams?.map((team) => (
@@ -46,6 +46,6 @@ export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
         ))}
       </ul>
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

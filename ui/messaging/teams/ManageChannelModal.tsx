@@ -2,10 +2,11 @@ import { useState } from 'react';
 import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine, SwitchField, TextField } from '../common/fields';
-import { Modal } from '../common/Modal';
-import { TwoStepButton } from '../common/TwoStepButton';
-import { MembersEditor, useConversationMembers, useDialogActions } from './MembersEditor';
+import { ErrorLine, SwitchField, TextField } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { TwoStepButton } from '../../kit/TwoStepButton';
+import { MembersEditor } from './MembersEditor';
+import { memberChanges, useConversationMembers, useDialogActions } from './members';
 
 export function ManageChannelModal({
   channel,
@@ -40,7 +41,7 @@ export function ManageChannelModal({
   const leave = () =>
     run(
       async () => {
-        await client.removeChannelMember(channel.id, me.id);
+        await memberChanges.remove(channel.id, me.id);
         await reloadStructure();
       },
       'Falha ao sair.',
@@ -61,7 +62,7 @@ export function ManageChannelModal({
   };
 
   return (
-    <Modal title={`Canal #${channel.name}`} onClose={onClose} wide>
+    <Dialog title={`Canal #${channel.name}`} onClose={onClose} wide>
       <div role="tablist" className="msg-tabs">
         <button
           type="button"
@@ -90,10 +91,10 @@ export function ManageChannelModal({
             checked={isPrivate}
             onChange={setPrivate}
           />
-          <div className="msg-row-end">
+          <div className="kit-row-end">
             <button
               type="button"
-              className="msg-button"
+              className="kit-button"
               disabled={busy}
               onClick={() => void leave()}
             >
@@ -107,7 +108,7 @@ export function ManageChannelModal({
             />
             <button
               type="button"
-              className="msg-button msg-primary"
+              className="kit-button kit-primary"
               disabled={busy}
               onClick={() => void save()}
             >
@@ -131,6 +132,6 @@ export function ManageChannelModal({
         </div>
       )}
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

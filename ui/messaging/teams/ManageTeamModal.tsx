@@ -1,11 +1,11 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
 import type { Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine, TextField } from '../common/fields';
-import { Modal } from '../common/Modal';
-import { TwoStepButton } from '../common/TwoStepButton';
+import { ErrorLine, TextField } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { TwoStepButton } from '../../kit/TwoStepButton';
 import { COLORS, failureText } from './identity';
+import { teamChanges } from './teamChanges';
 import { TeamIdentityFields } from './TeamIdentityFields';
 
 export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => void }) {
@@ -37,7 +37,7 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
     }
     void run(
       () =>
-        client.updateTeam(team.id, {
+        teamChanges.update(team.id, {
           name: name.trim(),
           description: description.trim(),
           color,
@@ -48,7 +48,7 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
   };
 
   return (
-    <Modal
+    <Dialog
       title={`Equipe · ${team.name}`}
       onClose={onClose}
       footer={
@@ -57,9 +57,9 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
             label="Excluir equipe"
             confirmLabel="Confirmar exclusão da equipe e seus canais"
             disabled={busy}
-            onConfirm={() => void run(() => client.deleteTeam(team.id), 'Falha ao excluir.')}
+            onConfirm={() => void run(() => teamChanges.remove(team.id), 'Falha ao excluir.')}
           />
-          <button type="button" className="msg-button msg-primary" disabled={busy} onClick={save}>
+          <button type="button" className="kit-button kit-primary" disabled={busy} onClick={save}>
             {busy ? 'Salvando…' : 'Salvar'}
           </button>
         </>
@@ -69,6 +69,6 @@ export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => 
       <TextField label="Descrição (opcional)" value={description} onChange={setDescription} />
       <TeamIdentityFields glyph={glyph} color={color} onGlyph={setGlyph} onColor={setColor} />
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

@@ -1,57 +1,11 @@
-import { useCallback, useEffect, useState } from 'react';
-import { client } from '../../service/client';
-import type { ChannelMember } from '../../service/facade/conversations';
-import { Avatar } from '../../workspace/Avatar';
+import { useState } from 'react';
+import { Avatar } from '../../kit/Avatar';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
+import { ErrorLine } from '../../kit/fields';
 import { failureText } from './identity';
-import { MemberPicker, toggled } from './MemberPicker';
-
-/**
- * One busy flag and one error line for all of a dialog's actions. `run` shows a failure's own text (else
- * `fallback`) and, with `close`, ends the dialog after a success.
- */
-export function useDialogActions(onClose: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const run = async (work: () => Promise<void>, fallback: string, close: boolean) => {
-    setBusy(true);
-    setError('');
-    try {
-      await work();
-      if (close) onClose();
-    } catch (failure) {
-      setError(failureText(failure, fallback));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return { busy, setBusy, error, run };
-}
-
-/** The members of a conversation, read on opening and again after each `reload`; empty when unreadable. */
-export function useConversationMembers(channelId: string) {
-  const [members, setMembers] = useState<ChannelMember[]>([]);
-  const [version, setVersion] = useState(0);
-  const reload = useCallback(() => setVersion((n) => n + 1), []);
-
-  useEffect(() => {
-    let current = true;
-    client
-      .listChannelMembers(channelId)
-      .then((found) => {
-        if (current) setMembers(found);
-      })
-      .catch(() => {
-        if (current) setMembers([]);
-      });
-    return () => {
-      current = false;
-    };
-  }, [channelId, version]);
-
-  return { members, reload };
-}
+import { memberChanges, type ChannelMember } from './members';
+import { toggled } from '../../kit/PersonPicker';
+import { MemberPicker } from './MemberPicker';
 
 interface Props {
   channelId: string;
@@ -76,7 +30,7 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
     setBusy(true);
     setRowError(null);
     try {
-      await client.removeChannelMember(channelId, userId);
+      await memberChanges.remove(channelId, userId);
       await onChanged();
     } catch (failure) {
       setRowError({ userId, text: failureText(failure, 'Falha ao remover.') });
@@ -87,7 +41,7 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
 
   const add = () =>
     run(async () => {
-      await client.addChannelMembers(channelId, adding);
+      await memberChanges.add(channelId, adding);
       setAdding([]);
       await onChanged();
     }, 'Falha ao adicionar.');
@@ -97,11 +51,11 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
 
   return (
     <>
-      <ul className="msg-people">
+      <ul className="kit-people">
         {members.map((member) => {
           const person = userById(member.id);
           return (
-            <li key={member.id} className="msg-person">
+            <li key={member.id} className="kit-person">
               {person ? (
                 <Avatar user={person} size={28} />
               ) : (
@@ -109,19 +63,19 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
                   ?
                 </span>
               )}
-              <span className="msg-person-text">
+              <span className="kit-person-text">
                 <span>
                   {member.name}
                   {member.id === me.id && ' (Você)'}
                 </span>
-                <span className="msg-muted">
+                <span className="kit-muted">
                   {member.role === 'owner' ? 'Dono' : (member.email ?? 'Membro')}
                 </span>
               </span>
               {mayRemove && member.id !== me.id && (
                 <button
                   type="button"
-                  className="msg-button"
+                  className="kit-button"
                   disabled={busy}
                   onClick={() => void removeMember(member.id)}
                 >
@@ -133,19 +87,19 @@ export function MembersEditor({ channelId, members, onChanged, busy, setBusy, ru
           );
         })}
       </ul>
-      <h3 className="msg-section-title">Adicionar pessoas</h3>
+      <h3 className="kit-section-title">Adicionar pessoas</h3>
       <MemberPicker
         selection={adding}
         onToggle={(id) => setAdding((list) => toggled(list, id))}
         alreadyIn={members.map((member) => member.id)}
       />
-      <div className="msg-row-end">
-        <span className="msg-muted">
+      <div className="kit-row-end">
+        <span className="kit-muted">
           {adding.length > 0 ? `${adding.length} selecionado(s)` : 'Selecione para adicionar'}
         </span>
         <button
           type="button"
-          className="msg-button msg-primary"
+          className="kit-button kit-primary"
           disabled={adding.length === 0 || busy}
           onClick={() => void add()}
         >

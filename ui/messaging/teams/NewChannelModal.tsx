@@ -1,9 +1,10 @@
 import { useState } from 'react';
 import { useStore } from '../../workspace/AppProvider';
-import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../common/fields';
-import { Modal } from '../common/Modal';
+import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
 import { chosenFooter, failureText } from './identity';
-import { MemberPicker, toggled } from './MemberPicker';
+import { toggled } from '../../kit/PersonPicker';
+import { MemberPicker } from './MemberPicker';
 
 interface Props {
   teamId: string;
@@ -42,7 +43,7 @@ export function NewChannelModal({ teamId, teamName, onClose }: Props) {
   };
 
   return (
-    <Modal
+    <Dialog
       title={`Novo canal · ${teamName}`}
       onClose={onClose}
       footer={
@@ -70,13 +71,13 @@ export function NewChannelModal({ teamId, teamName, onClose }: Props) {
         checked={isPrivate}
         onChange={setPrivate}
       />
-      <h3 className="msg-section-title">Membros (opcional)</h3>
+      <h3 className="kit-section-title">Membros (opcional)</h3>
       <MemberPicker
         selection={memberIds}
         onToggle={(id) => setMemberIds((list) => toggled(list, id))}
         excludeSelf
       />
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

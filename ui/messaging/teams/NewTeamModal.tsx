@@ -1,9 +1,10 @@
 import { useState } from 'react';
 import { useStore } from '../../workspace/AppProvider';
-import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../common/fields';
-import { Modal } from '../common/Modal';
+import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
 import { chosenFooter, COLORS, failureText, GLYPHS } from './identity';
-import { MemberPicker, toggled } from './MemberPicker';
+import { toggled } from '../../kit/PersonPicker';
+import { MemberPicker } from './MemberPicker';
 import { TeamIdentityFields } from './TeamIdentityFields';
 
 export function NewTeamModal({ onClose }: { onClose: () => void }) {
@@ -33,7 +34,7 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <Modal
+    <Dialog
       title="Nova equipe"
       onClose={onClose}
       footer={
@@ -65,13 +66,13 @@ export function NewTeamModal({ onClose }: { onClose: () => void }) {
         checked={isPrivate}
         onChange={setPrivate}
       />
-      <h3 className="msg-section-title">Membros do canal inicial (opcional)</h3>
+      <h3 className="kit-section-title">Membros do canal inicial (opcional)</h3>
       <MemberPicker
         selection={memberIds}
         onToggle={(id) => setMemberIds((list) => toggled(list, id))}
         excludeSelf
       />
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

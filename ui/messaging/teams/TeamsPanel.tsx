@@ -12,8 +12,8 @@ import {
 import { useEffect, useState, type MouseEvent } from 'react';
 import type { Channel, Team } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ContextMenu, menuTrigger, type MenuItem } from '../common/ContextMenu';
-import type { Point } from '../common/placement';
+import { ContextMenu, menuTrigger, type MenuItem } from '../../kit/ContextMenu';
+import type { Point } from '../../kit/placement';
 import { badgeText } from '../list/conversationList';
 import { Thread } from '../thread/Thread';
 import { DiscoverChannelsModal } from './DiscoverChannelsModal';
@@ -25,7 +25,7 @@ import { NewChannelModal } from './NewChannelModal';
 import { NewTeamModal } from './NewTeamModal';
 import { channelsOfTeam, channelToOpen } from './teamsModel';
 import '../messaging.css';
-import { IconButton } from '../common/IconButton';
+import { IconButton } from '../../kit/IconButton';
 
 type Dialog =
   | { kind: 'newTeam' }
@@ -88,17 +88,17 @@ export default function TeamsPanel() {
         <div className="msg-conv-scroll">
           {teams.length === 0 ? (
             <div className="msg-pad">
-              <p className="msg-muted">Você ainda não participa de nenhuma equipe.</p>
+              <p className="kit-muted">Você ainda não participa de nenhuma equipe.</p>
               <button
                 type="button"
-                className="msg-button msg-primary"
+                className="kit-button kit-primary"
                 onClick={() => setDialog({ kind: 'newTeam' })}
               >
                 Criar equipe
               </button>
               <button
                 type="button"
-                className="msg-button"
+                className="kit-button"
                 onClick={() => setDialog({ kind: 'discover' })}
               >
                 Ingressar em equipe
@@ -143,7 +143,7 @@ export default function TeamsPanel() {
                       </button>
                       <button
                         type="button"
-                        className="msg-icon-button"
+                        className="kit-icon-button"
                         title="Novo canal"
                         aria-label={`Novo canal em ${team.name}`}
                         onClick={() => setDialog({ kind: 'newChannel', team })}
@@ -152,7 +152,7 @@ export default function TeamsPanel() {
                       </button>
                       <button
                         type="button"
-                        className="msg-icon-button"
+                        className="kit-icon-button"
                         title="Configurar equipe"
                         aria-label={`Configurar equipe ${team.name}`}
                         onClick={(event) => menuAt(event, teamMenu(team))}
@@ -192,7 +192,7 @@ export default function TeamsPanel() {
                               </button>
                               <button
                                 type="button"
-                                className="msg-icon-button"
+                                className="kit-icon-button"
                                 title="Gerenciar canal"
                                 aria-label={`Gerenciar canal ${channel.name}`}
                                 onClick={(event) => menuAt(event, channelMenu(channel))}
@@ -205,7 +205,7 @@ export default function TeamsPanel() {
                         <li className="msg-channel-row">
                           <button
                             type="button"
-                            className="msg-conv-button msg-muted"
+                            className="msg-conv-button kit-muted"
                             aria-label={`Outros canais de ${team.name}`}
                             onClick={() => setDialog({ kind: 'otherChannels', team })}
                           >
@@ -228,14 +228,14 @@ export default function TeamsPanel() {
         ) : (
           <section className="msg-empty-chat" aria-label="Equipes e canais">
             <h2>Equipes e canais</h2>
-            <p className="msg-muted">
+            <p className="kit-muted">
               {teams.length > 0
                 ? 'Escolha um canal à esquerda para ver as conversas da equipe.'
                 : 'Crie sua primeira equipe para organizar os canais do time.'}
             </p>
             <button
               type="button"
-              className="msg-button msg-primary"
+              className="kit-button kit-primary"
               onClick={() => setDialog({ kind: 'newTeam' })}
             >
               Nova equipe

@@ -72,11 +72,11 @@ export function JoinRow({ glyph, name, detail, label, joining, disabled, onJoin 
   return (
     <li>
       {glyph}
-      <span className="msg-person-text">
+      <span className="kit-person-text">
         <strong>{name}</strong>
-        <span className="msg-muted">{detail}</span>
+        <span className="kit-muted">{detail}</span>
       </span>
-      <button type="button" className="msg-button" disabled={disabled} onClick={onJoin}>
+      <button type="button" className="kit-button" disabled={disabled} onClick={onJoin}>
         {joining ? 'Entrando…' : label}
       </button>
     </li>

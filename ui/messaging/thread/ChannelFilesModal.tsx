@@ -1,9 +1,10 @@
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import type { Attachment, Message, User } from '../../service/records';
-import { containsFolded } from '../../workspace/textMatch';
-import { Modal } from '../common/Modal';
-import { firstName, relative } from '../common/timeTexts';
+import { containsFolded } from '../../kit/textMatch';
+import { Dialog } from '../../kit/Dialog';
+import { relative } from '../common/timeTexts';
+import { firstName } from '../../kit/people';
 import { shortExt, type FileKind } from '../render/attachments';
 import { Lightbox } from '../render/Lightbox';
 import { conversationFiles, KIND_LABELS, kindCounts } from './channelFiles';
@@ -29,10 +30,10 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
   const subtitle = `${title} · ${files.length} ${files.length === 1 ? 'arquivo' : 'arquivos'}`;
 
   return (
-    <Modal title="Arquivos da conversa" subtitle={subtitle} onClose={onClose} wide>
+    <Dialog title="Arquivos da conversa" subtitle={subtitle} onClose={onClose} wide>
       <div className="msg-files-tools">
         {chips.length > 0 && (
-          <div className="msg-chips" role="group" aria-label="Filtrar por tipo">
+          <div className="kit-chips" role="group" aria-label="Filtrar por tipo">
             <button type="button" aria-pressed={filter === 'all'} onClick={() => setFilter('all')}>
               Todos {files.length}
             </button>
@@ -49,13 +50,13 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
           </div>
         )}
         <input
-          className="msg-search"
+          className="kit-search"
           aria-label="Buscar arquivos"
           placeholder="Buscar arquivos"
           value={query}
           onChange={(event) => setQuery(event.target.value)}
         />
-        <div className="msg-chips" role="group" aria-label="Disposição">
+        <div className="kit-chips" role="group" aria-label="Disposição">
           <button type="button" aria-pressed={layout === 'grid'} onClick={() => setLayout('grid')}>
             Grade
           </button>
@@ -67,7 +68,7 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
       {shown.length === 0 ? (
         <div className="msg-empty">
           <strong>Nenhum arquivo</strong>
-          <p className="msg-muted">
+          <p className="kit-muted">
             {files.length === 0
               ? 'Ainda não há arquivos nesta conversa.'
               : 'Nenhum arquivo corresponde ao filtro.'}
@@ -96,14 +97,14 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
                 )}
                 <span className="msg-file-text">
                   <span className="msg-file-name">{attachment.name}</span>
-                  <span className="msg-muted">
+                  <span className="kit-muted">
                     {firstName(userById(authorId)?.name ?? 'Desconhecido')} · {relative(ts)}
                     {layout === 'list' && attachment.size && ` · ${attachment.size}`}
                   </span>
                 </span>
                 {href && (
                   <a
-                    className="msg-icon-button"
+                    className="kit-icon-button"
                     href={href}
                     download={attachment.name}
                     title="Baixar"
@@ -125,6 +126,6 @@ export function ChannelFilesModal({ messages, title, userById, onClose }: Props)
           onClose={() => setViewing(null)}
         />
       )}
-    </Modal>
+    </Dialog>
   );
 }

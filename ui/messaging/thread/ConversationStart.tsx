@@ -1,7 +1,7 @@
 import { Hash, Users } from 'lucide-react';
 import type { Channel, User } from '../../service/records';
-import { Avatar } from '../../workspace/Avatar';
-import { firstName } from '../common/timeTexts';
+import { Avatar } from '../../kit/Avatar';
+import { firstName } from '../../kit/people';
 
 export function ConversationStart({ channel, other }: { channel: Channel; other?: User }) {
   const text =
@@ -21,7 +21,7 @@ export function ConversationStart({ channel, other }: { channel: Channel; other?
         </span>
       )}
       <h2>{other?.name ?? channel.name}</h2>
-      <p className="msg-muted">{text}</p>
+      <p className="kit-muted">{text}</p>
     </div>
   );
 }

@@ -1,10 +1,10 @@
-import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { ErrorLine } from '../common/fields';
-import { Modal } from '../common/Modal';
-import { TwoStepButton } from '../common/TwoStepButton';
-import { MembersEditor, useConversationMembers, useDialogActions } from '../teams/MembersEditor';
+import { ErrorLine } from '../../kit/fields';
+import { Dialog } from '../../kit/Dialog';
+import { TwoStepButton } from '../../kit/TwoStepButton';
+import { MembersEditor } from '../teams/MembersEditor';
+import { memberChanges, useConversationMembers, useDialogActions } from '../teams/members';
 
 /** A group's people: who is in it, adding more, and leaving it. */
 export function GroupMembersModal({ channel, onClose }: { channel: Channel; onClose: () => void }) {
@@ -15,7 +15,7 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
   const leave = () =>
     run(
       async () => {
-        await client.removeChannelMember(channel.id, me.id);
+        await memberChanges.remove(channel.id, me.id);
         clearActiveChannel();
         await refreshChannels();
       },
@@ -24,9 +24,9 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
     );
 
   return (
-    <Modal title={`Participantes · ${channel.name}`} onClose={onClose} wide>
+    <Dialog title={`Participantes · ${channel.name}`} onClose={onClose} wide>
       <div className="msg-stack">
-        <h3 className="msg-section-title">{`Participantes (${members.length})`}</h3>
+        <h3 className="kit-section-title">{`Participantes (${members.length})`}</h3>
         <MembersEditor
           channelId={channel.id}
           members={members}
@@ -38,7 +38,7 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
           setBusy={setBusy}
           run={(work, fallback) => run(work, fallback, false)}
         />
-        <div className="msg-row-end">
+        <div className="kit-row-end">
           <TwoStepButton
             label="Sair do grupo"
             confirmLabel="Confirmar saída do grupo"
@@ -48,6 +48,6 @@ export function GroupMembersModal({ channel, onClose }: { channel: Channel; onCl
         </div>
       </div>
       <ErrorLine text={error} />
-    </Modal>
+    </Dialog>
   );
 }

@@ -11,8 +11,9 @@ import {
 import { client } from '../../service/client';
 import type { Channel, Message } from '../../service/records';
 import { useStore } from '../../workspace/AppProvider';
-import { NamePrompt } from '../common/NamePrompt';
-import { firstName } from '../common/timeTexts';
+import { NamePrompt } from '../../kit/NamePrompt';
+import { Toast } from '../../kit/Toast';
+import { firstName } from '../../kit/people';
 import { Composer } from '../composer/Composer';
 import { ForwardModal } from '../composer/ForwardModal';
 import { GroupMembersModal } from './GroupMembersModal';
@@ -38,7 +39,7 @@ import {
 } from './threadTexts';
 import { useMessageActions } from './useMessageActions';
 import { useTyping } from './useTyping';
-import { IconButton } from '../common/IconButton';
+import { IconButton } from '../../kit/IconButton';
 import '../messaging.css';
 
 export const HIGHLIGHT_MS = 1800;
@@ -285,7 +286,7 @@ export function Thread({ channel }: { channel: Channel }) {
       {searchOpen && (
         <div className="msg-search-bar">
           <input
-            className="msg-search"
+            className="kit-search"
             aria-label="Buscar nesta conversa"
             placeholder="Buscar nesta conversa"
             value={query}
@@ -299,7 +300,7 @@ export function Thread({ channel }: { channel: Channel }) {
             }}
           />
           {searching && (
-            <span className="msg-muted" role="status">
+            <span className="kit-muted" role="status">
               {shown.length === 1 ? '1 resultado' : `${shown.length} resultados`}
             </span>
           )}
@@ -325,7 +326,7 @@ export function Thread({ channel }: { channel: Channel }) {
       ) : current.failed ? (
         <div className="msg-empty" role="alert">
           <p>Não foi possível carregar as mensagens.</p>
-          <button type="button" className="msg-button" onClick={() => setAttempt((n) => n + 1)}>
+          <button type="button" className="kit-button" onClick={() => setAttempt((n) => n + 1)}>
             Tentar novamente
           </button>
         </div>
@@ -355,11 +356,7 @@ export function Thread({ channel }: { channel: Channel }) {
       <div className="sr-only" aria-live="polite">
         {arrival && `Nova mensagem de ${authorOf(arrival)}: ${tokenToText(arrival.text)}`}
       </div>
-      {actions.notice && (
-        <div className="msg-toast" role="status">
-          {actions.notice}
-        </div>
-      )}
+      <Toast text={actions.notice} />
       <Composer
         channelId={channel.id}
         placeholder={placeholderOf(channel, notes, other?.name)}

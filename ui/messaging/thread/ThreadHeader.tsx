@@ -1,8 +1,8 @@
 import { FolderOpen, Hash, Info, Search, UserPlus, Users } from 'lucide-react';
 import type { Channel, User } from '../../service/records';
 import { presenceLabel } from '../../workspace/presence';
-import { Avatar } from '../../workspace/Avatar';
-import { IconButton } from '../common/IconButton';
+import { Avatar } from '../../kit/Avatar';
+import { IconButton } from '../../kit/IconButton';
 
 interface Props {
   channel: Channel;
@@ -44,7 +44,7 @@ export function ThreadHeader({
       )}
       <div className="msg-thread-title">
         <h2>{title}</h2>
-        <p className="msg-muted">{subtitleOf(channel, other, notes)}</p>
+        <p className="kit-muted">{subtitleOf(channel, other, notes)}</p>
       </div>
       <div className="msg-thread-actions">
         <IconButton label="Buscar na conversa" icon={Search} onClick={onToggleSearch} />

@@ -1,7 +1,7 @@
 import type { Channel, Message, User } from '../../service/records';
 import { EMOJI_TOKEN_RE } from '../emoji/catalog';
-import { firstName } from '../common/timeTexts';
-import { containsFolded } from '../../workspace/textMatch';
+import { firstName } from '../../kit/people';
+import { containsFolded } from '../../kit/textMatch';
 import { isolated } from '../../workspace/bidi';
 
 /** A message turned into a task title: no tokens or marks, at most 72 characters. */

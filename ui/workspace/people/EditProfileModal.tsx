@@ -4,8 +4,8 @@ import '../../service/fields.css';
 import { PasswordField } from '../../service/PasswordField';
 import { failureMessage } from '../../service/signInRules';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
-import { Dialog } from './Dialog';
+import { Avatar } from '../../kit/Avatar';
+import { Dialog } from '../../kit/Dialog';
 import { OpenSessions } from './OpenSessions';
 import {
   avatarProblem,

@@ -1,8 +1,7 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
 import { failureMessage } from '../../service/signInRules';
 import { deviceLabel } from './sessionDevice';
-import { useOpenSessions } from './useLoaded';
+import { sessionEnds, useOpenSessions } from './useLoaded';
 
 const LAST_USE = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'short' });
 
@@ -57,7 +56,7 @@ export function OpenSessions() {
                     className="btn"
                     disabled={busy}
                     aria-label={`Encerrar ${deviceLabel(session.device)}`}
-                    onClick={() => end(() => client.endSession(session.id))}
+                    onClick={() => end(() => sessionEnds.one(session.id))}
                   >
                     Encerrar
                   </button>
@@ -70,7 +69,7 @@ export function OpenSessions() {
               type="button"
               className="btn btn-danger"
               disabled={busy}
-              onClick={() => end(() => client.endOtherSessions())}
+              onClick={() => end(() => sessionEnds.others())}
             >
               Encerrar todas as outras
             </button>

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { buildTree, lacksHierarchy, type OrgTreeNode } from './orgTree';
 import { useOrg } from './useLoaded';
 import { UserInfoModal } from './UserInfoModal';

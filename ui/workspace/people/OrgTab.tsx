@@ -1,5 +1,5 @@
 import type { OrgNode, UserDetail } from '../../service/records';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { countBelow, managerChain } from './orgTree';
 import type { Loaded } from './useLoaded';
 

@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { presenceLabel } from '../presence';
 import { AvatarHoverCard } from './AvatarHoverCard';
 import { youSuffix } from './contact';

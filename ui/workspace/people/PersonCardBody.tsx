@@ -1,7 +1,7 @@
 import { Mail, MessageCircle, Network, Phone, Send, Video } from 'lucide-react';
 import { useState } from 'react';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { presenceLabel } from '../presence';
 import { mailHref, telHref, useLocalClock, youSuffix } from './contact';
 import { useBriefFlag } from './useBriefFlag';

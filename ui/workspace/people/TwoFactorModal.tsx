@@ -3,7 +3,7 @@ import { client } from '../../service/client';
 import '../../service/fields.css';
 import { PasswordField } from '../../service/PasswordField';
 import { failureMessage, onlyDigits, SECOND_FACTOR_LENGTH } from '../../service/signInRules';
-import { Dialog } from './Dialog';
+import { Dialog } from '../../kit/Dialog';
 import { useBriefFlag } from './useBriefFlag';
 
 interface Props {

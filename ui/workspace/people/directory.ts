@@ -1,5 +1,5 @@
 import type { User } from '../../service/records';
-import { containsFolded } from '../textMatch';
+import { containsFolded } from '../../kit/textMatch';
 
 /** The assistant's account: it writes messages but is nobody to look up. */
 export const BOT_ID = 'u-bot';

@@ -61,3 +61,9 @@ export function useOrg(enabled = true, round = 0): Loaded<OrgNode[]> {
 export function useOpenSessions(round: number): Loaded<OpenSession[]> {
   return useLoaded('sessions', () => client.listSessions(), true, round);
 }
+
+/** Ending one of the user's open sessions, or every one but this. */
+export const sessionEnds = {
+  one: (sessionId: string) => client.endSession(sessionId),
+  others: () => client.endOtherSessions(),
+};

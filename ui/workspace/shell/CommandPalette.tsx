@@ -1,7 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
-import { keepTabInside } from '../keepTabInside';
+import { Avatar } from '../../kit/Avatar';
+import { keepTabInside } from '../../kit/keepTabInside';
 import { filterItems, groupItems, paletteItems, type PaletteItem } from './paletteModel';
 import { usePaletteSources } from './usePaletteSources';
 import './CommandPalette.css';

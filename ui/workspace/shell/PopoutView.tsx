@@ -4,7 +4,7 @@ import { TitleBar } from '../../desktop/TitleBar';
 import { Thread } from '../../messaging/thread/Thread';
 import { otherMemberId } from '../../messaging/thread/threadTexts';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { UserInfoModal } from '../people/UserInfoModal';
 import { ConnectivityBanner } from './ConnectivityBanner';
 import './Shell.css';

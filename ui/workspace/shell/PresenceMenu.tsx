@@ -2,7 +2,7 @@ import { Check } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { Presence } from '../../service/records';
 import { useStore } from '../AppProvider';
-import { Avatar } from '../Avatar';
+import { Avatar } from '../../kit/Avatar';
 import { useDismiss } from './useDismiss';
 import './PresenceMenu.css';
 

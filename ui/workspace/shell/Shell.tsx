@@ -8,9 +8,9 @@ import { ConnectivityBanner } from './ConnectivityBanner';
 import { ModuleView } from './ModuleView';
 import { PresenceMenu } from './PresenceMenu';
 import { Rail } from './Rail';
-import { effectiveModule, railEntries, shownModules, unreadBadges } from './railModel';
+import { useRailBadges } from './RailBadges';
+import { effectiveModule, HOME, railEntries, settingsRows, shownModules } from './railModel';
 import { useFocusReturn } from './useFocusReturn';
-import { useActivityBadge, useQueueBadge } from './useRailBadges';
 import './Shell.css';
 
 const loadSettingsPanel = () => import('../../desktop/settings/SettingsPanel');
@@ -30,27 +30,21 @@ export function Shell() {
     loadSettingsPanel().catch(() => undefined);
   }, []);
 
+  const offered = useMemo(() => shownModules(store.me, []), [store.me]);
   const shown = useMemo(() => shownModules(store.me, hiddenModules), [store.me, hiddenModules]);
-  const activity = useActivityBadge();
-  const queue = useQueueBadge(shown.has('atendimento_formandos'));
+  const { badges, probes } = useRailBadges(shown);
   const module = effectiveModule(store.module, shown);
-  const entries = useMemo(
-    () =>
-      railEntries(shown, module, {
-        ...unreadBadges(store.channels),
-        activity,
-        atendimento_formandos: queue,
-      }),
-    [shown, module, store.channels, activity, queue],
-  );
+  const entries = useMemo(() => railEntries(shown, module, badges), [shown, module, badges]);
 
   const select = (id: string) => {
     store.setModule(id);
-    if (id === 'chat') store.clearActiveChannel();
+    // The home module's button goes back to its list.
+    if (id === HOME) store.clearActiveChannel();
   };
 
   return (
     <div className="shell">
+      {probes}
       <TitleBar
         onSearch={() => {
           store.setPaletteOpen(true);
@@ -83,6 +77,7 @@ export function Shell() {
       {settingsOpen && (
         <Suspense fallback={null}>
           <SettingsPanel
+            menuItems={settingsRows(offered)}
             onClose={() => {
               setSettingsOpen(false);
             }}

@@ -1,7 +1,9 @@
 import type { GlobalSearchResult } from '../../service/facade/messages';
 import type { AgendaEvent, Channel, MessageHit, Team, User } from '../../service/records';
 import { plainText } from '../../messaging/render/textSegments';
-import { containsFolded } from '../textMatch';
+import { containsFolded } from '../../kit/textMatch';
+import { MODULES } from '../../modules';
+import { inRailOrder } from '../moduleManifest';
 
 export interface PaletteItem {
   id: string;
@@ -36,15 +38,10 @@ export interface PaletteSources {
   candidate: User | undefined;
 }
 
-const NAVIGATION: readonly [string, string][] = [
-  ['activity', 'Ir para Início'],
-  ['chat', 'Ir para Conversas'],
-  ['teams', 'Ir para Equipes'],
-  ['calls', 'Ir para Chamadas'],
-  ['meetings', 'Ir para Agenda'],
-  ['files', 'Ir para Arquivos'],
-  ['people', 'Ir para Pessoas'],
-];
+/** "Ir para …" entries, from the modules that offer one, in rail order. */
+const NAVIGATION: readonly [string, string][] = inRailOrder(MODULES).flatMap((module) =>
+  module.palette ? [[module.id, module.palette.title] as [string, string]] : [],
+);
 
 const BOT_ID = 'u-bot';
 const EMPTY_QUERY_ITEMS = 8;

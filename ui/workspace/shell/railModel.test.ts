@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Channel, User } from '../../service/records';
-import { badgeText, effectiveModule, railEntries, shownModules, unreadBadges } from './railModel';
+import { unreadBadges } from '../../messaging/unreadBadges';
+import { badgeText, effectiveModule, railEntries, shownModules } from './railModel';
 import { visibleCount } from './railOverflow';
 
 function user(changes: Partial<User> = {}): User {

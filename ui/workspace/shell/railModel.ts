@@ -1,9 +1,10 @@
-import type { Channel, User } from '../../service/records';
-import { isModuleAvailable } from '../access';
-import { GATED, NAV, type ModuleEntry } from './modules';
+import type { LucideIcon } from 'lucide-react';
+import { MODULES } from '../../modules';
+import type { User } from '../../service/records';
+import { inRailOrder, RAIL_SECTIONS, type ModuleManifest } from '../moduleManifest';
 
 export type RailEntry =
-  | (ModuleEntry & { kind: 'button'; active: boolean; badge: number })
+  | { kind: 'button'; id: string; icon: LucideIcon; label: string; active: boolean; badge: number }
   | { kind: 'separator'; id: string };
 
 export type Badges = Partial<Record<string, number>>;
@@ -14,54 +15,54 @@ export function badgeText(count: number): string {
   return count > MAX_BADGE ? `${MAX_BADGE}+` : String(count);
 }
 
-/** Modules the user may open and has not hidden; "chat" always. */
+export const HOME = MODULES.find((module) => module.home)?.id ?? MODULES[0].id;
+
+export function manifestOf(id: string): ModuleManifest | undefined {
+  return MODULES.find((module) => module.id === id);
+}
+
+/** Modules the user may open and has not hidden; the home module always. */
 export function shownModules(me: User, hiddenModules: readonly string[]): Set<string> {
-  const ids = [...NAV.map((entry) => entry.id), ...Object.keys(GATED)];
   return new Set(
-    ids.filter((id) => id === 'chat' || (isModuleAvailable(id, me) && !hiddenModules.includes(id))),
+    MODULES.filter(
+      (module) =>
+        module.id === HOME || ((module.gate?.(me) ?? true) && !hiddenModules.includes(module.id)),
+    ).map((module) => module.id),
   );
 }
 
-/** The module on screen: "chat" stands in for a hidden or no longer offered one. */
+/** The module on screen: the home module stands in for a hidden or no longer offered one. */
 export function effectiveModule(module: string, shown: Set<string>): string {
-  const known = NAV.some((entry) => entry.id === module) || module in GATED;
-  return known && !shown.has(module) ? 'chat' : module;
+  return manifestOf(module) && !shown.has(module) ? HOME : module;
 }
 
-export function unreadBadges(channels: readonly Channel[]): Badges {
-  const sum = (wanted: (channel: Channel) => boolean) =>
-    channels.filter(wanted).reduce((total, channel) => total + channel.unread, 0);
-  return {
-    chat: sum((channel) => channel.type === 'dm' || channel.type === 'group'),
-    teams: sum((channel) => channel.type === 'channel'),
-  };
+/** The settings' rows of the modules offered, in the settings' order. */
+export function settingsRows(
+  offered: ReadonlySet<string>,
+): { key: string; t: string; d: string }[] {
+  return MODULES.flatMap((module) =>
+    module.settings && offered.has(module.id) ? [{ module, row: module.settings }] : [],
+  )
+    .sort((a, b) => a.row.order - b.row.order)
+    .map(({ module, row }) => ({ key: module.id, t: row.label, d: row.description }));
 }
 
-/** Rail entries in order: the NAV modules, the queue after "chat", then the gated groups. */
+/** Rail entries in rail order, a separator before each separated section that shows anything. */
 export function railEntries(shown: Set<string>, current: string, badges: Badges): RailEntry[] {
-  const button = (entry: ModuleEntry): RailEntry => ({
-    ...entry,
-    kind: 'button',
-    active: entry.id === current,
-    badge: badges[entry.id] ?? 0,
+  const ordered = inRailOrder(MODULES).filter((module) => shown.has(module.id));
+  return RAIL_SECTIONS.flatMap((section) => {
+    const buttons: RailEntry[] = ordered
+      .filter((module) => module.rail.section === section.id)
+      .map(({ id, rail }) => ({
+        kind: 'button',
+        id,
+        icon: rail.icon,
+        label: rail.label,
+        active: id === current,
+        badge: badges[id] ?? 0,
+      }));
+    return section.separated && buttons.length > 0
+      ? [{ kind: 'separator', id: `sep-${section.id}` } satisfies RailEntry, ...buttons]
+      : buttons;
   });
-  const entries: RailEntry[] = [];
-  for (const entry of NAV) {
-    if (!shown.has(entry.id)) continue;
-    entries.push(button(entry));
-    if (entry.id === 'chat' && shown.has('atendimento_formandos')) {
-      entries.push(button(GATED.atendimento_formandos));
-    }
-  }
-  if (shown.has('support'))
-    entries.push({ kind: 'separator', id: 'sep-support' }, button(GATED.support));
-  const planning = ['agenda', 'agenda_estudio', 'formandos'].filter((id) => shown.has(id));
-  if (planning.length > 0) {
-    entries.push(
-      { kind: 'separator', id: 'sep-business' },
-      ...planning.map((id) => button(GATED[id])),
-    );
-  }
-  if (shown.has('admin')) entries.push(button(GATED.admin));
-  return entries;
 }

@@ -1,3 +1,5 @@
+import './kit.css';
+
 interface TextFieldProps {
   label: string;
   placeholder?: string;
@@ -16,7 +18,7 @@ export function TextField({
 }: TextFieldProps) {
   return (
     <input
-      className="msg-search"
+      className="kit-search"
       aria-label={label}
       placeholder={placeholder}
       value={value}
@@ -37,7 +39,7 @@ interface SwitchProps {
 
 export function SwitchField({ label, hint, checked, onChange }: SwitchProps) {
   return (
-    <label className="msg-check">
+    <label className="kit-check">
       <input
         type="checkbox"
         role="switch"
@@ -46,7 +48,7 @@ export function SwitchField({ label, hint, checked, onChange }: SwitchProps) {
       />
       <span>
         {label}
-        <span className="msg-muted">{hint}</span>
+        <span className="kit-muted">{hint}</span>
       </span>
     </label>
   );
@@ -72,10 +74,10 @@ export function ConfirmFooter({
 }: ConfirmFooterProps) {
   return (
     <>
-      <span className="msg-muted">{note}</span>
+      <span className="kit-muted">{note}</span>
       <button
         type="button"
-        className="msg-button msg-primary"
+        className="kit-button kit-primary"
         disabled={disabled || busy}
         onClick={onConfirm}
       >
@@ -87,7 +89,7 @@ export function ConfirmFooter({
 
 export function ErrorLine({ text }: { text: string }) {
   return text ? (
-    <p className="msg-error" role="alert">
+    <p className="kit-error" role="alert">
       {text}
     </p>
   ) : null;

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import './kit.css';
 
 interface Props {
   label: string;
@@ -14,7 +15,7 @@ export function TwoStepButton({ label, confirmLabel, disabled, onConfirm }: Prop
   return (
     <button
       type="button"
-      className="msg-button msg-danger"
+      className="kit-button kit-danger"
       disabled={disabled}
       onClick={() => (confirming ? onConfirm() : setConfirming(true))}
     >

@@ -1,36 +1,12 @@
 import { useEffect, useState } from 'react';
 import { atendimentoApi } from '../../service/atendimentoApi';
-import { client } from '../../service/client';
 import { onServerEvent } from '../../service/realtime';
 
-const QUEUE_EVENTS = [
+export const QUEUE_EVENTS = [
   'atendimento:message:new',
   'atendimento:message:read',
   'atendimento:conversation:new',
-];
-
-/** Unread activity entries, reloaded on every activity change. */
-export function useActivityBadge(): number {
-  const [count, setCount] = useState(0);
-  useEffect(() => {
-    let current = true;
-    const load = () => {
-      client
-        .listActivity()
-        .then((entries) => {
-          if (current) setCount(entries.filter((entry) => !entry.read).length);
-        })
-        .catch(() => undefined);
-    };
-    load();
-    const stop = client.onActivityChanged(load);
-    return () => {
-      current = false;
-      stop();
-    };
-  }, []);
-  return count;
-}
+] as const;
 
 /** The graduate queue's unread count while its module is shown; 0 otherwise. */
 export function useQueueBadge(shown: boolean): number {

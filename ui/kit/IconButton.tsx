@@ -1,4 +1,5 @@
 import type { LucideIcon } from 'lucide-react';
+import './kit.css';
 import type { MouseEvent } from 'react';
 
 interface Props {
@@ -15,7 +16,7 @@ export function IconButton({
   label,
   icon: Icon,
   size = 18,
-  className = 'msg-icon-button',
+  className = 'kit-icon-button',
   onClick,
 }: Props) {
   return (

@@ -1,4 +1,5 @@
 import { Check, ChevronRight } from 'lucide-react';
+import './kit.css';
 import { useEffect, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent } from 'react';
 import { clampInside, type Point } from './placement';
 import { useEscape } from './useEscape';
@@ -40,7 +41,7 @@ function MenuEntries({
   setOpenSub: (index: number | null) => void;
 }) {
   return items.map((item, index) => {
-    if (!isEntry(item)) return <div key={index} role="separator" className="msg-menu-sep" />;
+    if (!isEntry(item)) return <div key={index} role="separator" className="kit-menu-sep" />;
     const run = () => {
       if (item.disabled || item.submenu) return;
       item.onClick?.();
@@ -49,7 +50,7 @@ function MenuEntries({
     return (
       <div
         key={index}
-        className="msg-menu-slot"
+        className="kit-menu-slot"
         onMouseEnter={() => {
           setOpenSub(item.submenu ? index : null);
         }}
@@ -62,7 +63,7 @@ function MenuEntries({
           aria-expanded={item.submenu ? openSub === index : undefined}
           aria-disabled={item.disabled}
           tabIndex={-1}
-          className={`msg-menu-item${item.danger ? ' msg-danger' : ''}`}
+          className={`kit-menu-item${item.danger ? ' kit-danger' : ''}`}
           onClick={run}
           onKeyDown={(event) => {
             if (item.submenu && (event.key === 'ArrowRight' || event.key === 'Enter')) {
@@ -71,10 +72,10 @@ function MenuEntries({
             }
           }}
         >
-          <span className="msg-menu-check">
+          <span className="kit-menu-check">
             {item.checked && <Check size={14} aria-hidden="true" />}
           </span>
-          <span className="msg-menu-label">{item.label}</span>
+          <span className="kit-menu-label">{item.label}</span>
           {item.submenu && <ChevronRight size={14} aria-hidden="true" />}
         </button>
         {item.submenu && openSub === index && (
@@ -96,7 +97,7 @@ function SubMenu({
 }) {
   const [openSub, setOpenSub] = useState<number | null>(null);
   return (
-    <div role="menu" aria-label={label} className="msg-menu msg-submenu" onKeyDown={moveFocus}>
+    <div role="menu" aria-label={label} className="kit-menu kit-submenu" onKeyDown={moveFocus}>
       <MenuEntries items={items} onClose={onClose} openSub={openSub} setOpenSub={setOpenSub} />
     </div>
   );
@@ -104,7 +105,7 @@ function SubMenu({
 
 function enabledItems(menu: HTMLElement): HTMLElement[] {
   return [
-    ...menu.querySelectorAll<HTMLElement>(':scope > .msg-menu-slot > [role^="menuitem"]'),
+    ...menu.querySelectorAll<HTMLElement>(':scope > .kit-menu-slot > [role^="menuitem"]'),
   ].filter((element) => element.getAttribute('aria-disabled') !== 'true');
 }
 
@@ -156,7 +157,7 @@ export function ContextMenu({ pos, items, onClose }: Props) {
         ref={ref}
         role="menu"
         aria-label="Ações"
-        className="msg-menu"
+        className="kit-menu"
         style={{ left: placed.x, top: placed.y }}
         onKeyDown={moveFocus}
       >

@@ -1,0 +1,8 @@
+import { Briefcase } from 'lucide-react';
+import type { ModuleManifest } from '../../workspace/moduleManifest';
+
+export const tasksModule: ModuleManifest = {
+  id: 'tasks',
+  rail: { icon: Briefcase, label: 'Trabalho', order: 80, section: 'main' },
+  settings: { label: 'Trabalho', description: 'Tarefas, mensagens salvas e agendadas.', order: 30 },
+};
