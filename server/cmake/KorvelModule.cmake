@@ -2,7 +2,8 @@
 #
 # Declares the domain module of the folder src/modules/<name>/ as the static library korvel-module-<name>:
 # built on the infrastructure, linking the modules whose services it uses (NEEDS) and any outside library.
-# Its migrations (migrations/NNNN_name[.sqlite|.postgres].sql) are picked up by the top list.
+# The top CMakeLists.txt, from its line in KORVEL_MODULES, embeds the module's migrations
+# (migrations/NNNN_name[.sqlite|.postgres].sql), adds its tests (tests/*_test.cpp) and installs it in that order.
 function(korvel_module name)
   cmake_parse_arguments(PARSE_ARGV 1 MODULE "" "" "NEEDS;LIBRARIES;SOURCES")
   if(MODULE_UNPARSED_ARGUMENTS)
@@ -18,7 +19,6 @@ function(korvel_module name)
     target_link_libraries(${target} PUBLIC korvel-module-${needed})
   endforeach()
   target_precompile_headers(${target} REUSE_FROM korvel-infra)
-  set_property(GLOBAL PROPERTY KORVEL_MODULE_NEEDS_${name} "${MODULE_NEEDS}")
 
   # Linked whole with only what it declares: a call into a module missing from NEEDS fails this link.
   add_executable(${target}-check ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
