@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# clang-format for C++, ESLint + Prettier + tsc for TypeScript. Fails on any difference.
+# The service's module boundaries, clang-format for C++, ESLint + Prettier + tsc for TypeScript. Fails on any
+# difference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check_modules.sh
+scripts/check_modules_test.sh >/dev/null
 # Inside a git checkout, the files git knows of (tracked or not ignored); elsewhere (an exported tree), every one.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t cpp < <(git ls-files -co --exclude-standard 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'bench/*.cpp' 'bench/*.h')

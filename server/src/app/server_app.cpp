@@ -10,34 +10,23 @@
 #include <boost/asio/signal_set.hpp>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "app/blob_sweeper.h"
+#include "app/module_list.h"
 #include "app/pipeline.h"
 #include "app/update_publication.h"
 #include "http/cors.h"
 #include "http/error_texts.h"
 #include "http/server.h"
 #include "modules/accounts/account_store.h"
-#include "modules/accounts/install.h"
-#include "modules/activity/install.h"
-#include "modules/channel/install.h"
-#include "modules/conversations/conversation_store.h"
-#include "modules/conversations/install.h"
-#include "modules/meetings/install.h"
+#include "modules/accounts/sessions.h"
 #include "modules/module_context.h"
-#include "modules/people/external_contacts.h"
-#include "modules/people/install.h"
-#include "modules/preferences/install.h"
-#include "modules/presence/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
-#include "seed/demo_conversations.h"
-#include "seed/demo_externals.h"
-#include "seed/demo_messages.h"
-#include "seed/demo_seed.h"
 #include "storage/open_database.h"
 
 namespace korvel::app {
@@ -162,16 +151,15 @@ std::unique_ptr<realtime::Broker> realtime_broker(const config::Settings& settin
         realtime::RedisAddress{settings.redis->host, settings.redis->port});
 }
 
-void seed_demo(ModuleContext& modules) {
-    const auto people = seed::seed_demo(*modules.accounts, modules.settings.demo_password);
-    spdlog::info("demo organisation: {} people added", people);
-    const auto conversations =
-        seed::seed_demo_conversations(modules.database, *modules.conversations, *modules.accounts);
-    spdlog::info("demo organisation: {} conversations added", conversations);
-    const auto messages = seed::seed_demo_messages(modules.database, modules.blobs);
-    spdlog::info("demo organisation: {} messages added", messages);
-    people::ExternalContacts externals(modules.database);
-    spdlog::info("demo organisation: {} outside contacts added", seed::seed_demo_externals(externals));
+// Each module adds its part of the demo organisation, in install order.
+void seed_demo(const ModuleContext& modules) {
+    for (const auto& module : modules.demo_seeds) {
+        try {
+            module.seed();
+        } catch (const std::exception& failure) {
+            throw std::runtime_error("the demo data of module '" + module.module + "': " + failure.what());
+        }
+    }
 }
 
 int run_conformance(const config::Settings& settings) {
@@ -200,16 +188,7 @@ int run_conformance(const config::Settings& settings) {
 
 }  // namespace
 
-void install_modules(ModuleContext& context) {
-    accounts::install(context);
-    people::install(context);
-    channel::install(context);
-    activity::install(context);
-    preferences::install(context);
-    conversations::install(context);
-    presence::install(context);
-    meetings::install(context);
-}
+void install_modules(ModuleContext& context) { install_modules(module_list(), context); }
 
 int run_server(const config::Settings& settings) {
     use_stderr_logger();
@@ -255,8 +234,9 @@ int run_server(const config::Settings& settings) {
 
         std::optional<http::StaticFiles> web_root;
         if (settings.web_root) web_root.emplace(*settings.web_root);
-        RequestPipeline pipeline(router, cors, std::move(web_root), *modules.sessions, *modules.accounts,
-                                 pool, http::ServerLimits{}.body_bytes);
+        RequestPipeline pipeline(
+            router, cors, std::move(web_root), modules.services.need<accounts::SessionService>(),
+            modules.services.need<accounts::Storage>(), pool, http::ServerLimits{}.body_bytes);
         server.set_spool_folder(spool_folder);
         pipeline.mount("/socket.io", [&endpoints](const http::Request& request) {
             return realtime_or_not_found(endpoints, request);

@@ -8,7 +8,7 @@ namespace korvel::app {
 // Opens the storage, seeds it when asked, serves until SIGINT or SIGTERM. Returns the process exit code.
 int run_server(const config::Settings& settings);
 
-// Every domain module, in the order of their dependencies: each may use what the ones before it offer.
+// Every domain module of the module list, in its order: each may use what the ones before it offer.
 void install_modules(ModuleContext& context);
 
 }  // namespace korvel::app

@@ -4,12 +4,15 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "http/router.h"
 #include "modules/membership_endings.h"
+#include "modules/service_registry.h"
 #include "realtime/socket_server.h"
 #include "storage/blob_collector.h"
 #include "storage/blob_store.h"
@@ -17,24 +20,11 @@
 #include "util/blocking_pool.h"
 
 namespace korvel {
-namespace activity {
-class ActivityFeed;
-}  // namespace activity
-namespace accounts {
-class Storage;
-class SessionService;
-class AccountNotices;
-}  // namespace accounts
-namespace channel {
-class KorvelEvents;
-}  // namespace channel
-namespace conversations {
-class ConversationStore;
-}  // namespace conversations
 
 // What a domain module gets when it is installed: the service's infrastructure to register its routes,
-// realtime handlers and stores with, and what the modules installed before it offer. Modules are installed in
-// the order of their dependencies; each keeps its state in `keep`, which lives as long as the server.
+// realtime handlers and stores with, and the services of the modules installed before it. Modules are
+// installed in the order of the module list; each keeps its state in `keep`, which lives as long as the
+// server.
 struct ModuleContext {
     const config::Settings& settings;
     http::Router& router;
@@ -45,18 +35,24 @@ struct ModuleContext {
     boost::asio::any_io_executor executor;
     std::uint16_t port;  // the port the service is bound to
 
-    // Offered by the modules installed so far.
-    accounts::Storage* accounts = nullptr;
-    accounts::SessionService* sessions = nullptr;
-    accounts::AccountNotices* notices = nullptr;
-    channel::KorvelEvents* events = nullptr;
-    conversations::ConversationStore* conversations = nullptr;
-    activity::ActivityFeed* activity = nullptr;
+    // What the modules installed so far offer: `services.provide(...)`, `services.need<T>()`.
+    ServiceRegistry services{};
     MembershipEndings membership_endings{};
     // Modules whose records name blobs add what they refer to; the app sweeps the rest away.
     storage::BlobCollector blob_collector{blobs};
 
     std::vector<std::shared_ptr<void>> keep{};
+
+    // `--seed demo`: each module adds the part of the demo organisation it owns, through its own stores.
+    // They run in install order once every module is installed.
+    struct DemoSeed {
+        std::string module;
+        std::function<void()> seed;
+    };
+    std::vector<DemoSeed> demo_seeds{};
+    void add_demo_seed(std::function<void()> seed) {
+        demo_seeds.push_back({services.installing(), std::move(seed)});
+    }
 
     // The signed-in realtime channel.
     realtime::Namespace& channel() { return sockets.of("/"); }

@@ -7,19 +7,13 @@
 namespace korvel::storage {
 
 std::unique_ptr<Database> open_database(const std::filesystem::path& file, std::size_t max_connections) {
+    std::unique_ptr<Database> database;
     if (is_postgres_address(file.string())) {
-        auto database = std::make_unique<PostgresDatabase>(file.string(), max_connections);
-        std::vector<std::string> texts;
-        for (const auto& migration : embedded_migrations()) texts.push_back(postgres_dialect(migration.sql));
-        std::vector<Migration> migrations;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            migrations.push_back({embedded_migrations()[i].version, embedded_migrations()[i].name, texts[i]});
-        }
-        apply_migrations(*database, migrations);
-        return database;
+        database = std::make_unique<PostgresDatabase>(file.string(), max_connections);
+    } else {
+        database = std::make_unique<SqliteDatabase>(file, max_connections);
     }
-    auto database = std::make_unique<SqliteDatabase>(file, max_connections);
-    apply_migrations(*database, embedded_migrations());
+    migrate(*database);
     return database;
 }
 

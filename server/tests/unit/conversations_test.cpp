@@ -3,14 +3,14 @@
 #include <map>
 #include <set>
 
+#include "modules/accounts/demo_people.h"
+#include "modules/accounts/demo_seed.h"
 #include "modules/accounts/sql_account_store.h"
+#include "modules/conversations/demo_conversations.h"
 #include "modules/conversations/sql_conversation_store.h"
 #include "modules/conversations/team_repository.h"
 #include "modules/presence/connection_counter.h"
 #include "modules/presence/sql_presence_store.h"
-#include "seed/demo_conversations.h"
-#include "seed/demo_people.h"
-#include "seed/demo_seed.h"
 #include "support/test_database.h"
 
 namespace korvel {

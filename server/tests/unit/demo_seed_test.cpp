@@ -1,13 +1,13 @@
-#include "seed/demo_seed.h"
+#include "modules/accounts/demo_seed.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "modules/accounts/demo_people.h"
 #include "modules/accounts/passwords.h"
 #include "modules/accounts/permissions.h"
 #include "modules/accounts/sql_account_store.h"
-#include "seed/demo_people.h"
 #include "support/test_database.h"
 
 namespace korvel::seed {

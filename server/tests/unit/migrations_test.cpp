@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "storage/sqlite_database.h"
 #include "storage/storage_error.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 
 namespace korvel::storage {
 namespace {
@@ -113,6 +117,95 @@ TEST_F(MigrationsTest, KeysGainAutoincrementWithTheRowsAndTheirChildrenKept) {
     EXPECT_EQ(count(db_, "SELECT MIN(id) FROM messages"), 23);
     EXPECT_EQ(count(db_, "SELECT id FROM teams"), 5);
     EXPECT_EQ(count(db_, "SELECT id FROM conversations"), 10);
+}
+
+// Every table, index and trigger with its definition.
+std::set<std::string> schema_of(Database& db) {
+    return db.read([](Connection& connection) {
+        std::set<std::string> schema;
+        auto query =
+            connection.prepare("SELECT type || ' ' || name || ': ' || COALESCE(sql, '') FROM sqlite_master");
+        while (query.step()) schema.insert(query.text_at(0));
+        return schema;
+    });
+}
+
+TEST_F(MigrationsTest, ADatabaseAtTheBaseSequenceMigratesToTheSchemaOfAFreshOne) {
+    // A database of the program before the module sequences, with a message written then.
+    apply_migrations(db_, embedded_migrations());
+    db_.write([](Connection& connection) {
+        connection.exec(
+            "INSERT INTO users (id, email, first_name, last_name, password_hash, created_at)"
+            " VALUES (1, 'a@x.test', 'Ana', 'Teste', 'h', 0);"
+            "INSERT INTO conversations (id, type, created_at, last_activity) VALUES (7, 'group', 0, 0);"
+            "INSERT INTO messages (conversation_id, author_id, text, created_at) VALUES (7, 1, 'Reunião "
+            "amanhã', 0)");
+    });
+    EXPECT_EQ(migrate(db_), embedded_module_migrations().size());
+    EXPECT_EQ(migrate(db_), 0u);
+
+    korvel::testing::TempDir fresh_dir;
+    SqliteDatabase fresh{fresh_dir.path() / "k.db", 1};
+    EXPECT_EQ(migrate(fresh), embedded_migrations().size() + embedded_module_migrations().size());
+    EXPECT_EQ(schema_of(db_), schema_of(fresh));
+    // The search index covers what was written before it existed.
+    EXPECT_EQ(count(db_, "SELECT COUNT(*) FROM messages_fts WHERE messages_fts MATCH 'reuniao'"), 1);
+}
+
+// On the engine of the test run (KORVEL_TEST_POSTGRES for PostgreSQL).
+class ModuleMigrationsTest : public ::testing::Test {
+  protected:
+    std::vector<std::string> recorded(std::string_view modules_sql) {
+        return (*db_).read([modules_sql](Connection& connection) {
+            std::vector<std::string> versions;
+            auto query = connection.prepare("SELECT module, version FROM module_migrations WHERE module IN " +
+                                            std::string(modules_sql) + " ORDER BY module, version");
+            while (query.step())
+                versions.push_back(query.text_at(0) + ":" + std::to_string(query.int64_at(1)));
+            return versions;
+        });
+    }
+    std::string text_of_note(Database& db) {
+        return db.read([](Connection& connection) {
+            auto query = connection.prepare("SELECT text FROM notes WHERE id = 1");
+            return query.step() ? query.text_at(0) : std::string("(none)");
+        });
+    }
+
+    korvel::testing::TestDatabase db_;
+};
+
+TEST_F(ModuleMigrationsTest, EachModuleSequenceAppliesOnceInListOrderWithItsEngineText) {
+    // "notes" comes first: "tags" builds on its table. Both have a version 1; within a sequence the versions
+    // are applied in order whatever the listing.
+    const std::vector<Migration> migrations = {
+        {2, "first_note", "INSERT INTO notes (id, text) VALUES (1, 'nota')", "notes"},
+        {1, "notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)", "notes"},
+        {3,
+         "engine",
+         {},
+         "notes",
+         true,
+         "UPDATE notes SET text = 'sqlite'",
+         "UPDATE notes SET text = 'postgres'"},
+        {4, "postgres_only", {}, "notes", true, {}, "UPDATE notes SET text = text || '!'"},
+        {1, "tags",
+         "CREATE TABLE note_tags (note_id INTEGER NOT NULL REFERENCES notes (id), tag TEXT NOT NULL)",
+         "tags"},
+        {2, "tagged", "INSERT INTO note_tags (note_id, tag) SELECT id, 'x' FROM notes", "tags"},
+    };
+    EXPECT_EQ(apply_migrations(*db_, migrations), migrations.size());
+    EXPECT_EQ(apply_migrations(*db_, migrations), 0u);
+    EXPECT_EQ(recorded("('notes', 'tags')"),
+              (std::vector<std::string>{"notes:1", "notes:2", "notes:3", "notes:4", "tags:1", "tags:2"}));
+    EXPECT_EQ(text_of_note(*db_), (*db_).engine() == Engine::postgres ? "postgres!" : "sqlite");
+    EXPECT_EQ(count(*db_, "SELECT COUNT(*) FROM note_tags"), 1);
+
+    // A later version of one module is all that runs next time.
+    auto later = migrations;
+    later.push_back({5, "second_note", "INSERT INTO notes (id, text) VALUES (2, 'outra')", "notes"});
+    EXPECT_EQ(apply_migrations(*db_, later), 1u);
+    EXPECT_EQ(count(*db_, "SELECT COUNT(*) FROM notes"), 2);
 }
 
 }  // namespace

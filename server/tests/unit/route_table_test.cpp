@@ -14,7 +14,7 @@
 #include "modules/accounts/account_store.h"
 #include "modules/accounts/sessions.h"
 #include "realtime/engine_server.h"
-#include "support/test_database.h"
+#include "support/module_harness.h"
 
 namespace korvel {
 namespace {
@@ -24,15 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kHeldPermission = "Screen:Suporte:View";
 
-config::Settings settings_in(const std::filesystem::path& folder) {
-    config::Settings settings;
-    settings.outbox_dir = folder / "outbox";
-    settings.secret_key_file = folder / "secret.key";
-    return settings;
-}
-
 // The service's modules on a fresh database, with requests handled in this process.
-class RouteTable : public ::testing::Test {
+class RouteTable : public ::testing::Test, protected testing::ModuleHarness {
   protected:
     RouteTable() {
         app::install_modules(modules_);
@@ -41,23 +34,24 @@ class RouteTable : public ::testing::Test {
                      [](http::RequestContext&) -> asio::awaitable<http::Response> {
                          co_return http::json_response(200, {{"ok", true}});
                      }});
-        pipeline_.emplace(router_, cors_, std::nullopt, *modules_.sessions, *modules_.accounts, pool_,
-                          1024 * 1024);
+        pipeline_.emplace(router_, cors_, std::nullopt, modules_.services.need<accounts::SessionService>(),
+                          modules_.services.need<accounts::Storage>(), pool_, 1024 * 1024);
     }
 
     std::string token_of(std::vector<std::string> permissions) {
-        const auto id = modules_.accounts->create_user({.email = "p" + std::to_string(++people_) + "@x.test",
-                                                        .first_name = "Pessoa",
-                                                        .last_name = "Teste",
-                                                        .job_title = {},
-                                                        .department = {},
-                                                        .phone = {},
-                                                        .company = {},
-                                                        .manager_id = {},
-                                                        .password_hash = "x",
-                                                        .roles = {},
-                                                        .permissions = std::move(permissions)});
-        return modules_.sessions->issue(id, "test").token;
+        const auto id = modules_.services.need<accounts::Storage>().create_user(
+            {.email = "p" + std::to_string(++people_) + "@x.test",
+             .first_name = "Pessoa",
+             .last_name = "Teste",
+             .job_title = {},
+             .department = {},
+             .phone = {},
+             .company = {},
+             .manager_id = {},
+             .password_hash = "x",
+             .roles = {},
+             .permissions = std::move(permissions)});
+        return modules_.services.need<accounts::SessionService>().issue(id, "test").token;
     }
 
     http::Response send(const http::Route& route, const std::string& token) {
@@ -89,21 +83,6 @@ class RouteTable : public ::testing::Test {
         return answer.get();
     }
 
-    testing::TestDatabase db_;
-    storage::FolderBlobStore blobs_{db_.folder() / "blobs"};
-    config::Settings settings_ = settings_in(db_.folder());
-    BlockingPool pool_{2};
-    asio::io_context io_;
-    http::Router router_;
-    realtime::SocketServer sockets_;
-    ModuleContext modules_{.settings = settings_,
-                           .router = router_,
-                           .sockets = sockets_,
-                           .database = *db_,
-                           .blobs = blobs_,
-                           .pool = pool_,
-                           .executor = io_.get_executor(),
-                           .port = 8080};
     const http::CorsPolicy cors_{{}};
     std::optional<app::RequestPipeline> pipeline_;
     int people_ = 0;

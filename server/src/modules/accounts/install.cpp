@@ -1,7 +1,10 @@
 #include "modules/accounts/install.h"
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 
+#include "modules/accounts/demo_seed.h"
 #include "modules/accounts/login.h"
 #include "modules/accounts/login_codes.h"
 #include "modules/accounts/password_recovery.h"
@@ -95,9 +98,12 @@ void install(ModuleContext& context) {
     add_session_routes(context.router, accounts->sign_in);
     add_admin_routes(context.router, accounts->sign_in);
     add_me_routes(context.router, accounts->store);
-    context.accounts = &accounts->store;
-    context.sessions = &accounts->sessions;
-    context.notices = &accounts->notices;
+    context.add_demo_seed([&store = accounts->store, password = context.settings.demo_password] {
+        spdlog::info("demo organisation: {} people added", seed::seed_demo(store, password));
+    });
+    context.services.provide<Storage>(accounts->store);
+    context.services.provide(accounts->sessions);
+    context.services.provide(accounts->notices);
     context.keep.push_back(std::move(accounts));
 }
 

@@ -36,7 +36,8 @@ class LiveActivityFeed final : public ActivityFeed {
 };
 
 struct ActivityModule {
-    explicit ActivityModule(ModuleContext& context) : store(context.database), feed(store, *context.events) {}
+    explicit ActivityModule(ModuleContext& context)
+        : store(context.database), feed(store, context.services.need<channel::KorvelEvents>()) {}
 
     ActivityStore store;
     LiveActivityFeed feed;
@@ -67,7 +68,7 @@ void add_routes(http::Router& router, ActivityStore& store) {
 void install(ModuleContext& context) {
     auto module = std::make_shared<ActivityModule>(context);
     add_routes(context.router, module->store);
-    context.activity = &module->feed;
+    context.services.provide<ActivityFeed>(module->feed);
     context.keep.push_back(std::move(module));
 }
 

@@ -6,7 +6,7 @@ namespace korvel::channel {
 
 void install(ModuleContext& context) {
     auto events = std::make_shared<KorvelEvents>(context.channel(), context.database);
-    context.events = events.get();
+    context.services.provide(*events);
     context.keep.push_back(std::move(events));
 }
 

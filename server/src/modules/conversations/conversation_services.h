@@ -51,7 +51,7 @@ struct AttachmentLimits {
 struct ConversationServices {
     ConversationServices(storage::Database& db, storage::BlobStore& blob_store,
                          accounts::AccountStore& account_store, ConversationStore& conversation_store,
-                         ConversationEvents live, activity::ActivityFeed* const& activity_feed,
+                         ConversationEvents live, activity::ActivityFeed& activity_feed,
                          ServiceAddress service_address, AttachmentLimits attachment_limits)
         : database(db),
           blobs(blob_store),
@@ -68,7 +68,7 @@ struct ConversationServices {
           teams(db),
           search(make_message_search(db)),
           events(live),
-          activity(activity_feed),
+          activity(&activity_feed),
           address(std::move(service_address)),
           limits(attachment_limits) {}
 
@@ -92,8 +92,7 @@ struct ConversationServices {
     TeamRepository teams;
     std::unique_ptr<MessageSearch> search;
     ConversationEvents events;
-    // The feed's slot in the module context: the activity module may be installed after this one.
-    activity::ActivityFeed* const& activity;
+    activity::ActivityFeed* activity;
     ServiceAddress address;
     AttachmentLimits limits;
 };

@@ -1,9 +1,16 @@
 #include "modules/conversations/install.h"
 
+#include <spdlog/spdlog.h>
+
+#include "modules/accounts/account_store.h"
+#include "modules/activity/activity_feed.h"
+#include "modules/channel/korvel_events.h"
 #include "modules/conversations/attachment_repository.h"
 #include "modules/conversations/attachment_routes.h"
 #include "modules/conversations/conversation_channel.h"
 #include "modules/conversations/conversation_routes.h"
+#include "modules/conversations/demo_conversations.h"
+#include "modules/conversations/demo_messages.h"
 #include "modules/conversations/message_routes.h"
 #include "modules/conversations/message_scheduler.h"
 #include "modules/conversations/personal_routes.h"
@@ -17,12 +24,13 @@ namespace {
 struct Conversations {
     explicit Conversations(ModuleContext& context)
         : store(context.database),
-          channel(context.channel(), *context.events, store, *context.accounts, context.pool,
-                  context.executor),
+          channel(context.channel(), context.services.need<channel::KorvelEvents>(), store,
+                  context.services.need<accounts::Storage>(), context.pool, context.executor),
           services(
-              context.database, context.blobs, *context.accounts, store,
-              ConversationEvents(*context.events, context.channel(), context.membership_endings),
-              context.activity,
+              context.database, context.blobs, context.services.need<accounts::Storage>(), store,
+              ConversationEvents(context.services.need<channel::KorvelEvents>(), context.channel(),
+                                 context.membership_endings),
+              context.services.need<activity::ActivityFeed>(),
               ServiceAddress(context.settings.public_url, context.settings.listen.host, context.port),
               {static_cast<std::int64_t>(context.settings.max_attachment_bytes), context.settings.upload_ttl,
                static_cast<std::int64_t>(context.settings.max_stored_bytes_per_person)}),
@@ -47,7 +55,14 @@ void install(ModuleContext& context) {
     add_search_routes(context.router, conversations->services);
     add_team_routes(context.router, conversations->services);
     context.blob_collector.add(std::make_shared<AttachmentBlobs>(context.database));
-    context.conversations = &conversations->store;
+    context.add_demo_seed([&database = context.database, &blobs = context.blobs,
+                           &store = conversations->store,
+                           &accounts = context.services.need<accounts::Storage>()] {
+        spdlog::info("demo organisation: {} conversations added",
+                     seed::seed_demo_conversations(database, store, accounts));
+        spdlog::info("demo organisation: {} messages added", seed::seed_demo_messages(database, blobs));
+    });
+    context.services.provide<ConversationStore>(conversations->store);
     context.keep.push_back(std::move(conversations));
 }
 

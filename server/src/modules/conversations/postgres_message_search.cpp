@@ -1,21 +1,8 @@
-// The search index of a PostgreSQL database: a GIN index over the messages' text as words, folded to lower
-// case by the "simple" configuration and to plain letters by unaccent, so "acao" finds "ação". The index
-// follows the table by itself.
+// Message search on PostgreSQL, through the word index of migrations/0001_message_search.postgres.sql.
 #include "modules/conversations/message_search.h"
 
 namespace korvel::conversations {
 namespace {
-
-using storage::Connection;
-
-// unaccent is only "stable" (its dictionary could change), so an index needs a fixed-dictionary wrapper.
-constexpr const char* kUnaccentedWordIndex =
-    "CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;"
-    "CREATE OR REPLACE FUNCTION korvel_unaccent(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-    "STRICT"
-    " AS $$ SELECT public.unaccent('public.unaccent'::regdictionary, $1) $$;"
-    "CREATE INDEX IF NOT EXISTS messages_words ON messages USING gin (to_tsvector('simple', "
-    "korvel_unaccent(text)));";
 
 // The matches come from the word index alone: OFFSET 0 keeps the planner from folding this into the outer
 // query, where it may instead walk every message newest first testing its words (seconds for a rare word).
@@ -41,9 +28,7 @@ std::string query_expression(std::string_view typed) {
 
 class PostgresMessageSearch final : public MessageSearch {
   public:
-    explicit PostgresMessageSearch(storage::Database& db) : db_(db) {
-        db_.write([](Connection& connection) { connection.exec(kUnaccentedWordIndex); });
-    }
+    explicit PostgresMessageSearch(storage::Database& db) : db_(db) {}
 
     std::vector<MessageHitRecord> search(std::int64_t user_id, const std::string& query,
                                          std::size_t limit) override {

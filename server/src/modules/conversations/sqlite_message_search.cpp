@@ -1,24 +1,10 @@
-// The search index of an SQLite database: an FTS5 table over the messages' text, kept in step by triggers.
-// The unicode61 tokenizer with remove_diacritics 2 folds case and accents, so "acao" finds "ação".
+// Message search on SQLite, through the full-text index of migrations/0001_message_search.sqlite.sql.
 #include <string_view>
 
 #include "modules/conversations/message_search.h"
 
 namespace korvel::conversations {
 namespace {
-
-using storage::Connection;
-
-constexpr const char* kFullTextTable =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS messages_fts USING fts5(text, content='messages', content_rowid='id',"
-    " tokenize='unicode61 remove_diacritics 2');"
-    "CREATE TRIGGER IF NOT EXISTS messages_fts_insert AFTER INSERT ON messages BEGIN"
-    "  INSERT INTO messages_fts (rowid, text) VALUES (new.id, new.text); END;"
-    "CREATE TRIGGER IF NOT EXISTS messages_fts_delete AFTER DELETE ON messages BEGIN"
-    "  INSERT INTO messages_fts (messages_fts, rowid, text) VALUES ('delete', old.id, old.text); END;"
-    "CREATE TRIGGER IF NOT EXISTS messages_fts_update AFTER UPDATE OF text ON messages BEGIN"
-    "  INSERT INTO messages_fts (messages_fts, rowid, text) VALUES ('delete', old.id, old.text);"
-    "  INSERT INTO messages_fts (rowid, text) VALUES (new.id, new.text); END;";
 
 // Each word of what was typed as a quoted prefix term, so nothing typed is read as query syntax.
 std::string match_expression(std::string_view typed) {
@@ -36,14 +22,7 @@ std::string match_expression(std::string_view typed) {
 
 class FtsMessageSearch final : public MessageSearch {
   public:
-    explicit FtsMessageSearch(storage::Database& db) : db_(db) {
-        db_.write([](Connection& connection) {
-            const bool existed =
-                connection.prepare("SELECT 1 FROM sqlite_master WHERE name = 'messages_fts'").step();
-            connection.exec(kFullTextTable);
-            if (!existed) connection.exec("INSERT INTO messages_fts (messages_fts) VALUES ('rebuild')");
-        });
-    }
+    explicit FtsMessageSearch(storage::Database& db) : db_(db) {}
 
     std::vector<MessageHitRecord> search(std::int64_t user_id, const std::string& query,
                                          std::size_t limit) override {

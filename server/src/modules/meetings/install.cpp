@@ -1,5 +1,8 @@
 #include "modules/meetings/install.h"
 
+#include "modules/accounts/account_store.h"
+#include "modules/channel/korvel_events.h"
+#include "modules/conversations/conversation_store.h"
 #include "modules/meetings/call_relays.h"
 #include "modules/meetings/meet_room_routes.h"
 #include "modules/meetings/meet_room_store.h"
@@ -18,10 +21,13 @@ struct Meetings {
     explicit Meetings(ModuleContext& context)
         : rooms(context.database),
           address(context.settings.public_url, context.settings.listen.host, context.port),
-          signaling(context.meet_channel(), rooms, *context.accounts, members_of(*context.conversations),
-                    context.pool, ice_settings(context.settings), context.executor),
+          signaling(context.meet_channel(), rooms, context.services.need<accounts::Storage>(),
+                    members_of(context.services.need<conversations::ConversationStore>()), context.pool,
+                    ice_settings(context.settings), context.executor),
           calls(
-              context.channel(), *context.events, *context.conversations, *context.accounts,
+              context.channel(), context.services.need<channel::KorvelEvents>(),
+              context.services.need<conversations::ConversationStore>(),
+              context.services.need<accounts::Storage>(),
               [this](std::string_view code, std::string_view base) {
                   return looks_like_room_code(code) && address.is_own(base);
               },
@@ -41,8 +47,9 @@ void install(ModuleContext& context) {
         [&signaling = meetings->signaling](std::int64_t conversation, const std::vector<std::int64_t>& left) {
             signaling.members_left(conversation, left);
         });
-    add_meet_room_routes(context.router, meetings->rooms,
-                         {meetings->address, members_of(*context.conversations)});
+    add_meet_room_routes(
+        context.router, meetings->rooms,
+        {meetings->address, members_of(context.services.need<conversations::ConversationStore>())});
     context.keep.push_back(std::move(meetings));
 }
 

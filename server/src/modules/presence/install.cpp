@@ -1,5 +1,6 @@
 #include "modules/presence/install.h"
 
+#include "modules/channel/korvel_events.h"
 #include "modules/presence/presence_broadcast.h"
 #include "modules/presence/presence_routes.h"
 #include "modules/presence/shared_connections.h"
@@ -13,8 +14,8 @@ namespace {
 struct Presence {
     explicit Presence(ModuleContext& context)
         : store(context.database),
-          broadcast(context.channel(), store, registry_for(context), *context.events, context.pool,
-                    context.executor) {}
+          broadcast(context.channel(), store, registry_for(context),
+                    context.services.need<channel::KorvelEvents>(), context.pool, context.executor) {}
     // The shared registry goes first: its thread calls into the broadcast.
     ~Presence() { shared.reset(); }
     Presence(const Presence&) = delete;

@@ -1,4 +1,4 @@
-#include "seed/demo_people.h"
+#include "modules/accounts/demo_people.h"
 
 #include "modules/accounts/permissions.h"
 

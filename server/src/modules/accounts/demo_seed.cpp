@@ -1,11 +1,11 @@
-#include "seed/demo_seed.h"
+#include "modules/accounts/demo_seed.h"
 
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "modules/accounts/demo_people.h"
 #include "modules/accounts/passwords.h"
-#include "seed/demo_people.h"
 
 namespace korvel::seed {
 

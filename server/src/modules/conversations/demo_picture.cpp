@@ -1,4 +1,4 @@
-#include "seed/demo_picture.h"
+#include "modules/conversations/demo_picture.h"
 
 #include <algorithm>
 #include <array>

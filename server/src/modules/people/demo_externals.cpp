@@ -1,4 +1,4 @@
-#include "seed/demo_externals.h"
+#include "modules/people/demo_externals.h"
 
 #include <array>
 

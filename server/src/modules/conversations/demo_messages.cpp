@@ -1,4 +1,4 @@
-#include "seed/demo_messages.h"
+#include "modules/conversations/demo_messages.h"
 
 #include <string>
 #include <string_view>
@@ -7,10 +7,10 @@
 #include "modules/conversations/attachment_repository.h"
 #include "modules/conversations/capability_tokens.h"
 #include "modules/conversations/conversation_repository.h"
+#include "modules/conversations/demo_picture.h"
 #include "modules/conversations/member_repository.h"
 #include "modules/conversations/message_repository.h"
 #include "modules/conversations/reaction_repository.h"
-#include "seed/demo_picture.h"
 #include "util/clock.h"
 
 namespace korvel::seed {

@@ -1,4 +1,4 @@
-#include "seed/demo_conversations.h"
+#include "modules/conversations/demo_conversations.h"
 
 #include <optional>
 #include <stdexcept>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/accounts/demo_people.h"
 #include "modules/conversations/team_repository.h"
-#include "seed/demo_people.h"
 
 namespace korvel::seed {
 namespace {
