@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/api_catalogue.h"
 #include "app/blob_sweeper.h"
 #include "app/pipeline.h"
 #include "app/update_publication.h"
@@ -243,6 +244,7 @@ int run_server(const config::Settings& settings) {
                               .executor = io.get_executor(),
                               .port = server.local_endpoint().port()};
         install_modules(modules);
+        require_catalogue(router, sockets);
         if (settings.seed_demo) seed_demo(modules);
         const BlobSweeper sweeper(modules.blob_collector, kBlobSweepInterval, kBlobSweepGrace);
 
