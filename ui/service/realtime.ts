@@ -1,5 +1,6 @@
 import type { Socket } from 'socket.io-client';
 import { loadToken } from '../desktop/bridge';
+import type { ClientEventName, ServiceEventName } from './apiCatalogue';
 import { serverBaseUrl } from './http';
 import type {
   CallEvent,
@@ -40,7 +41,7 @@ export function setCallHandlers(installed: Partial<CallHandlers>): void {
 
 /** Server events with a fixed meaning, and where each goes. */
 function bindFixedEvents(target: Socket): void {
-  const relay = (event: string, dispatch: (payload: never) => void) => {
+  const relay = (event: ServiceEventName, dispatch: (payload: never) => void) => {
     target.on(event, dispatch as (payload: unknown) => void);
   };
   relay('korvel:message', (message: Message) => handlers.onMessage?.(message));
@@ -71,8 +72,13 @@ function bindFixedEvents(target: Socket): void {
   relay('korvel:call:signal', (payload) => callHandlers.onSignal?.(payload));
 }
 
+/** Sends an event the service takes (see the route catalogue). */
+function sendEvent(target: Socket | null, event: ClientEventName, payload: unknown): void {
+  target?.emit(event, payload);
+}
+
 function onConnect(target: Socket): void {
-  for (const channelId of subscribed) target.emit('korvel:subscribe', channelId);
+  for (const channelId of subscribed) sendEvent(target, 'korvel:subscribe', channelId);
   // Teams and conversations may have changed while the connection was down.
   if (connectedOnce) {
     handlers.onChannelsChanged?.();
@@ -145,11 +151,11 @@ export function disconnectRealtime(): void {
 
 export function subscribeChannel(channelId: string): void {
   subscribed.add(channelId);
-  socket?.emit('korvel:subscribe', channelId);
+  sendEvent(socket, 'korvel:subscribe', channelId);
 }
 
 export function emitTyping(channelId: string): void {
-  socket?.emit('korvel:typing', channelId);
+  sendEvent(socket, 'korvel:typing', channelId);
 }
 
 export function callRing(
@@ -159,19 +165,19 @@ export function callRing(
   codigo: string,
   base: string,
 ): void {
-  socket?.emit('korvel:call:ring', { channelId, toUserIds, type, codigo, base });
+  sendEvent(socket, 'korvel:call:ring', { channelId, toUserIds, type, codigo, base });
 }
 
 export function callCancel(channelId: string, toUserIds: string[]): void {
-  socket?.emit('korvel:call:cancel', { channelId, toUserIds });
+  sendEvent(socket, 'korvel:call:cancel', { channelId, toUserIds });
 }
 
 export function callDecline(channelId: string, toUserId: string): void {
-  socket?.emit('korvel:call:decline', { channelId, toUserId });
+  sendEvent(socket, 'korvel:call:decline', { channelId, toUserId });
 }
 
 export function callAccept(channelId: string, toUserId: string): void {
-  socket?.emit('korvel:call:accept', { channelId, toUserId });
+  sendEvent(socket, 'korvel:call:accept', { channelId, toUserId });
 }
 
 /** Listens to an event outside the fixed list, on this socket and on any later one. */

@@ -114,25 +114,32 @@ asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& he
                                             ? http::error_response(405, http::texts::kMethodNotAllowed)
                                             : http::error_response(404, http::texts::kNotFound));
     }
+    if (match.bad_id) co_return Admission::answer_now(http::error_response(400, http::texts::kInvalidId));
     if (access == http::Access::Kind::Capability && !co_await grants(*match.route, match)) {
         co_return Admission::answer_now(http::error_response(403, match.route->access.refusal));
     }
-    co_return read_for_route(*match.route, std::move(match), user);
+    std::any found;
+    if (const auto& guard = match.route->access.guard) {
+        http::GuardInput input{match.ids, user, found};
+        auto check = [&guard, &input] { return guard->check(input); };
+        if (auto refusal = co_await pool_.run(check)) co_return Admission::answer_now(std::move(*refusal));
+    }
+    co_return read_for_route(*match.route, std::move(match), user, std::move(found));
 }
 
 http::Admission RequestPipeline::read_for_route(const http::Route& route, http::RouteMatch match,
-                                                std::optional<http::SessionUser> user) {
+                                                std::optional<http::SessionUser> user, std::any found) {
     const http::BodyPlan plan{route.body_limit.value_or(default_body_limit_),
                               route.body_kind == http::BodyKind::spooled};
-    auto respond = [this, &route, params = std::move(match.params),
-                    user](const http::Request& request) -> asio::awaitable<Response> {
+    auto respond = [this, &route, params = std::move(match.params), ids = std::move(match.ids), user,
+                    found = std::move(found)](const http::Request& request) -> asio::awaitable<Response> {
         nlohmann::json body;
         if (route.body_kind == http::BodyKind::json && !request.body.empty()) {
             if (!is_json_content(request)) co_return http::error_response(415, http::texts::kJsonRequired);
             body = nlohmann::json::parse(request.body, nullptr, false);
             if (body.is_discarded()) co_return http::error_response(400, http::texts::kInvalidBody);
         }
-        http::RequestContext context{request, params, std::move(body), user, pool_};
+        http::RequestContext context{request, params, ids, std::move(body), user, found, pool_};
         co_return co_await route.handler(context);
     };
     return http::Admission::read(plan, guarded(std::move(respond)));

@@ -2,6 +2,7 @@
 
 #include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
 
+#include <any>
 #include <boost/asio/awaitable.hpp>
 #include <optional>
 #include <string>
@@ -20,9 +21,9 @@
 namespace korvel::app {
 
 // The path of every request: preflight, the web UI's files, then the API routes behind the session check.
-// Everything that needs only the request's head — the route, the session, the permission, an upload
-// address — is decided before the body is read. Failures become JSON error answers; nothing escapes as an
-// exception.
+// Everything that needs only the request's head — the route, the session, the permission, the path's typed
+// ids, an upload address, the route's guard — is decided before the body is read. Failures become JSON error
+// answers; nothing escapes as an exception.
 class RequestPipeline {
   public:
     RequestPipeline(const http::Router& router, const http::CorsPolicy& cors,
@@ -36,7 +37,7 @@ class RequestPipeline {
   private:
     boost::asio::awaitable<http::Admission> decide(const http::Request& head);
     http::Admission read_for_route(const http::Route& route, http::RouteMatch match,
-                                   std::optional<http::SessionUser> user);
+                                   std::optional<http::SessionUser> user, std::any found);
     boost::asio::awaitable<bool> grants(const http::Route& route, const http::RouteMatch& match);
     boost::asio::awaitable<std::optional<http::Response>> serve_static(const http::Request& request);
     boost::asio::awaitable<std::optional<http::SessionUser>> authenticate(const http::Request& request);

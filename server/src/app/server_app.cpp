@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/api_catalogue.h"
 #include "app/blob_sweeper.h"
 #include "app/module_list.h"
 #include "app/pipeline.h"
@@ -222,6 +223,7 @@ int run_server(const config::Settings& settings) {
                               .executor = io.get_executor(),
                               .port = server.local_endpoint().port()};
         install_modules(modules);
+        require_catalogue(router, sockets);
         if (settings.seed_demo) seed_demo(modules);
         const BlobSweeper sweeper(modules.blob_collector, kBlobSweepInterval, kBlobSweepGrace);
 

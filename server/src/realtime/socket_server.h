@@ -102,6 +102,12 @@ class Namespace {
     void on_connection(ConnectionHandler handler) { on_connection_.push_back(std::move(handler)); }
     void on_disconnect(DisconnectHandler handler) { on_disconnect_.push_back(std::move(handler)); }
     void on(std::string event, EventHandler handler) { handlers_[std::move(event)] = std::move(handler); }
+    // The events a client may send here (those with a handler).
+    std::vector<std::string> events() const {
+        std::vector<std::string> names;
+        for (const auto& [event, handler] : handlers_) names.push_back(event);
+        return names;
+    }
 
     // To the sockets in any of `rooms` (each once), or to every socket when `rooms` is empty; `except` is
     // left out (the sender, usually).

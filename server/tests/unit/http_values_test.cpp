@@ -132,6 +132,60 @@ TEST(Router, MatchesMethodAndPatternWithCaptures) {
     }
 }
 
+TEST(Router, TypedIdsAreReadFromThePathOrMarkTheMatchBad) {
+    Router router;
+    router.add(
+        {"GET", "/api/korvel/teams/{team:int}/members/{person:int}", Access::signed_in(), unused_handler});
+    const struct {
+        std::string_view path;
+        std::optional<std::int64_t> team;
+    } cases[] = {
+        {"/api/korvel/teams/42/members/7", 42},
+        {"/api/korvel/teams/999999999999999999/members/7", 999999999999999999},
+        {"/api/korvel/teams/0/members/7", std::nullopt},
+        {"/api/korvel/teams/-3/members/7", std::nullopt},
+        {"/api/korvel/teams/007/members/7", std::nullopt},
+        {"/api/korvel/teams/4a/members/7", std::nullopt},
+        {"/api/korvel/teams/9223372036854775807/members/7", std::nullopt},  // past the longest id
+        {"/api/korvel/teams/99999999999999999999/members/7", std::nullopt},
+    };
+    for (const auto& [path, team] : cases) {
+        const auto match = router.match("GET", path);
+        ASSERT_NE(match.route, nullptr) << path;  // a bad id is still this route: it answers 400, not 404
+        EXPECT_EQ(match.bad_id, !team) << path;
+        if (team) {
+            EXPECT_EQ(match.ids.at("team"), *team) << path;
+            EXPECT_EQ(match.ids.at("person"), 7) << path;
+        }
+        EXPECT_EQ(match.params.at("team"), path.substr(18, path.find("/members") - 18)) << path;
+    }
+}
+
+TEST(Router, RefusesARouteWhoseGuardCannotRun) {
+    const auto pass = [](GuardInput&) -> std::optional<Response> { return std::nullopt; };
+    const auto reading = [&pass](std::vector<std::string> ids) {
+        return Guard{"test_guard", std::move(ids), pass};
+    };
+    const struct {
+        std::string pattern;
+        Access access;
+    } refused[] = {
+        {"/api/x/{id}", Access::signed_in().guarded(reading({"id"}))},              // the id is not typed
+        {"/api/x/{other:int}", Access::signed_in().guarded(reading({"id"}))},       // not in the pattern
+        {"/api/x/{id:int}", Access::anyone().guarded(reading({"id"}))},             // no caller to check
+        {"/api/x/{id:int}", Access::signed_in().guarded(Guard{"", {"id"}, pass})},  // no name
+        {"/api/x/{id:int}", Access::signed_in().guarded(Guard{"test_guard", {"id"}, {}})},  // no check
+        {"/api/x/{id:int}/y/{id:int}", Access::signed_in()},  // the same name twice
+    };
+    for (const auto& [pattern, access] : refused) {
+        Router router;
+        EXPECT_THROW(router.add({"GET", pattern, access, unused_handler}), std::invalid_argument) << pattern;
+    }
+    Router router;
+    EXPECT_NO_THROW(
+        router.add({"GET", "/api/x/{id:int}", Access::signed_in().guarded(reading({"id"})), unused_handler}));
+}
+
 Request from_origin(std::string method, std::string origin, HeaderList extra = {}) {
     extra.emplace_back("Origin", std::move(origin));
     return Request{.method = std::move(method),

@@ -1,13 +1,12 @@
 #include "modules/activity/install.h"
 
+#include "http/pool_handlers.h"
 #include "modules/activity/activity_store.h"
 #include "modules/channel/korvel_events.h"
 #include "util/clock.h"
 
 namespace korvel::activity {
 namespace {
-
-namespace asio = boost::asio;
 
 nlohmann::json activity_json(const Activity& activity) {
     nlohmann::json json{{"id", std::to_string(activity.id)},
@@ -45,22 +44,17 @@ struct ActivityModule {
 
 void add_routes(http::Router& router, ActivityStore& store) {
     router.add({"GET", "/api/korvel/activity", http::Access::signed_in(),
-                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
-                    auto load = [&store, id = context.user->id] { return store.feed_of(id); };
-                    const auto feed = co_await context.blocking(load);
+                http::on_pool([&store](http::RequestContext& context) {
                     auto list = nlohmann::json::array();
-                    for (const auto& activity : feed) list.push_back(activity_json(activity));
-                    co_return http::json_response(200, list);
-                }});
+                    for (const auto& activity : store.feed_of(context.user->id))
+                        list.push_back(activity_json(activity));
+                    return http::json_response(200, list);
+                })});
     router.add({"POST", "/api/korvel/activity/read-all", http::Access::signed_in(),
-                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
-                    auto mark = [&store, id = context.user->id] {
-                        store.mark_all_read(id);
-                        return true;
-                    };
-                    co_await context.blocking(mark);
-                    co_return http::empty_response(204);
-                }});
+                http::on_pool([&store](http::RequestContext& context) {
+                    store.mark_all_read(context.user->id);
+                    return http::empty_response(204);
+                })});
 }
 
 }  // namespace

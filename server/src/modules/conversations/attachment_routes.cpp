@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "http/file_response.h"
+#include "http/pool_handlers.h"
 #include "modules/conversations/capability_tokens.h"
-#include "modules/conversations/conversation_routes.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/guards.h"
 #include "modules/conversations/route_support.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -94,7 +94,6 @@ struct SignBody {
 
 Response sign(ConversationServices& services, const RequestContext& context, std::int64_t conversation_id,
               const SignBody& body) {
-    if (auto refusal = refuse_non_member(services, conversation_id, context.user->id)) return *refusal;
     const auto max_bytes = services.limits.max_bytes;
     Json answer = {{"maxBytes", max_bytes}};
     // Too large: the client reads `maxBytes` and tells the person, so no address is handed out.
@@ -161,11 +160,10 @@ Response download(ConversationServices& services, const RequestContext& context)
 }  // namespace
 
 void add_attachment_routes(http::Router& router, ConversationServices& services) {
-    router.add({"POST", "/api/korvel/channels/{id}/attachments/sign", http::Access::signed_in(),
-                on_pool_with<SignBody>([&services](RequestContext& context, const SignBody& body) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return sign(services, context, *id, body);
+    router.add({"POST", "/api/korvel/channels/{id:int}/attachments/sign",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool_with<SignBody>([&services](RequestContext& context, const SignBody& body) {
+                    return sign(services, context, context.id("id"), body);
                 })});
     // The capability in the address stands for the session, which the upload does not carry; a spent or
     // unknown address is refused before any of the file is read.
@@ -173,20 +171,21 @@ void add_attachment_routes(http::Router& router, ConversationServices& services)
         const auto& token = params.at("token");
         return is_token(token) && services.attachments.pending_upload(token, now_ms()).has_value();
     };
-    router.add({"PUT", std::string(kUploadPath) + "{token}",
-                http::Access::by_address(upload_open, std::string(texts::kUploadInvalid)),
-                on_pool([&services](RequestContext& context) { return receive_upload(services, context); }),
-                static_cast<std::size_t>(services.limits.max_bytes), http::BodyKind::spooled});
-    router.add({"GET", "/api/korvel/attachments/{token}", http::Access::anyone(),
-                on_pool([&services](RequestContext& context) { return download(services, context); })});
     router.add(
-        {"GET", "/api/korvel/files", http::Access::signed_in(), on_pool([&services](RequestContext& context) {
-             const auto links = services.address.links_for(context.request.local);
-             auto list = Json::array();
-             for (const auto& file : services.attachments.files_of(context.user->id, kMaxFilesListed))
-                 list.push_back(file_entry_json(file, links));
-             return http::json_response(200, list);
-         })});
+        {"PUT", std::string(kUploadPath) + "{token}",
+         http::Access::by_address(upload_open, std::string(texts::kUploadInvalid)),
+         http::on_pool([&services](RequestContext& context) { return receive_upload(services, context); }),
+         static_cast<std::size_t>(services.limits.max_bytes), http::BodyKind::spooled});
+    router.add({"GET", "/api/korvel/attachments/{token}", http::Access::anyone(),
+                http::on_pool([&services](RequestContext& context) { return download(services, context); })});
+    router.add({"GET", "/api/korvel/files", http::Access::signed_in(),
+                http::on_pool([&services](RequestContext& context) {
+                    const auto links = services.address.links_for(context.request.local);
+                    auto list = Json::array();
+                    for (const auto& file : services.attachments.files_of(context.user->id, kMaxFilesListed))
+                        list.push_back(file_entry_json(file, links));
+                    return http::json_response(200, list);
+                })});
 }
 
 }  // namespace korvel::conversations

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "http/pool_handlers.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/guards.h"
 #include "modules/conversations/route_support.h"
 #include "util/text.h"
 
@@ -109,35 +110,15 @@ Response create_group(ConversationServices& services, std::int64_t user_id, cons
     return http::json_response(200, {{"id", id_text(id)}});
 }
 
-// The owner of the conversation, or of its team.
-bool may_manage(ConversationServices& services, const ConversationInfo& info, std::int64_t user_id) {
-    if (services.members.role_of(info.id, user_id) == MemberRole::owner) return true;
-    return info.team_id && services.teams.role_of(*info.team_id, user_id) == MemberRole::owner;
-}
-
-std::optional<Response> refuse_unmanaged(ConversationServices& services, std::int64_t conversation_id,
-                                         std::int64_t user_id, std::optional<ConversationInfo>& info) {
-    if (auto refusal = refuse_non_member(services, conversation_id, user_id)) return refusal;
-    info = services.conversations.find(conversation_id);
-    if (!info) return http::error_response(403, texts::kNotAMember);
-    if (info->type == ConversationType::Dm) return http::error_response(400, texts::kNotAChannel);
-    if (!may_manage(services, *info, user_id)) return http::error_response(403, texts::kNotTheOwner);
-    return std::nullopt;
-}
-
-Response update_channel(ConversationServices& services, std::int64_t user_id, std::int64_t conversation_id,
+Response update_channel(ConversationServices& services, const ConversationInfo& info,
                         const ChannelUpdateBody& body) {
-    std::optional<ConversationInfo> info;
-    if (auto refusal = refuse_unmanaged(services, conversation_id, user_id, info)) return *refusal;
-    services.conversations.update(conversation_id, body.name.empty() ? info->name : body.name, body.topic,
-                                  body.is_private.value_or(info->is_private));
-    services.events.lists_changed(services.members.member_ids(conversation_id));
+    services.conversations.update(info.id, body.name.empty() ? info.name : body.name, body.topic,
+                                  body.is_private.value_or(info.is_private));
+    services.events.lists_changed(services.members.member_ids(info.id));
     return ok_response();
 }
 
-Response delete_channel(ConversationServices& services, std::int64_t user_id, std::int64_t conversation_id) {
-    std::optional<ConversationInfo> info;
-    if (auto refusal = refuse_unmanaged(services, conversation_id, user_id, info)) return *refusal;
+Response delete_channel(ConversationServices& services, std::int64_t conversation_id) {
     const auto members = services.members.member_ids(conversation_id);
     services.conversations.remove(conversation_id);
     services.events.close_room(conversation_id);
@@ -145,15 +126,7 @@ Response delete_channel(ConversationServices& services, std::int64_t user_id, st
     return ok_response();
 }
 
-Response add_members(ConversationServices& services, std::int64_t user_id, std::int64_t conversation_id,
-                     const MembersBody& body) {
-    // Anyone in a group may bring people in; who is in a channel is for those who manage it.
-    const auto found = services.conversations.find(conversation_id);
-    std::optional<ConversationInfo> info;
-    if (auto refusal = found && found->type == ConversationType::Group
-                           ? refuse_non_member(services, conversation_id, user_id)
-                           : refuse_unmanaged(services, conversation_id, user_id, info))
-        return *refusal;
+Response add_members(ConversationServices& services, std::int64_t conversation_id, const MembersBody& body) {
     const auto added = services.members.add(conversation_id, body.member_ids, MemberRole::member);
     if (!added.empty()) {
         services.events.join(added, conversation_id);
@@ -164,12 +137,6 @@ Response add_members(ConversationServices& services, std::int64_t user_id, std::
 
 Response remove_member(ConversationServices& services, std::int64_t user_id, std::int64_t conversation_id,
                        std::int64_t removed_id) {
-    if (removed_id != user_id) {
-        std::optional<ConversationInfo> info;
-        if (auto refusal = refuse_unmanaged(services, conversation_id, user_id, info)) return *refusal;
-    } else if (auto refusal = refuse_non_member(services, conversation_id, user_id)) {
-        return *refusal;
-    }
     const auto departure = removed_id == user_id ? Departure::left : Departure::taken_out;
     if (services.members.remove(conversation_id, removed_id, departure)) {
         services.events.leave({removed_id}, conversation_id);
@@ -181,113 +148,92 @@ Response remove_member(ConversationServices& services, std::int64_t user_id, std
 }
 
 void add_member_routes(http::Router& router, ConversationServices& services) {
-    router.add({"GET", "/api/korvel/channels/{id}/members", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
+    router.add({"GET", "/api/korvel/channels/{id:int}/members",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
-                    for (const auto& member : services.members.members(*id))
+                    for (const auto& member : services.members.members(context.id("id")))
                         list.push_back(member_json(member));
                     return http::json_response(200, list);
                 })});
-    router.add({"POST", "/api/korvel/channels/{id}/members", http::Access::signed_in(),
-                on_pool_with<MembersBody>([&services](RequestContext& context, const MembersBody& body) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return add_members(services, context.user->id, *id, body);
-                })});
-    router.add({"POST", "/api/korvel/channels/{id}/members/{userId}/remove", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    const auto removed = path_id(context, "userId");
-                    if (!id || !removed) return invalid_id();
-                    return remove_member(services, context.user->id, *id, *removed);
+    router.add(
+        {"POST", "/api/korvel/channels/{id:int}/members",
+         http::Access::signed_in().guarded(member_adder(services, "id")),
+         http::on_pool_with<MembersBody>([&services](RequestContext& context, const MembersBody& body) {
+             return add_members(services, context.id("id"), body);
+         })});
+    router.add({"POST", "/api/korvel/channels/{id:int}/members/{userId:int}/remove",
+                http::Access::signed_in().guarded(member_remover(services, "id", "userId")),
+                http::on_pool([&services](RequestContext& context) {
+                    return remove_member(services, context.user->id, context.id("id"), context.id("userId"));
                 })});
 }
 
 void add_read_routes(http::Router& router, ConversationServices& services) {
-    router.add({"POST", "/api/korvel/channels/{id}/read", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
+    router.add({"POST", "/api/korvel/channels/{id:int}/read",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    const auto id = context.id("id");
                     const auto user_id = context.user->id;
-                    if (auto refusal = refuse_non_member(services, *id, user_id)) return *refusal;
-                    const auto read_at = services.members.mark_read(*id, user_id);
-                    services.events.to_room(*id, "korvel:read", read_json(*id, {user_id, read_at}));
+                    const auto read_at = services.members.mark_read(id, user_id);
+                    services.events.to_room(id, "korvel:read", read_json(id, {user_id, read_at}));
                     return ok_response();
                 })});
-    router.add({"POST", "/api/korvel/channels/{id}/unread", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-                    services.members.mark_unread(*id, context.user->id);
+    router.add({"POST", "/api/korvel/channels/{id:int}/unread",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    services.members.mark_unread(context.id("id"), context.user->id);
                     return ok_response();
                 })});
-    router.add({"GET", "/api/korvel/channels/{id}/reads", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
+    router.add({"GET", "/api/korvel/channels/{id:int}/reads",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
-                    for (const auto& read : services.members.reads(*id))
+                    for (const auto& read : services.members.reads(context.id("id")))
                         list.push_back({{"userId", id_text(read.user_id)}, {"readAt", read.read_at}});
                     return http::json_response(200, list);
                 })});
-    router.add(
-        {"POST", "/api/korvel/channels/{id}/mute", http::Access::signed_in(),
-         on_pool_with<FlagBody<kMuted>>([&services](RequestContext& context, const FlagBody<kMuted>& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-             services.members.set_muted(*id, context.user->id, body.value);
-             return ok_response();
-         })});
-    router.add(
-        {"POST", "/api/korvel/channels/{id}/pin", http::Access::signed_in(),
-         on_pool_with<FlagBody<kPinned>>([&services](RequestContext& context, const FlagBody<kPinned>& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-             services.members.set_pinned(*id, context.user->id, body.value);
-             return ok_response();
-         })});
+    router.add({"POST", "/api/korvel/channels/{id:int}/mute",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool_with<FlagBody<kMuted>>(
+                    [&services](RequestContext& context, const FlagBody<kMuted>& body) {
+                        services.members.set_muted(context.id("id"), context.user->id, body.value);
+                        return ok_response();
+                    })});
+    router.add({"POST", "/api/korvel/channels/{id:int}/pin",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool_with<FlagBody<kPinned>>(
+                    [&services](RequestContext& context, const FlagBody<kPinned>& body) {
+                        services.members.set_pinned(context.id("id"), context.user->id, body.value);
+                        return ok_response();
+                    })});
 }
 
 }  // namespace
 
-std::optional<Response> refuse_non_member(ConversationServices& services, std::int64_t conversation_id,
-                                          std::int64_t user_id) {
-    if (services.members.role_of(conversation_id, user_id)) return std::nullopt;
-    return http::error_response(403, texts::kNotAMember);
-}
-
 void add_conversation_routes(http::Router& router, ConversationServices& services) {
     router.add({"GET", "/api/korvel/channels", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     return list_channels(services, context.user->id);
                 })});
     router.add({"POST", "/api/korvel/channels/dm", http::Access::signed_in(),
-                on_pool_with<DmBody>([&services](RequestContext& context, const DmBody& body) {
+                http::on_pool_with<DmBody>([&services](RequestContext& context, const DmBody& body) {
                     return create_dm(services, context.user->id, *body.user_id);
                 })});
     router.add({"POST", "/api/korvel/channels/group", http::Access::signed_in(),
-                on_pool_with<GroupBody>([&services](RequestContext& context, const GroupBody& body) {
+                http::on_pool_with<GroupBody>([&services](RequestContext& context, const GroupBody& body) {
                     return create_group(services, context.user->id, body);
                 })});
-    router.add(
-        {"POST", "/api/korvel/channels/{id}/update", http::Access::signed_in(),
-         on_pool_with<ChannelUpdateBody>([&services](RequestContext& context, const ChannelUpdateBody& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             return update_channel(services, context.user->id, *id, body);
-         })});
-    router.add({"POST", "/api/korvel/channels/{id}/delete", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return delete_channel(services, context.user->id, *id);
+    router.add({"POST", "/api/korvel/channels/{id:int}/update",
+                http::Access::signed_in().guarded(conversation_manager(services, "id")),
+                http::on_pool_with<ChannelUpdateBody>(
+                    [&services](RequestContext& context, const ChannelUpdateBody& body) {
+                        return update_channel(services, context.guarded<ConversationInfo>(), body);
+                    })});
+    router.add({"POST", "/api/korvel/channels/{id:int}/delete",
+                http::Access::signed_in().guarded(conversation_manager(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    return delete_channel(services, context.id("id"));
                 })});
     add_member_routes(router, services);
     add_read_routes(router, services);

@@ -9,9 +9,4 @@ namespace korvel::conversations {
 // position, favourite and muted flags.
 void add_conversation_routes(http::Router& router, ConversationServices& services);
 
-// What a member may do in a conversation, checked before anything is read: 403 for anyone else (an unknown
-// conversation included, so ids reveal nothing).
-std::optional<http::Response> refuse_non_member(ConversationServices& services, std::int64_t conversation_id,
-                                                std::int64_t user_id);
-
 }  // namespace korvel::conversations

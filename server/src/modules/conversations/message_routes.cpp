@@ -1,10 +1,10 @@
 #include "modules/conversations/message_routes.h"
 
+#include "http/pool_handlers.h"
 #include "http/query.h"
 #include "modules/accounts/user_json.h"
-#include "modules/conversations/conversation_routes.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/guards.h"
 #include "modules/conversations/route_support.h"
 
 namespace korvel::conversations {
@@ -102,23 +102,6 @@ struct ForwardBody {
     }
 };
 
-// The message, when the caller is a member of its conversation; otherwise the refusal.
-struct MessageAccess {
-    std::optional<MessageOwner> message;
-    std::optional<Response> refusal;
-};
-
-MessageAccess message_for_member(ConversationServices& services, const RequestContext& context) {
-    const auto id = path_id(context, "id");
-    if (!id) return {std::nullopt, invalid_id()};
-    auto message = services.messages.owner_of(*id);
-    // An unknown message and one elsewhere look the same.
-    if (!message) return {std::nullopt, http::error_response(403, texts::kMessageNotFound)};
-    if (auto refusal = refuse_non_member(services, message->conversation_id, context.user->id))
-        return {std::nullopt, refusal};
-    return {message, std::nullopt};
-}
-
 Response sent_response(const SendOutcome& outcome, const FileLinks& links) {
     if (!outcome.message) return http::error_response(outcome.status, outcome.problem);
     return http::json_response(200, message_json(*outcome.message, links));
@@ -130,7 +113,6 @@ Response forward(ConversationServices& services, MessageSender& sender, const Re
     auto source = services.messages.find(source_id);
     if (!source || !services.members.role_of(source->conversation_id, user_id))
         return http::error_response(403, texts::kMessageNotFound);
-    if (auto refusal = refuse_non_member(services, target_id, user_id)) return *refusal;
     OutgoingMessage message{.conversation_id = target_id, .author_id = user_id, .text = source->text};
     message.forwarded_name = source->forwarded_name.value_or(
         source->author_id ? accounts::display_name(services.accounts, *source->author_id).value_or("") : "");
@@ -142,11 +124,10 @@ Response forward(ConversationServices& services, MessageSender& sender, const Re
 }
 
 void add_listing_and_sending(http::Router& router, ConversationServices& services, MessageSender& sender) {
-    router.add({"GET", "/api/korvel/channels/{id}/messages", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
+    router.add({"GET", "/api/korvel/channels/{id:int}/messages",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    const auto id = context.id("id");
                     const auto query = context.request.query();
                     const auto before = http::read_before(query);
                     if (before.error) return http::error_response(400, *before.error);
@@ -154,109 +135,101 @@ void add_listing_and_sending(http::Router& router, ConversationServices& service
                     if (limit.error) return http::error_response(400, *limit.error);
                     const auto links = services.address.links_for(context.request.local);
                     auto list = Json::array();
-                    for (const auto& message : services.messages.list(*id, limit.value, before.value))
+                    for (const auto& message : services.messages.list(id, limit.value, before.value))
                         list.push_back(message_json(message, links));
                     return http::json_response(200, list);
                 })});
-    router.add({"POST", "/api/korvel/channels/{id}/messages", http::Access::signed_in(),
-                on_pool_with<SendBody>([&services, &sender](RequestContext& context, const SendBody& body) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    const auto links = services.address.links_for(context.request.local);
-                    return sent_response(sender.send({.conversation_id = *id,
-                                                      .author_id = context.user->id,
-                                                      .text = body.text,
-                                                      .reply_to_id = body.reply_to_id,
-                                                      .mention_ids = body.mention_ids,
-                                                      .uploads = body.uploads},
-                                                     links),
-                                         links);
-                })});
     router.add(
-        {"POST", "/api/korvel/channels/{id}/forward", http::Access::signed_in(),
-         on_pool_with<ForwardBody>([&services, &sender](RequestContext& context, const ForwardBody& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             return forward(services, sender, context, *id, *body.source_id);
+        {"POST", "/api/korvel/channels/{id:int}/messages",
+         http::Access::signed_in().guarded(conversation_member(services, "id")),
+         http::on_pool_with<SendBody>([&services, &sender](RequestContext& context, const SendBody& body) {
+             const auto links = services.address.links_for(context.request.local);
+             return sent_response(sender.send({.conversation_id = context.id("id"),
+                                               .author_id = context.user->id,
+                                               .text = body.text,
+                                               .reply_to_id = body.reply_to_id,
+                                               .mention_ids = body.mention_ids,
+                                               .uploads = body.uploads},
+                                              links),
+                                  links);
          })});
+    router.add({"POST", "/api/korvel/channels/{id:int}/forward",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool_with<ForwardBody>(
+                    [&services, &sender](RequestContext& context, const ForwardBody& body) {
+                        return forward(services, sender, context, context.id("id"), *body.source_id);
+                    })});
 }
 
 void add_author_actions(http::Router& router, ConversationServices& services) {
-    router.add({"POST", "/api/korvel/messages/{id}", http::Access::signed_in(),
-                on_pool_with<EditBody>([&services](RequestContext& context, const EditBody& body) {
-                    auto access = message_for_member(services, context);
-                    if (access.refusal) return *access.refusal;
-                    if (access.message->author_id != context.user->id)
-                        return http::error_response(403, texts::kNotTheAuthor);
-                    const auto id = *path_id(context, "id");
+    router.add({"POST", "/api/korvel/messages/{id:int}",
+                http::Access::signed_in().guarded(author_of_message(services, "id")),
+                http::on_pool_with<EditBody>([&services](RequestContext& context, const EditBody& body) {
+                    const auto id = context.id("id");
                     services.messages.edit(id, body.text);
-                    services.events.to_room(access.message->conversation_id, "korvel:message-edit",
+                    services.events.to_room(context.guarded<MessageOwner>().conversation_id,
+                                            "korvel:message-edit",
                                             {{"messageId", id_text(id)}, {"text", body.text}});
                     return ok_response();
                 })});
-    router.add({"POST", "/api/korvel/messages/{id}/delete", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    auto access = message_for_member(services, context);
-                    if (access.refusal) return *access.refusal;
-                    if (access.message->author_id != context.user->id)
-                        return http::error_response(403, texts::kNotTheAuthor);
-                    const auto id = *path_id(context, "id");
+    router.add({"POST", "/api/korvel/messages/{id:int}/delete",
+                http::Access::signed_in().guarded(author_of_message(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    const auto id = context.id("id");
                     services.messages.soft_delete(id);
-                    services.events.to_room(access.message->conversation_id, "korvel:message-delete",
-                                            {{"messageId", id_text(id)}});
+                    services.events.to_room(context.guarded<MessageOwner>().conversation_id,
+                                            "korvel:message-delete", {{"messageId", id_text(id)}});
                     return ok_response();
                 })});
 }
 
 void add_member_actions(http::Router& router, ConversationServices& services) {
+    router.add({"POST", "/api/korvel/messages/{id:int}/pin",
+                http::Access::signed_in().guarded(message_reader(services, "id")),
+                http::on_pool_with<FlagBody<kPinned>>(
+                    [&services](RequestContext& context, const FlagBody<kPinned>& body) {
+                        const auto id = context.id("id");
+                        services.messages.set_pinned(id, body.value);
+                        services.events.to_room(context.guarded<MessageOwner>().conversation_id,
+                                                "korvel:message-pin",
+                                                {{"messageId", id_text(id)}, {"pinned", body.value}});
+                        return ok_response();
+                    })});
     router.add(
-        {"POST", "/api/korvel/messages/{id}/pin", http::Access::signed_in(),
-         on_pool_with<FlagBody<kPinned>>([&services](RequestContext& context, const FlagBody<kPinned>& body) {
-             auto access = message_for_member(services, context);
-             if (access.refusal) return *access.refusal;
-             const auto id = *path_id(context, "id");
-             services.messages.set_pinned(id, body.value);
-             services.events.to_room(access.message->conversation_id, "korvel:message-pin",
-                                     {{"messageId", id_text(id)}, {"pinned", body.value}});
+        {"POST", "/api/korvel/messages/{id:int}/reactions",
+         http::Access::signed_in().guarded(message_reader(services, "id")),
+         http::on_pool_with<ReactionBody>([&services](RequestContext& context, const ReactionBody& body) {
+             const auto& message = context.guarded<MessageOwner>();
+             const auto id = context.id("id");
+             const auto user_id = context.user->id;
+             const auto change = services.reactions.toggle(id, user_id, body.emoji);
+             services.events.to_room(message.conversation_id, "korvel:reaction",
+                                     {{"messageId", id_text(id)},
+                                      {"userId", id_text(user_id)},
+                                      {"emoji", change.emoji},
+                                      {"added", change.added}});
+             if (change.added && message.author_id && *message.author_id != user_id) {
+                 const auto name = accounts::display_name(services.accounts, user_id).value_or("Alguém");
+                 services.tell({.user_id = *message.author_id,
+                                .kind = "reaction",
+                                .actor_id = user_id,
+                                .summary = name + " reagiu com " + change.emoji + " à sua mensagem.",
+                                .channel_id = message.conversation_id});
+             }
              return ok_response();
          })});
-    router.add({"POST", "/api/korvel/messages/{id}/reactions", http::Access::signed_in(),
-                on_pool_with<ReactionBody>([&services](RequestContext& context, const ReactionBody& body) {
-                    auto access = message_for_member(services, context);
-                    if (access.refusal) return *access.refusal;
-                    const auto id = *path_id(context, "id");
-                    const auto user_id = context.user->id;
-                    const auto change = services.reactions.toggle(id, user_id, body.emoji);
-                    services.events.to_room(access.message->conversation_id, "korvel:reaction",
-                                            {{"messageId", id_text(id)},
-                                             {"userId", id_text(user_id)},
-                                             {"emoji", change.emoji},
-                                             {"added", change.added}});
-                    if (change.added && access.message->author_id && *access.message->author_id != user_id) {
-                        const auto name =
-                            accounts::display_name(services.accounts, user_id).value_or("Alguém");
-                        services.tell({.user_id = *access.message->author_id,
-                                       .kind = "reaction",
-                                       .actor_id = user_id,
-                                       .summary = name + " reagiu com " + change.emoji + " à sua mensagem.",
-                                       .channel_id = access.message->conversation_id});
-                    }
-                    return ok_response();
-                })});
-    router.add(
-        {"POST", "/api/korvel/messages/{id}/saved", http::Access::signed_in(),
-         on_pool_with<FlagBody<kSaved>>([&services](RequestContext& context, const FlagBody<kSaved>& body) {
-             auto access = message_for_member(services, context);
-             if (access.refusal) return *access.refusal;
-             services.saved.set_saved(context.user->id, *path_id(context, "id"), body.value);
-             return ok_response();
-         })});
-    router.add({"POST", "/api/korvel/messages/{id}/report", http::Access::signed_in(),
-                on_pool_with<ReportBody>([&services](RequestContext& context, const ReportBody& body) {
-                    auto access = message_for_member(services, context);
-                    if (access.refusal) return *access.refusal;
-                    services.saved.add_report(*path_id(context, "id"), context.user->id, body.reason,
-                                              body.details, access.message->text);
+    router.add({"POST", "/api/korvel/messages/{id:int}/saved",
+                http::Access::signed_in().guarded(message_reader(services, "id")),
+                http::on_pool_with<FlagBody<kSaved>>(
+                    [&services](RequestContext& context, const FlagBody<kSaved>& body) {
+                        services.saved.set_saved(context.user->id, context.id("id"), body.value);
+                        return ok_response();
+                    })});
+    router.add({"POST", "/api/korvel/messages/{id:int}/report",
+                http::Access::signed_in().guarded(message_reader(services, "id")),
+                http::on_pool_with<ReportBody>([&services](RequestContext& context, const ReportBody& body) {
+                    services.saved.add_report(context.id("id"), context.user->id, body.reason, body.details,
+                                              context.guarded<MessageOwner>().text);
                     return ok_response();
                 })});
 }

@@ -1,8 +1,8 @@
 #include "modules/conversations/personal_routes.h"
 
-#include "modules/conversations/conversation_routes.h"
+#include "http/pool_handlers.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/guards.h"
 #include "modules/conversations/route_support.h"
 #include "util/clock.h"
 
@@ -48,31 +48,27 @@ struct ScheduleBody {
 };
 
 void add_draft_routes(http::Router& router, ConversationServices& services) {
-    router.add({"GET", "/api/korvel/channels/{id}/draft", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-                    auto draft = services.drafts.find(context.user->id, *id);
+    router.add({"GET", "/api/korvel/channels/{id:int}/draft",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    auto draft = services.drafts.find(context.user->id, context.id("id"));
                     if (!draft) return http::empty_response(204);
                     return http::json_response(
                         200, {{"text", draft->text},
                               {"replyToId",
                                draft->reply_to_id ? Json(id_text(*draft->reply_to_id)) : Json(nullptr)}});
                 })});
-    router.add({"POST", "/api/korvel/channels/{id}/draft", http::Access::signed_in(),
-                on_pool_with<DraftBody>([&services](RequestContext& context, const DraftBody& body) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_member(services, *id, context.user->id)) return *refusal;
-                    services.drafts.save(context.user->id, *id, {body.text, body.reply_to_id});
+    router.add({"POST", "/api/korvel/channels/{id:int}/draft",
+                http::Access::signed_in().guarded(conversation_member(services, "id")),
+                http::on_pool_with<DraftBody>([&services](RequestContext& context, const DraftBody& body) {
+                    services.drafts.save(context.user->id, context.id("id"), {body.text, body.reply_to_id});
                     return ok_response();
                 })});
 }
 
 void add_saved_routes(http::Router& router, ConversationServices& services) {
     router.add({"GET", "/api/korvel/saved-messages", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
                     for (const auto& saved : services.saved.saved_of(context.user->id, kMaxListed))
                         list.push_back(
@@ -83,7 +79,7 @@ void add_saved_routes(http::Router& router, ConversationServices& services) {
 
 void add_scheduled_routes(http::Router& router, ConversationServices& services, MessageScheduler& scheduler) {
     router.add({"GET", "/api/korvel/scheduled-messages", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
                     for (const auto& entry : services.scheduled.of_user(context.user->id, kMaxListed))
                         list.push_back(scheduled_json(
@@ -91,8 +87,8 @@ void add_scheduled_routes(http::Router& router, ConversationServices& services, 
                     return http::json_response(200, list);
                 })});
     router.add({"POST", "/api/korvel/scheduled-messages", http::Access::signed_in(),
-                on_pool_with<ScheduleBody>([&services, &scheduler](RequestContext& context,
-                                                                   const ScheduleBody& body) {
+                http::on_pool_with<ScheduleBody>([&services, &scheduler](RequestContext& context,
+                                                                         const ScheduleBody& body) {
                     if (auto refusal = refuse_non_member(services, *body.conversation_id, context.user->id))
                         return *refusal;
                     const auto id = services.scheduled.create({.user_id = context.user->id,
@@ -103,11 +99,9 @@ void add_scheduled_routes(http::Router& router, ConversationServices& services, 
                     scheduler.wake();
                     return http::json_response(200, {{"id", id_text(id)}});
                 })});
-    router.add({"POST", "/api/korvel/scheduled-messages/{id}/cancel", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    switch (services.scheduled.cancel(*id, context.user->id)) {
+    router.add({"POST", "/api/korvel/scheduled-messages/{id:int}/cancel", http::Access::signed_in(),
+                http::on_pool([&services](RequestContext& context) {
+                    switch (services.scheduled.cancel(context.id("id"), context.user->id)) {
                         case CancelOutcome::cancelled:
                             return ok_response();
                         case CancelOutcome::not_pending:

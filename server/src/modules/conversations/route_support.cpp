@@ -23,12 +23,6 @@ std::string id_text(std::int64_t id) { return std::to_string(id); }
 
 std::optional<std::int64_t> parse_id_text(std::string_view text) { return text::parse_id(text); }
 
-std::optional<std::int64_t> path_id(const http::RequestContext& context, std::string_view name) {
-    auto found = context.params.find(name);
-    if (found == context.params.end()) return std::nullopt;
-    return parse_id_text(found->second);
-}
-
 std::optional<std::string> query_value(const http::RequestContext& context, std::string_view name) {
     return http::query_value(context.request.query(), name);
 }
@@ -89,8 +83,6 @@ std::string file_name_kept(std::string_view name) {
     auto kept = utf8_prefix(text::without_bidi_controls(name), kMaxFileNameBytes);
     return kept.empty() ? std::string("arquivo") : kept;
 }
-
-http::Response invalid_id() { return http::error_response(400, texts::kInvalidId); }
 
 http::Response ok_response() { return http::json_response(200, nlohmann::json::object()); }
 

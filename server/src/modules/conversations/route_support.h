@@ -9,14 +9,12 @@
 #include "http/json_body.h"
 #include "http/router.h"
 
-// Small pieces every conversation route uses: ids from the path and the query, ids on the wire.
+// Small pieces every conversation route uses: ids from the query and the body, ids on the wire.
 namespace korvel::conversations {
 
 // Ids travel as decimal text.
 std::string id_text(std::int64_t id);
 std::optional<std::int64_t> parse_id_text(std::string_view text);
-// The path parameter `name` as an id.
-std::optional<std::int64_t> path_id(const http::RequestContext& context, std::string_view name);
 // The decoded value of `name` in the request's query, when present.
 std::optional<std::string> query_value(const http::RequestContext& context, std::string_view name);
 // A list member of ids (text or numbers); none when missing, a problem recorded when malformed or longer than
@@ -54,9 +52,6 @@ std::string utf8_prefix(std::string text, std::size_t max_bytes);
 // A file's name as the service keeps it: no direction controls, at most kMaxFileNameBytes, "arquivo" when
 // nothing is left.
 std::string file_name_kept(std::string_view name);
-
-// 400 for an id that is not one.
-http::Response invalid_id();
 
 // 200 with no content the client reads.
 http::Response ok_response();

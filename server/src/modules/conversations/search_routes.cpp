@@ -1,8 +1,8 @@
 #include "modules/conversations/search_routes.h"
 
+#include "http/pool_handlers.h"
 #include "http/query.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
 #include "modules/conversations/route_support.h"
 #include "util/text.h"
 
@@ -48,7 +48,7 @@ std::string contains_pattern(const std::string& text) {
 
 void add_search_routes(http::Router& router, ConversationServices& services) {
     router.add({"GET", "/api/korvel/messages/search", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     if (auto refusal = refuse_unreadable_query(context)) return *refusal;
                     const auto limit = http::read_limit(context.request.query(), kDefaultHits, kMaxHits);
                     if (limit.error) return http::error_response(400, *limit.error);
@@ -61,7 +61,7 @@ void add_search_routes(http::Router& router, ConversationServices& services) {
                     return http::json_response(200, list);
                 })});
     router.add({"GET", "/api/korvel/search", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     if (auto refusal = refuse_unreadable_query(context)) return *refusal;
                     Json answer = {{"files", Json::array()}, {"tasks", Json::array()}};
                     auto text = search_text(context);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "http/pool_handlers.h"
 #include "modules/conversations/conversation_texts.h"
-#include "modules/conversations/pool_routes.h"
+#include "modules/conversations/guards.h"
 #include "modules/conversations/route_support.h"
 #include "util/text.h"
 
@@ -178,22 +179,8 @@ Response join_channel(ConversationServices& services, std::int64_t user_id, std:
     return http::json_response(200, answer);
 }
 
-std::optional<Response> refuse_non_owner(ConversationServices& services, std::int64_t team_id,
-                                         std::int64_t user_id) {
-    const auto role = services.teams.role_of(team_id, user_id);
-    if (!role) return http::error_response(403, texts::kNotATeamMember);
-    if (*role != MemberRole::owner) return http::error_response(403, texts::kNotTheOwner);
-    return std::nullopt;
-}
-
-// The owner may take anyone else out; anyone may leave, but the owner, who deletes the team instead.
-Response remove_team_member(ConversationServices& services, std::int64_t user_id, std::int64_t team_id,
-                            std::int64_t removed_id) {
-    if (removed_id != user_id) {
-        if (auto refusal = refuse_non_owner(services, team_id, user_id)) return *refusal;
-    } else if (!services.teams.role_of(team_id, user_id)) {
-        return http::error_response(403, texts::kNotATeamMember);
-    }
+// Anyone may leave, but the owner, who deletes the team instead (who may take whom out is the route's guard).
+Response remove_team_member(ConversationServices& services, std::int64_t team_id, std::int64_t removed_id) {
     const auto role = services.teams.role_of(team_id, removed_id);
     if (!role) return ok_response();
     if (*role == MemberRole::owner) return http::error_response(400, texts::kOwnerStays);
@@ -207,50 +194,41 @@ Response remove_team_member(ConversationServices& services, std::int64_t user_id
 
 void add_team_changes(http::Router& router, ConversationServices& services) {
     router.add(
-        {"POST", "/api/korvel/teams/{id}", http::Access::signed_in(),
-         on_pool_with<TeamUpdateBody>([&services](RequestContext& context, const TeamUpdateBody& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             if (auto refusal = refuse_non_owner(services, *id, context.user->id)) return *refusal;
-             services.teams.update(*id, body.fields);
-             tell_team(services, *id);
+        {"POST", "/api/korvel/teams/{id:int}", http::Access::signed_in().guarded(team_owner(services, "id")),
+         http::on_pool_with<TeamUpdateBody>([&services](RequestContext& context, const TeamUpdateBody& body) {
+             const auto id = context.id("id");
+             services.teams.update(id, body.fields);
+             tell_team(services, id);
              return ok_response();
          })});
-    router.add({"POST", "/api/korvel/teams/{id}/delete", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (auto refusal = refuse_non_owner(services, *id, context.user->id)) return *refusal;
-                    const auto members = services.teams.member_ids(*id);
-                    for (const auto channel : services.teams.remove(*id)) services.events.close_room(channel);
+    router.add({"POST", "/api/korvel/teams/{id:int}/delete",
+                http::Access::signed_in().guarded(team_owner(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    const auto id = context.id("id");
+                    const auto members = services.teams.member_ids(id);
+                    for (const auto channel : services.teams.remove(id)) services.events.close_room(channel);
                     services.events.lists_changed(members);
                     return ok_response();
                 })});
-    router.add({"POST", "/api/korvel/teams/{id}/members/{userId}/remove", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    const auto removed = path_id(context, "userId");
-                    if (!id || !removed) return invalid_id();
-                    return remove_team_member(services, context.user->id, *id, *removed);
+    router.add({"POST", "/api/korvel/teams/{id:int}/members/{userId:int}/remove",
+                http::Access::signed_in().guarded(team_member_remover(services, "id", "userId")),
+                http::on_pool([&services](RequestContext& context) {
+                    return remove_team_member(services, context.id("id"), context.id("userId"));
                 })});
-    router.add({"POST", "/api/korvel/teams/{id}/leave", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return remove_team_member(services, context.user->id, *id, context.user->id);
+    router.add({"POST", "/api/korvel/teams/{id:int}/leave",
+                http::Access::signed_in().guarded(team_member(services, "id")),
+                http::on_pool([&services](RequestContext& context) {
+                    return remove_team_member(services, context.id("id"), context.user->id);
                 })});
     router.add(
-        {"POST", "/api/korvel/teams/{id}/channels", http::Access::signed_in(),
-         on_pool_with<NewChannelBody>([&services](RequestContext& context, const NewChannelBody& body) {
-             const auto id = path_id(context, "id");
-             if (!id) return invalid_id();
-             const auto user_id = context.user->id;
-             if (!services.teams.role_of(*id, user_id))
-                 return http::error_response(403, texts::kNotATeamMember);
-             const auto channel = create_channel(services, *id, user_id, body.name, body.topic,
+        {"POST", "/api/korvel/teams/{id:int}/channels",
+         http::Access::signed_in().guarded(team_member(services, "id")),
+         http::on_pool_with<NewChannelBody>([&services](RequestContext& context, const NewChannelBody& body) {
+             const auto id = context.id("id");
+             const auto channel = create_channel(services, id, context.user->id, body.name, body.topic,
                                                  body.is_private, body.member_ids);
              services.events.lists_changed(body.is_private ? services.members.member_ids(channel)
-                                                           : services.teams.member_ids(*id));
+                                                           : services.teams.member_ids(id));
              return http::json_response(200, {{"id", id_text(channel)}});
          })});
 }
@@ -258,47 +236,41 @@ void add_team_changes(http::Router& router, ConversationServices& services) {
 }  // namespace
 
 void add_team_routes(http::Router& router, ConversationServices& services) {
-    router.add(
-        {"GET", "/api/korvel/teams", http::Access::signed_in(), on_pool([&services](RequestContext& context) {
-             auto list = Json::array();
-             for (const auto& team : services.teams.teams_of(context.user->id))
-                 list.push_back(team_json(team));
-             return http::json_response(200, list);
-         })});
-    router.add({"POST", "/api/korvel/teams", http::Access::signed_in(),
-                on_pool_with<NewTeamBody>([&services](RequestContext& context, const NewTeamBody& body) {
-                    return create_team(services, context.user->id, body);
+    router.add({"GET", "/api/korvel/teams", http::Access::signed_in(),
+                http::on_pool([&services](RequestContext& context) {
+                    auto list = Json::array();
+                    for (const auto& team : services.teams.teams_of(context.user->id))
+                        list.push_back(team_json(team));
+                    return http::json_response(200, list);
                 })});
+    router.add(
+        {"POST", "/api/korvel/teams", http::Access::signed_in(),
+         http::on_pool_with<NewTeamBody>([&services](RequestContext& context, const NewTeamBody& body) {
+             return create_team(services, context.user->id, body);
+         })});
     router.add({"GET", "/api/korvel/teams/discover", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
                     for (const auto& team : services.teams.discoverable_for(context.user->id))
                         list.push_back(discoverable_team_json(team));
                     return http::json_response(200, list);
                 })});
-    router.add({"POST", "/api/korvel/teams/{id}/join", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return join_team(services, context.user->id, *id);
+    router.add({"POST", "/api/korvel/teams/{id:int}/join", http::Access::signed_in(),
+                http::on_pool([&services](RequestContext& context) {
+                    return join_team(services, context.user->id, context.id("id"));
                 })});
-    router.add({"GET", "/api/korvel/teams/{id}/channels/discover", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    if (!services.teams.exists(*id)) return http::error_response(404, texts::kTeamNotFound);
-                    if (!services.teams.role_of(*id, context.user->id))
-                        return http::error_response(403, texts::kNotATeamMember);
+    router.add({"GET", "/api/korvel/teams/{id:int}/channels/discover",
+                http::Access::signed_in().guarded(team_member(services, "id", true)),
+                http::on_pool([&services](RequestContext& context) {
                     auto list = Json::array();
-                    for (const auto& channel : services.teams.joinable_channels(*id, context.user->id))
+                    for (const auto& channel :
+                         services.teams.joinable_channels(context.id("id"), context.user->id))
                         list.push_back(joinable_channel_json(channel));
                     return http::json_response(200, list);
                 })});
-    router.add({"POST", "/api/korvel/channels/{id}/join", http::Access::signed_in(),
-                on_pool([&services](RequestContext& context) {
-                    const auto id = path_id(context, "id");
-                    if (!id) return invalid_id();
-                    return join_channel(services, context.user->id, *id);
+    router.add({"POST", "/api/korvel/channels/{id:int}/join", http::Access::signed_in(),
+                http::on_pool([&services](RequestContext& context) {
+                    return join_channel(services, context.user->id, context.id("id"));
                 })});
     add_team_changes(router, services);
 }

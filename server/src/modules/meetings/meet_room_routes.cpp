@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "http/json_body.h"
+#include "http/pool_handlers.h"
 #include "modules/meetings/meet_texts.h"
 #include "modules/meetings/room_codes.h"
 
 namespace korvel::meetings {
 namespace {
-
-namespace asio = boost::asio;
 
 constexpr std::size_t kMaxKeyLength = 200;
 constexpr std::size_t kMaxTitleLength = 500;
@@ -40,7 +39,7 @@ struct RoomRequest {
     std::string key;
     std::string title;
 
-    static RoomRequest read(http::BodyReader& body) {
+    static RoomRequest read(http::BodyReader& body, const nlohmann::json&) {
         RoomRequest request{body.text("key", texts::kInvalidRoomKey),
                             body.optional_text("title").value_or("")};
         if (!body.problem() && !is_valid_key(request.key)) body.fail(std::string(texts::kInvalidRoomKey));
@@ -49,21 +48,14 @@ struct RoomRequest {
     }
 };
 
-asio::awaitable<http::Response> meet_room(http::RequestContext& context, const RoomRequest& request,
-                                          MeetRoomStore& rooms, const MeetRoomRouteOptions& options) {
+http::Response meet_room(const http::RequestContext& context, const RoomRequest& request,
+                         MeetRoomStore& rooms, const MeetRoomRouteOptions& options) {
     const auto user_id = context.user->id;
-    if (request.key.starts_with(kCallPrefix)) {
-        const std::string_view conversation = std::string_view(request.key).substr(kCallPrefix.size());
-        auto check = [&options, conversation, user_id] { return options.is_member(conversation, user_id); };
-        if (!co_await context.blocking(check))
-            co_return http::error_response(403, texts::kNotConversationMember);
-    }
-
-    auto issue = [&rooms, &request, user_id] {
-        return rooms.room_for_key(request.key, request.title, user_id);
-    };
-    const auto code = co_await context.blocking(issue);
-    co_return http::json_response(
+    if (request.key.starts_with(kCallPrefix) &&
+        !options.is_member(std::string_view(request.key).substr(kCallPrefix.size()), user_id))
+        return http::error_response(403, texts::kNotConversationMember);
+    const auto code = rooms.room_for_key(request.key, request.title, user_id);
+    return http::json_response(
         200, {{"codigo", code}, {"base", options.address.for_request(context.request.local)}});
 }
 
@@ -82,7 +74,7 @@ ConversationMembership members_of(conversations::ConversationStore& store) {
 void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, MeetRoomRouteOptions options) {
     auto shared = std::make_shared<const MeetRoomRouteOptions>(std::move(options));
     router.add({"POST", "/api/korvel/meet/room", http::Access::signed_in(),
-                http::with_body<RoomRequest>(
+                http::on_pool_with<RoomRequest>(
                     [&rooms, shared](http::RequestContext& context, const RoomRequest& request) {
                         return meet_room(context, request, rooms, *shared);
                     })});

@@ -1,12 +1,11 @@
 #include "modules/preferences/install.h"
 
+#include "http/pool_handlers.h"
 #include "modules/preferences/preferences_store.h"
 #include "util/clock.h"
 
 namespace korvel::preferences {
 namespace {
-
-namespace asio = boost::asio;
 
 // Sections, assignments and hidden lists of a very busy person stay far below this.
 constexpr std::size_t kDocumentLimit = 256 * 1024;
@@ -14,26 +13,21 @@ constexpr std::string_view kNotAnObject = "As preferências devem ser um objeto 
 
 void add_routes(http::Router& router, PreferencesStore& store) {
     router.add({"GET", "/api/korvel/preferences", http::Access::signed_in(),
-                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
-                    auto load = [&store, id = context.user->id] { return store.document_of(id); };
-                    const auto document = co_await context.blocking(load);
+                http::on_pool([&store](http::RequestContext& context) {
+                    const auto document = store.document_of(context.user->id);
                     http::Response response = http::json_response(200, nlohmann::json::object());
                     // Kept as it was written, members the service does not know included.
                     if (document) response.body = *document;
-                    co_return response;
-                }});
+                    return response;
+                })});
     router.add({"POST", "/api/korvel/preferences", http::Access::signed_in(),
-                [&store](http::RequestContext& context) -> asio::awaitable<http::Response> {
-                    if (!context.body.is_object()) co_return http::error_response(400, kNotAnObject);
-                    auto save = [&store, id = context.user->id,
-                                 document = context.body.dump(-1, ' ', false,
-                                                              nlohmann::json::error_handler_t::replace)] {
-                        store.save(id, document, now_ms());
-                        return true;
-                    };
-                    co_await context.blocking(save);
-                    co_return http::empty_response(204);
-                },
+                http::on_pool([&store](http::RequestContext& context) {
+                    if (!context.body.is_object()) return http::error_response(400, kNotAnObject);
+                    store.save(context.user->id,
+                               context.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                               now_ms());
+                    return http::empty_response(204);
+                }),
                 kDocumentLimit});
 }
 

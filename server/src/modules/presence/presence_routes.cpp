@@ -7,11 +7,10 @@
 
 #include "http/error_texts.h"
 #include "http/json_body.h"
+#include "http/pool_handlers.h"
 
 namespace korvel::presence {
 namespace {
-
-namespace asio = boost::asio;
 
 constexpr std::array<std::string_view, 5> kStatuses{"available", "busy", "dnd", "away", "offline"};
 constexpr std::size_t kMaxStatusText = 200;
@@ -22,7 +21,7 @@ struct PresenceBody {
     std::string status;
     std::optional<std::string> status_text;
 
-    static PresenceBody read(http::BodyReader& body) {
+    static PresenceBody read(http::BodyReader& body, const nlohmann::json&) {
         PresenceBody choice{body.text("status", kBadStatus), body.optional_text("statusText")};
         if (std::find(kStatuses.begin(), kStatuses.end(), choice.status) == kStatuses.end()) {
             body.fail(std::string(kBadStatus));
@@ -38,17 +37,13 @@ struct PresenceBody {
 
 void add_presence_routes(http::Router& router, PresenceStore& store, PresenceBroadcast& broadcast) {
     router.add({"POST", "/api/korvel/presence", http::Access::signed_in(),
-                http::with_body<PresenceBody>(
-                    [&store, &broadcast](http::RequestContext& context,
-                                         const PresenceBody& body) -> asio::awaitable<http::Response> {
+                http::on_pool_with<PresenceBody>(
+                    [&store, &broadcast](http::RequestContext& context, const PresenceBody& body) {
                         const auto id = context.user->id;
-                        auto save = [&store, &body, id] {
-                            return store.choose(id, body.status, body.status_text);
-                        };
-                        if (!co_await context.blocking(save))
-                            co_return http::error_response(401, http::texts::kSessionExpired);
+                        if (!store.choose(id, body.status, body.status_text))
+                            return http::error_response(401, http::texts::kSessionExpired);
                         broadcast.chosen(id);
-                        co_return http::empty_response(204);
+                        return http::empty_response(204);
                     })});
 }
 
