@@ -31,6 +31,8 @@
 #include "modules/people/install.h"
 #include "modules/preferences/install.h"
 #include "modules/presence/install.h"
+#include "modules/tasks/demo_tasks.h"
+#include "modules/tasks/install.h"
 #include "realtime/broker/redis_broker.h"
 #include "realtime/conformance.h"
 #include "realtime/endpoints.h"
@@ -172,6 +174,7 @@ void seed_demo(ModuleContext& modules) {
     spdlog::info("demo organisation: {} messages added", messages);
     people::ExternalContacts externals(modules.database);
     spdlog::info("demo organisation: {} outside contacts added", seed::seed_demo_externals(externals));
+    spdlog::info("demo organisation: {} tasks added", tasks::seed_demo_tasks(modules.database));
 }
 
 int run_conformance(const config::Settings& settings) {
@@ -209,6 +212,7 @@ void install_modules(ModuleContext& context) {
     conversations::install(context);
     presence::install(context);
     meetings::install(context);
+    tasks::install(context);
 }
 
 int run_server(const config::Settings& settings) {
