@@ -14,6 +14,7 @@ const EAGER: Partial<Record<string, ComponentType>> = {
 
 /** Business modules load on first use, so the first load stays small. */
 const LAZY: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
+  tasks: lazy(() => import('../../planning/tasks/TasksPanel')),
   support: lazy(() => import('../../modules/support/SupportPanel')),
   agenda: lazy(() => import('../../modules/agenda/AgendaPanel')),
   agenda_estudio: lazy(() => import('../../modules/estudio/EstudioAgendaPanel')),
