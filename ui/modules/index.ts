@@ -1,6 +1,7 @@
 import { chatModule } from '../messaging/list/manifest';
 import { teamsModule } from '../messaging/teams/manifest';
 import type { ModuleManifest } from '../workspace/moduleManifest';
+import { tasksModule } from '../planning/tasks/manifest';
 import { peopleModule } from '../workspace/people/manifest';
 import { activityModule } from './activity/manifest';
 import { adminModule } from './admin/manifest';
@@ -13,7 +14,6 @@ import { formandosModule } from './formandos/manifest';
 import { meetingsModule } from './meetings/manifest';
 import { officeModule } from './office/manifest';
 import { supportModule } from './support/manifest';
-import { tasksModule } from './tasks/manifest';
 import { whiteboardModule } from './whiteboard/manifest';
 
 /** Every module the shell offers, one line each; the rail orders them by their manifests. */
