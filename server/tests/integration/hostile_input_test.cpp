@@ -136,16 +136,27 @@ TEST(SignInLimits, OneAddressGuessingAtManyAccountsIsStopped) {
     ServerProcess server(demo_args(dir, password));
     int first_refusal = 0;
     int refused = 0;
-    for (int attempt = 1; attempt <= 40 && refused < 5; ++attempt) {
+    int let_through_since = 0;
+    std::chrono::steady_clock::time_point first_refused_at;
+    for (int attempt = 1; attempt <= 80 && refused < 5; ++attempt) {
         const auto result =
             sign_in(server.base_url(), "nobody" + std::to_string(attempt) + "@demo.korvel.test", password);
-        if (result.status != 429) continue;
+        if (result.status != 429) {
+            if (first_refusal != 0) ++let_through_since;
+            continue;
+        }
         ++refused;
-        if (first_refusal == 0) first_refusal = attempt;
+        if (first_refusal == 0) {
+            first_refusal = attempt;
+            first_refused_at = std::chrono::steady_clock::now();
+        }
     }
-    // Thirty failures, then refusals; a slow machine may see an attempt drain back meanwhile.
+    // Thirty failures, then refusals; a slow machine may see an attempt drain back meanwhile, one every ten
+    // seconds, and no more than that.
     EXPECT_GE(first_refusal, 31);
     EXPECT_EQ(refused, 5);
+    const auto drained = (std::chrono::steady_clock::now() - first_refused_at) / std::chrono::seconds(10);
+    EXPECT_LE(let_through_since, drained + 1);
 }
 
 TEST(SignInLimits, ACrowdOfSignInsWaitsOnItsOwnThreadsAndTheOverflowIs503) {
