@@ -19,6 +19,7 @@
 #include "modules/accounts/sessions.h"
 #include "realtime/engine_server.h"
 #include "support/module_harness.h"
+#include "support/new_person.h"
 
 namespace korvel {
 namespace {
@@ -43,18 +44,9 @@ class RouteTable : public ::testing::Test, protected testing::ModuleHarness {
     }
 
     std::string token_of(std::vector<std::string> permissions) {
-        const auto id = modules_.services.need<accounts::Storage>().create_user(
-            {.email = "p" + std::to_string(++people_) + "@x.test",
-             .first_name = "Pessoa",
-             .last_name = "Teste",
-             .job_title = {},
-             .department = {},
-             .phone = {},
-             .company = {},
-             .manager_id = {},
-             .password_hash = "x",
-             .roles = {},
-             .permissions = std::move(permissions)});
+        auto person = testing::new_person("p" + std::to_string(++people_) + "@x.test");
+        person.permissions = std::move(permissions);
+        const auto id = modules_.services.need<accounts::Storage>().create_user(std::move(person));
         last_user_ = id;
         return modules_.services.need<accounts::SessionService>().issue(id, "test").token;
     }

@@ -8,6 +8,7 @@
 #include "modules/conversations/message_repository.h"
 #include "modules/conversations/sql_conversation_store.h"
 #include "modules/tasks/demo_tasks.h"
+#include "support/new_person.h"
 #include "support/test_database.h"
 #include "util/text.h"
 
@@ -19,17 +20,11 @@ using conversations::ConversationType;
 class TaskStoreTest : public ::testing::Test {
   protected:
     std::int64_t person(const std::string& first_name, std::vector<std::string> roles = {"user"}) {
-        return accounts_.create_user({.email = text::ascii_lower(first_name) + "@x.test",
-                                      .first_name = first_name,
-                                      .last_name = "Teste",
-                                      .job_title = {},
-                                      .department = {},
-                                      .phone = {},
-                                      .company = {},
-                                      .manager_id = {},
-                                      .password_hash = "not-a-hash",
-                                      .roles = std::move(roles),
-                                      .permissions = {}});
+        auto user = testing::new_person(text::ascii_lower(first_name) + "@x.test");
+        user.first_name = first_name;
+        user.last_name = "Teste";
+        user.roles = std::move(roles);
+        return accounts_.create_user(std::move(user));
     }
     std::int64_t conversation(ConversationType type, const std::string& name, std::int64_t creator,
                               std::vector<std::int64_t> members) {
@@ -278,17 +273,7 @@ TEST_F(TaskStoreTest, TasksOutliveTheirConversationAndAssigneeButNotTheirLinks) 
 TEST_F(TaskStoreTest, TheDemoBoardIsSeededOnceAndOnlyWithItsPeople) {
     EXPECT_EQ(seed_demo_tasks(*db_), 0u) << "no demo people: nothing to add";
     for (const auto* email : {"ricardo.almeida", "fernanda.ribeiro", "bruno.costa", "juliana.souza"})
-        accounts_.create_user({.email = std::string(email) + "@demo.korvel.test",
-                               .first_name = email,
-                               .last_name = "Demo",
-                               .job_title = {},
-                               .department = {},
-                               .phone = {},
-                               .company = {},
-                               .manager_id = {},
-                               .password_hash = "h",
-                               .roles = {"user"},
-                               .permissions = {}});
+        accounts_.create_user(testing::new_person(std::string(email) + "@demo.korvel.test"));
     const auto added = seed_demo_tasks(*db_);
     EXPECT_GE(added, 2u);
     const auto listed = store_.list(1, {});

@@ -16,6 +16,7 @@
 #include "modules/conversations/team_repository.h"
 #include "modules/people/avatar_blobs.h"
 #include "storage/blob_collector.h"
+#include "support/new_person.h"
 #include "support/test_database.h"
 #include "util/text.h"
 
@@ -28,17 +29,10 @@ using namespace std::chrono_literals;
 class ConversationStoreRepositoriesTest : public ::testing::Test {
   protected:
     std::int64_t person(const std::string& first_name) {
-        return accounts_.create_user({.email = text::ascii_lower(first_name) + "@x.test",
-                                      .first_name = first_name,
-                                      .last_name = "Teste",
-                                      .job_title = {},
-                                      .department = {},
-                                      .phone = {},
-                                      .company = {},
-                                      .manager_id = {},
-                                      .password_hash = "not-a-hash",
-                                      .roles = {},
-                                      .permissions = {}});
+        auto user = testing::new_person(text::ascii_lower(first_name) + "@x.test");
+        user.first_name = first_name;
+        user.last_name = "Teste";
+        return accounts_.create_user(std::move(user));
     }
     std::int64_t say(std::int64_t conversation, std::int64_t author, const std::string& text,
                      std::vector<std::int64_t> mentions = {}) {
