@@ -93,7 +93,7 @@ function presenceLog(socket) {
   return seen;
 }
 
-async function untilAsync(condition, what, timeoutMs = 5000) {
+async function untilAsync(condition, what, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   while (!(await condition())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);

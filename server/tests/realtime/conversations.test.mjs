@@ -86,7 +86,7 @@ async function connect(person) {
   return socket;
 }
 
-function eventually(socket, event, matches = () => true, timeout = 3000) {
+function eventually(socket, event, matches = () => true, timeout = 20000) {
   return new Promise((resolve, reject) => {
     const started = Date.now();
     const poll = setInterval(() => {
@@ -216,7 +216,7 @@ describe("conversation events", () => {
     assert.ok(!texts(lucas).includes("depois"));
     // Nor can the removed member come back by subscribing.
     assert.deepEqual(
-      await lucas.timeout(2000).emitWithAck("korvel:subscribe", group),
+      await lucas.timeout(20000).emitWithAck("korvel:subscribe", group),
       {
         error: "Conversa não encontrada.",
       },

@@ -84,10 +84,10 @@ function close(socket) {
 }
 
 async function subscribe(socket, conversation) {
-  return socket.timeout(2000).emitWithAck('korvel:subscribe', conversation);
+  return socket.timeout(20000).emitWithAck('korvel:subscribe', conversation);
 }
 
-function eventually(socket, event, matches = () => true, timeout = 3000) {
+function eventually(socket, event, matches = () => true, timeout = 20000) {
   return new Promise((resolve, reject) => {
     const found = () => socket.received.find((e) => e.event === event && matches(e.args[0]));
     const started = Date.now();

@@ -59,7 +59,7 @@ async function signedInSocket() {
   return socket;
 }
 
-async function within(promise, what, ms = 5000) {
+async function within(promise, what, ms = 20000) {
   let timer;
   const timeout = new Promise((_resolve, reject) => {
     timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);

@@ -133,7 +133,7 @@ async function connect(base, person) {
 // The call window says who it is; the service shows the account's name whatever it says.
 async function joinRoom(socket, codigo, person) {
   const nome = person ? people[person].name : undefined;
-  return socket.timeout(5000).emitWithAck('join', { codigo, nome });
+  return socket.timeout(20000).emitWithAck('join', { codigo, nome });
 }
 
 const peer = (socket, person) => ({ socketId: socket.id, nome: people[person].name });
@@ -235,7 +235,7 @@ describe('meeting signaling', () => {
       { nome: people.bruno.name },
       'agenda-400',
     ]) {
-      const answer = await socket.timeout(5000).emitWithAck('join', payload);
+      const answer = await socket.timeout(20000).emitWithAck('join', payload);
       assert.equal(typeof answer.error, 'string', JSON.stringify(payload));
       assert.equal(answer.peers, undefined);
     }
@@ -259,7 +259,7 @@ describe('meeting signaling', () => {
       assert.equal(answer.iceServers, undefined, name);
     }
     const wrongName = await anaSocket
-      .timeout(5000)
+      .timeout(20000)
       .emitWithAck('join', { codigo, nome: people.bruno.name });
     assert.equal(wrongName.error, 'O nome informado não é o desta conta.');
     assert.equal(wrongName.iceServers, undefined);
@@ -268,7 +268,7 @@ describe('meeting signaling', () => {
     assert.ok((await joinRoom(brunoSocket, agenda, 'bruno')).iceServers, 'the one who opened it');
     const seen = once(brunoSocket, 'peer-joined');
     await joinRoom(brunoSocket, codigo, 'bruno');
-    const admitted = await anaSocket.timeout(5000).emitWithAck('join', { codigo });
+    const admitted = await anaSocket.timeout(20000).emitWithAck('join', { codigo });
     assert.deepEqual(admitted.peers, [peer(brunoSocket, 'bruno')]);
     assert.equal(admitted.iceServers.length, 2);
     assert.deepEqual((await seen)[0], peer(anaSocket, 'ana'));

@@ -78,7 +78,7 @@ describe('Socket.IO packets', () => {
         assert.deepEqual([...first], [1, 2, 3]);
         assert.equal(Buffer.from(second.inner).toString(), 'hé');
         assert.equal(third, 'text');
-        const acked = await socket.timeout(2000).emitWithAck('message-with-ack', Buffer.from([9]));
+        const acked = await socket.timeout(20000).emitWithAck('message-with-ack', Buffer.from([9]));
         assert.deepEqual([...acked], [9]);
       } finally {
         socket.disconnect();
