@@ -2,6 +2,7 @@
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import { createServer } from 'node:net';
+import { endWithThisProcess } from './reap.mjs';
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -18,10 +19,12 @@ const START_TIMEOUT_MS = 15_000;
 
 export async function startRedis(port) {
   port ??= await freePort();
-  const child = spawn(
-    'redis-server',
-    ['--port', String(port), '--bind', '127.0.0.1', '--save', '', '--appendonly', 'no'],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
+  const child = endWithThisProcess(
+    spawn(
+      'redis-server',
+      ['--port', String(port), '--bind', '127.0.0.1', '--save', '', '--appendonly', 'no'],
+      { stdio: ['ignore', 'pipe', 'inherit'] },
+    ),
   );
   await new Promise((resolve, reject) => {
     let seen = '';

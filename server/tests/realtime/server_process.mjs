@@ -3,6 +3,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { endWithThisProcess } from './reap.mjs';
 
 const BIN = process.env.KORVEL_SERVER_BIN;
 if (!BIN) throw new Error('KORVEL_SERVER_BIN must name the korvel-server binary');
@@ -13,13 +14,21 @@ export const DEMO_PASSWORD = 'realtime-test-password';
 // `env` adds to the environment the server runs in.
 export async function startServer(extraArgs = [], { database, env } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'korvel-realtime-'));
-  const child = spawn(
-    BIN,
-    ['--listen', '127.0.0.1:0', '--database', database ?? join(folder, 'korvel.db'), ...extraArgs],
-    {
-      stdio: ['ignore', 'pipe', 'inherit'],
-      env: { ...process.env, ...env },
-    },
+  const child = endWithThisProcess(
+    spawn(
+      BIN,
+      [
+        '--listen',
+        '127.0.0.1:0',
+        '--database',
+        database ?? join(folder, 'korvel.db'),
+        ...extraArgs,
+      ],
+      {
+        stdio: ['ignore', 'pipe', 'inherit'],
+        env: { ...process.env, ...env },
+      },
+    ),
   );
   const url = await new Promise((resolve, reject) => {
     let seen = '';
