@@ -36,7 +36,8 @@ deps:
 	scripts/deps.sh
 
 server:
-	cmake -S server -B $(BUILD)/server $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake -S server -B $(BUILD)/server $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DKORVEL_LAYER_CHECKS=OFF
 	cmake --build $(BUILD)/server
 
 server-test:

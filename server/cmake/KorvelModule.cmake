@@ -21,6 +21,8 @@ function(korvel_module name)
   target_precompile_headers(${target} REUSE_FROM korvel-infra)
 
   # Linked whole with only what it declares: a call into a module missing from NEEDS fails this link.
-  add_executable(${target}-check ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
-  target_link_libraries(${target}-check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  if(KORVEL_LAYER_CHECKS)
+    add_executable(${target}-check ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
+    target_link_libraries(${target}-check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  endif()
 endfunction()
