@@ -96,7 +96,7 @@ test-server: server-test
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test $(NODE_TEST_FLAGS) --test-timeout=120000 server/tests/realtime/
 
 # The store tests again, on a throw-away PostgreSQL cluster: every store passes the same tests on both.
-STORE_TESTS := ^(AccountStoreTest|SignInFactorStoreTest|ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions|EventsAfterCommit|ModuleMigrationsTest|ModuleList|TaskStore)
+STORE_TESTS := ^(AccountStoreTest|SignInFactorStoreTest|ConversationStore|ActivityStore|DemoSeed|MeetRoomStore|StoreTransactions|EventsAfterCommit|ModuleMigrationsTest|ModuleList|TaskStore|CallLog)
 # Two nodes on PostgreSQL and Redis behind HAProxy, one killed mid-stream (server/tests/cluster/).
 test-cluster: server-test
 	KORVEL_SERVER_BIN=$(BUILD)/server-test/korvel-server node --test $(NODE_TEST_FLAGS) --test-timeout=180000 server/tests/cluster/

@@ -117,7 +117,7 @@ export const API_CATALOGUE = {
     {method: "GET", pattern: "/api/korvel/agenda-eventos/turmas", access: "session", guard: null, body: null, answer: "BusinessRecord[]", status: "planned"},
     {method: "POST", pattern: "/api/korvel/agenda-eventos/{eventId}", access: "session", guard: null, body: "BusinessRecord", answer: "Ok", status: "planned"},
     {method: "POST", pattern: "/api/korvel/agenda-eventos/{eventId}/delete", access: "session", guard: null, body: null, answer: "Ok", status: "planned"},
-    {method: "GET", pattern: "/api/korvel/calls", access: "session", guard: null, body: null, answer: "CallRecord[]", status: "planned"},
+    {method: "GET", pattern: "/api/korvel/calls", access: "session", guard: null, body: null, answer: "CallRecord[]", status: "offered"},
     {method: "GET", pattern: "/api/korvel/meetings", access: "session", guard: null, body: null, answer: "Meeting[]", status: "planned"},
     {method: "POST", pattern: "/api/korvel/meet/channel", access: "session", guard: null, body: "ChannelMeetRequest", answer: "MeetRoom", status: "planned"},
     {method: "GET", pattern: "/api/korvel/office/files", access: "session", guard: null, body: null, answer: "OfficeFile[]", status: "planned"},

@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <exception>
@@ -57,16 +58,30 @@ class BlockingPool {
     // Queues `work` without waiting for it (it must own what it uses); a failure is logged.
     template <class Fn>
     void post(Fn work) {
-        boost::asio::post(pool_, [work = std::move(work)]() mutable {
+        boost::asio::post(pool_, logged(std::move(work)));
+    }
+
+    // A queue on the pool whose work runs one item at a time, in the order it was posted.
+    using Serial = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+    Serial serial() { return boost::asio::make_strand(pool_.get_executor()); }
+
+    template <class Fn>
+    void post(const Serial& queue, Fn work) {
+        boost::asio::post(queue, logged(std::move(work)));
+    }
+
+  private:
+    template <class Fn>
+    static auto logged(Fn work) {
+        return [work = std::move(work)]() mutable {
             try {
                 work();
             } catch (const std::exception& failure) {
                 spdlog::error("background work failed: {}", failure.what());
             }
-        });
+        };
     }
 
-  private:
     boost::asio::thread_pool pool_;
 };
 

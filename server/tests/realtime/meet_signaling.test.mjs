@@ -434,3 +434,125 @@ describe('meeting signaling', () => {
     newcomer.disconnect();
   });
 });
+
+describe('call history', () => {
+  // The main channel of a signed-in window, where rings and their answers travel.
+  const windowOf = (person) => connect(server.url, person);
+
+  async function callsOf(person) {
+    const response = await fetch(`${server.url}/api/korvel/calls`, {
+      headers: { Authorization: `Bearer ${people[person].token}` },
+    });
+    assert.equal(response.status, 200);
+    return response.json();
+  }
+
+  // The caller's calls as listed once `settled` holds for the newest one: what a signal writes lands after
+  // its relay arrives, and a room's visits are written in the background.
+  async function newestCall(person, settled) {
+    const started = Date.now();
+    for (;;) {
+      const [newest] = await callsOf(person);
+      if (newest && settled(newest)) return newest;
+      assert.ok(
+        Date.now() - started < 20000,
+        `no settled call for ${person}: ${JSON.stringify(newest)}`,
+      );
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  it('records a group call as each person took part: answered, let ring, and how long it lasted', async () => {
+    const { conversation, codigo } = await callWith('juliana', 'camila');
+    const [brunoWindow, julianaWindow, camilaWindow] = await Promise.all(
+      ['bruno', 'juliana', 'camila'].map(windowOf),
+    );
+    const rung = once(julianaWindow, 'korvel:call:ring');
+    brunoWindow.emit('korvel:call:ring', {
+      channelId: conversation,
+      toUserIds: [people.juliana.id, people.camila.id],
+      type: 'video',
+      codigo,
+      base: `${server.url}/meet`,
+    });
+    await rung;
+    const accepted = once(brunoWindow, 'korvel:call:accepted');
+    julianaWindow.emit('korvel:call:accept', {
+      channelId: conversation,
+      toUserId: people.bruno.id,
+    });
+    await accepted;
+
+    const brunoCall = await connect(`${server.url}/meet`, 'bruno');
+    const julianaCall = await connect(`${server.url}/meet`, 'juliana');
+    assert.ok((await joinRoom(brunoCall, codigo, 'bruno')).iceServers);
+    assert.ok((await joinRoom(julianaCall, codigo, 'juliana')).iceServers);
+    // A call that lasts: durations are whole seconds.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+
+    const toldOfMiss = once(camilaWindow, 'korvel:activity');
+    const cancelled = once(camilaWindow, 'korvel:call:cancelled');
+    brunoWindow.emit('korvel:call:cancel', {
+      channelId: conversation,
+      toUserIds: [people.camila.id],
+    });
+    await cancelled;
+    const [activity] = await toldOfMiss;
+    assert.equal(activity.kind, 'missed_call');
+    assert.equal(activity.channelId, conversation);
+    assert.equal(activity.summary, `Chamada de vídeo perdida de ${people.bruno.name}.`);
+    julianaCall.disconnect();
+    brunoCall.disconnect();
+
+    const outgoing = await newestCall('bruno', (call) => call.durationSec >= 1);
+    assert.equal(outgoing.direction, 'outgoing');
+    assert.equal(outgoing.type, 'video');
+    assert.deepEqual(
+      [...outgoing.withUserIds].sort(),
+      [people.juliana.id, people.camila.id].sort(),
+    );
+    assert.ok(outgoing.durationSec < 60, `${outgoing.durationSec} s`);
+
+    const incoming = await newestCall('juliana', (call) => call.direction === 'incoming');
+    assert.equal(incoming.id, outgoing.id);
+    assert.equal(incoming.withUserIds[0], people.bruno.id, 'the caller represents the call');
+    assert.equal(incoming.durationSec, outgoing.durationSec);
+
+    const missed = await newestCall('camila', (call) => call.id === outgoing.id);
+    assert.equal(missed.direction, 'missed');
+    assert.equal(missed.durationSec, 0);
+    for (const socket of [brunoWindow, julianaWindow, camilaWindow]) socket.disconnect();
+  });
+
+  it('records a declined call for both, and nothing for someone who was not called', async () => {
+    const { conversation, codigo } = await callWith('lucas');
+    const [brunoWindow, lucasWindow] = await Promise.all(['bruno', 'lucas'].map(windowOf));
+    const rung = once(lucasWindow, 'korvel:call:ring');
+    brunoWindow.emit('korvel:call:ring', {
+      channelId: conversation,
+      toUserIds: [people.lucas.id],
+      type: 'audio',
+      codigo,
+      base: `${server.url}/meet`,
+    });
+    await rung;
+    const declined = once(brunoWindow, 'korvel:call:declined');
+    lucasWindow.emit('korvel:call:decline', { channelId: conversation, toUserId: people.bruno.id });
+    await declined;
+
+    const lucasSide = await newestCall('lucas', (call) => call.type === 'audio');
+    assert.deepEqual(
+      {
+        direction: lucasSide.direction,
+        durationSec: lucasSide.durationSec,
+        with: lucasSide.withUserIds,
+      },
+      { direction: 'missed', durationSec: 0, with: [people.bruno.id] },
+    );
+    const brunoSide = await newestCall('bruno', (call) => call.id === lucasSide.id);
+    assert.equal(brunoSide.direction, 'outgoing');
+    assert.equal(brunoSide.durationSec, 0);
+    assert.ok(!(await callsOf('ana')).some((call) => call.id === lucasSide.id));
+    for (const socket of [brunoWindow, lucasWindow]) socket.disconnect();
+  });
+});

@@ -8,7 +8,12 @@
 #include "modules/accounts/passwords.h"
 #include "modules/accounts/permissions.h"
 #include "modules/accounts/sql_account_store.h"
+#include "modules/calls/call_log.h"
+#include "modules/calls/demo_calls.h"
+#include "modules/conversations/demo_conversations.h"
+#include "modules/conversations/sql_conversation_store.h"
 #include "support/test_database.h"
+#include "util/clock.h"
 
 namespace korvel::seed {
 namespace {
@@ -26,6 +31,29 @@ TEST_F(DemoSeedTest, SeedingTwiceAddsEveryoneOnce) {
     auto credentials = storage_.find_credentials("bruno.costa@demo.korvel.test");
     ASSERT_TRUE(credentials);
     EXPECT_TRUE(accounts::verify_password(credentials->password_hash, "demo-pass"));
+}
+
+class NoActivity final : public activity::ActivityFeed {
+  public:
+    void record(const activity::NewActivity&) override {}
+};
+
+TEST_F(DemoSeedTest, TheCallHistoryIsAddedOnceAndShowsEachSide) {
+    conversations::SqlConversationStore conversations(*db_);
+    seed_demo(storage_, "demo-pass");
+    seed_demo_conversations(*db_, conversations, storage_);
+    EXPECT_EQ(calls::seed_demo_calls(*db_), 5u);
+    EXPECT_EQ(calls::seed_demo_calls(*db_), 0u);
+
+    NoActivity activity;
+    calls::CallLog log(*db_, activity);
+    const auto bruno = *storage_.find_user_id("bruno.costa@demo.korvel.test");
+    std::vector<std::string> seen;
+    for (const auto& call : log.list(bruno, now_ms())) {
+        seen.push_back(call.direction + " " + call.type + " " + std::to_string(call.duration_sec));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"outgoing audio 125", "missed audio 0", "outgoing video 750",
+                                              "incoming video 2820"}));
 }
 
 TEST_F(DemoSeedTest, AdministratorHasTheAdminRoleAndEveryPermission) {

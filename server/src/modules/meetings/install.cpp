@@ -1,6 +1,7 @@
 #include "modules/meetings/install.h"
 
 #include "modules/accounts/account_store.h"
+#include "modules/calls/call_log.h"
 #include "modules/channel/korvel_events.h"
 #include "modules/conversations/conversation_store.h"
 #include "modules/meetings/call_relays.h"
@@ -22,12 +23,13 @@ struct Meetings {
         : rooms(context.database),
           address(context.settings.public_url, context.settings.listen.host, context.port),
           signaling(context.meet_channel(), rooms, context.services.need<accounts::Storage>(),
-                    members_of(context.services.need<conversations::ConversationStore>()), context.pool,
-                    ice_settings(context.settings), context.executor),
+                    members_of(context.services.need<conversations::ConversationStore>()),
+                    context.services.need<calls::CallLog>(), context.pool, ice_settings(context.settings),
+                    context.executor),
           calls(
               context.channel(), context.services.need<channel::KorvelEvents>(),
               context.services.need<conversations::ConversationStore>(),
-              context.services.need<accounts::Storage>(),
+              context.services.need<accounts::Storage>(), context.services.need<calls::CallLog>(),
               [this](std::string_view code, std::string_view base) {
                   return looks_like_room_code(code) && address.is_own(base);
               },

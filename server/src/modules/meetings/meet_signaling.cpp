@@ -11,6 +11,8 @@
 #include "modules/channel/payloads.h"
 #include "modules/meetings/meet_texts.h"
 #include "modules/meetings/room_codes.h"
+#include "util/clock.h"
+#include "util/text.h"
 
 namespace korvel::meetings {
 namespace {
@@ -66,13 +68,15 @@ std::int64_t now_seconds() {
 }  // namespace
 
 MeetSignaling::MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, accounts::AccountStore& accounts,
-                             ConversationMembership is_member, BlockingPool& pool, IceSettings ice,
-                             asio::any_io_executor executor)
+                             ConversationMembership is_member, calls::CallLog& call_log, BlockingPool& pool,
+                             IceSettings ice, asio::any_io_executor executor)
     : nsp_(nsp),
       rooms_store_(rooms),
       accounts_(accounts),
       is_member_(std::move(is_member)),
+      call_log_(call_log),
       pool_(pool),
+      visits_(pool.serial()),
       ice_(std::move(ice)),
       executor_(std::move(executor)) {
     nsp_.on_disconnect([this](realtime::Socket& socket, std::string_view) {
@@ -190,6 +194,7 @@ bool MeetSignaling::enter(realtime::Socket& socket, const std::string& code, con
         socket.join(room_channel(code));
         socket.join(key_channel(admission.key));
         socket.join(person_channel(admission.key, *socket.user_id()));
+        record_visit_locked(socket, admission.key, true);
         nsp_.emit({room_channel(code)}, "peer-joined",
                   Json::array({{{"socketId", socket.id()}, {"nome", admission.nome}}}), &socket);
     }
@@ -214,7 +219,21 @@ void MeetSignaling::leave_locked(realtime::Socket& socket) {
     socket.leave(room_channel(code));
     socket.leave(key_channel(key));
     socket.leave(person_channel(key, *socket.user_id()));
+    record_visit_locked(socket, key, false);
     nsp_.emit({room_channel(code)}, "peer-left", Json::array({{{"socketId", socket.id()}}}), &socket);
+}
+
+void MeetSignaling::record_visit_locked(const realtime::Socket& socket, std::string_view key, bool entered) {
+    if (!key.starts_with(kCallPrefix)) return;
+    const auto at = now_ms();
+    if (!entered) {
+        pool_.post(visits_, [&log = call_log_, socket_id = socket.id(), at] { log.left(socket_id, at); });
+        return;
+    }
+    const auto conversation = text::parse_id(key.substr(kCallPrefix.size()));
+    if (!conversation) return;
+    pool_.post(visits_, [&log = call_log_, conversation = *conversation, user_id = *socket.user_id(),
+                         socket_id = socket.id(), at] { log.joined(conversation, user_id, socket_id, at); });
 }
 
 void MeetSignaling::relay_signal(realtime::Socket& socket, const Json& payload) {

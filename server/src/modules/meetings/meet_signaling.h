@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modules/accounts/account_store.h"
+#include "modules/calls/call_log.h"
 #include "modules/meetings/ice_servers.h"
 #include "modules/meetings/meet_room_store.h"
 #include "realtime/socket_server.h"
@@ -27,12 +28,12 @@ using ConversationMembership = std::function<bool(std::string_view conversation_
 // issued room it is admitted to (a call's: being a member of its conversation now; an agenda event's or a
 // meeting's: having opened it, as the service keeps no invitations), shown by its account's name; it learns
 // the ICE servers and the others present, and from then on its "signal"s go to one other participant and its
-// flag changes to everybody else in the room.
+// flag changes to everybody else in the room. Who enters and leaves a call's room goes to the call history.
 class MeetSignaling {
   public:
     MeetSignaling(realtime::Namespace& nsp, MeetRoomStore& rooms, accounts::AccountStore& accounts,
-                  ConversationMembership is_member, BlockingPool& pool, IceSettings ice,
-                  boost::asio::any_io_executor executor);
+                  ConversationMembership is_member, calls::CallLog& call_log, BlockingPool& pool,
+                  IceSettings ice, boost::asio::any_io_executor executor);
     MeetSignaling(const MeetSignaling&) = delete;
     MeetSignaling& operator=(const MeetSignaling&) = delete;
 
@@ -71,12 +72,17 @@ class MeetSignaling {
     // Keeps the sender's latest flags and hands them, with its socket id, to the rest of its room.
     void relay_state(realtime::Socket& socket, std::string_view event, realtime::Json state,
                      realtime::Json Participant::*slot);
+    // Queues a visit's start or end for the call history, when `key` is a call's room; under the lock, so a
+    // socket's two are queued in order.
+    void record_visit_locked(const realtime::Socket& socket, std::string_view key, bool entered);
 
     realtime::Namespace& nsp_;
     MeetRoomStore& rooms_store_;
     accounts::AccountStore& accounts_;
     const ConversationMembership is_member_;
+    calls::CallLog& call_log_;
     BlockingPool& pool_;
+    BlockingPool::Serial visits_;  // the call room visits, in the order they happen
     const IceSettings ice_;
     boost::asio::any_io_executor executor_;
 
