@@ -17,7 +17,7 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 12G
 endif
 
-.PHONY: run run-cluster test deps server server-test ui-web ui-host host host-e2e-build host-test \
+.PHONY: run run-cluster run-turn test deps server server-test ui-web ui-host host host-e2e-build host-test \
         lint test-server test-server-pg test-cluster server-tsan test-server-tsan test-conformance test-ui test-bench test-e2e \
         test-host format fuzz fuzz-build fuzz-realtime fuzz-http bench-realtime bench-realtime-generator bench-api \
         bench-api-messages bench-cluster bench-host bench-conversation
@@ -28,6 +28,10 @@ run: deps server ui-web host
 # The service as two nodes on PostgreSQL and Redis behind HAProxy, on this machine (README: "Cluster").
 run-cluster: deps server ui-web
 	scripts/run_cluster.sh
+
+# A TURN server for calls across networks, sharing KORVEL_TURN_SECRET with the service.
+run-turn: deps
+	scripts/run_turn.sh
 
 test: deps
 	scripts/test.sh

@@ -11,6 +11,8 @@ APT_PACKAGES=(
   libcli11-dev libhiredis-dev libgtest-dev libgmock-dev redis-server libssl-dev
   # the balancer of the two-node cluster (make run-cluster and its failure test)
   haproxy
+  # the TURN server for calls across networks (make run-turn, and the credential test)
+  coturn
   # PostgreSQL: the client library, and the server for the store tests' throw-away clusters
   libpq-dev postgresql
   # outgoing mail and the second factor's QR codes
