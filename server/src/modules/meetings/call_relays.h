@@ -3,10 +3,8 @@
 #include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +23,8 @@ using CallRoomCheck = std::function<bool(std::string_view code, std::string_view
 // "korvel:call:cancel", "korvel:call:decline" and "korvel:call:accept" go to the people they name, when the
 // sender and every one of them belong to the conversation, as "korvel:call:ring", "korvel:call:cancelled",
 // "korvel:call:declined" and "korvel:call:accepted". A ring that names anything but one of this service's
-// rooms is not relayed. Installs its handlers when built; keep it alive while the server runs.
+// rooms is not relayed. Each is declared with its payload type and the check that the sender and the people
+// it names belong to the conversation. Installs its handlers when built; keep it alive while the server runs.
 class CallRelays {
   public:
     CallRelays(realtime::Namespace& nsp, channel::KorvelEvents& events,
@@ -35,18 +34,9 @@ class CallRelays {
     CallRelays& operator=(const CallRelays&) = delete;
 
   private:
-    // Sends `payload` to `targets` when the sender and every target belong to the conversation; the sender's
-    // id and name are added to it when `from_sender`.
-    boost::asio::awaitable<void> relay(std::shared_ptr<realtime::Socket> socket, std::int64_t conversation_id,
-                                       std::vector<std::int64_t> targets, std::string event,
-                                       realtime::Json payload, bool from_sender);
-
     channel::KorvelEvents& events_;
-    conversations::ConversationStore& conversations_;
     accounts::AccountStore& accounts_;
     CallRoomCheck is_call_room_;
-    BlockingPool& pool_;
-    boost::asio::any_io_executor executor_;
 };
 
 }  // namespace korvel::meetings
