@@ -120,6 +120,9 @@ asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& he
     if (access == http::Access::Kind::Capability && !co_await grants(*match.route, match)) {
         co_return Admission::answer_now(http::error_response(403, match.route->access.refusal));
     }
+    if (auto* rate = match.route->access.rate;
+        rate && user && !rate->try_take(user->id, PersonRate::Clock::now()))
+        co_return Admission::answer_now(http::error_response(429, http::texts::kTooManyActions));
     std::any found;
     if (const auto& guard = match.route->access.guard) {
         http::GuardInput input{match.ids, user, found};
