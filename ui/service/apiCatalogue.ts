@@ -8,7 +8,7 @@ export const API_CATALOGUE = {
   about:
     "Every route the service answers and every realtime event it sends or takes, shared by the service and the UI. access: public, session, permission:<key> or address (the path itself grants the request). guard: the named check of the caller's right to the resource, run before the body is read; its arguments are the typed path ids it reads. A path segment {name:int} is an id: anything else there answers 400. body and answer name the types of the request body and the answer (Ok: an empty object; null: none). status: planned = not routed yet (the service refuses to start when a planned route is routed, or an offered one is not). direction: to-client = the service sends it, to-service = the service takes it; namespace: the realtime namespace.",
   routes: [
-    {method: "POST", pattern: "/api/membership/admin/users/{id}/2fa/reset", access: "permission:contas:administrar", guard: null, body: null, answer: "Ok", status: "offered"},
+    {method: "POST", pattern: "/api/membership/admin/users/{id:int}/2fa/reset", access: "permission:contas:administrar", guard: "known_account(id)", body: null, answer: "Ok", status: "offered"},
     {method: "POST", pattern: "/api/membership/auth/login", access: "public", guard: null, body: "SignIn", answer: "LoginResult", status: "offered"},
     {method: "POST", pattern: "/api/membership/auth/request-code", access: "public", guard: null, body: "CodeRequest", answer: "LoginCodeRequest", status: "offered"},
     {method: "POST", pattern: "/api/membership/auth/verify-code", access: "public", guard: null, body: "CodeVerify", answer: "LoginResult", status: "offered"},

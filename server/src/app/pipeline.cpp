@@ -106,6 +106,9 @@ asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& he
         user = co_await authenticate(head);
         if (!user) co_return Admission::answer_now(http::error_response(401, http::texts::kSessionExpired));
     }
+    // A typed id that is not one is part of the path, whoever asks.
+    if (match.route && match.bad_id)
+        co_return Admission::answer_now(http::error_response(400, http::texts::kInvalidId));
     if (access == http::Access::Kind::Permission && !co_await holds(*user, match.route->access.permission)) {
         co_return Admission::answer_now(http::error_response(403, http::texts::kForbidden));
     }
@@ -114,10 +117,12 @@ asio::awaitable<http::Admission> RequestPipeline::decide(const http::Request& he
                                             ? http::error_response(405, http::texts::kMethodNotAllowed)
                                             : http::error_response(404, http::texts::kNotFound));
     }
-    if (match.bad_id) co_return Admission::answer_now(http::error_response(400, http::texts::kInvalidId));
     if (access == http::Access::Kind::Capability && !co_await grants(*match.route, match)) {
         co_return Admission::answer_now(http::error_response(403, match.route->access.refusal));
     }
+    if (auto* rate = match.route->access.rate;
+        rate && user && !rate->try_take(user->id, PersonRate::Clock::now()))
+        co_return Admission::answer_now(http::error_response(429, http::texts::kTooManyActions));
     std::any found;
     if (const auto& guard = match.route->access.guard) {
         http::GuardInput input{match.ids, user, found};

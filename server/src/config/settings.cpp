@@ -193,6 +193,11 @@ std::variant<Settings, SettingsExit> parse_settings(int argc, const char* const*
                    "Realtime sockets one person may have open on this node")
         ->envname("KORVEL_MAX_SOCKETS_PER_PERSON")
         ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
+    app.add_option("--max-broadcast-writes", settings.max_broadcast_writes_per_second,
+                   "Writes told to many (messages, tasks) one person may make per second, in bursts of twice "
+                   "as many; more are answered 429")
+        ->envname("KORVEL_MAX_BROADCAST_WRITES")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
     app.add_option("--max-sessions-per-person", settings.max_sessions_per_person,
                    "Sessions one person may hold at once; signing in once more ends the oldest")
         ->envname("KORVEL_MAX_SESSIONS_PER_PERSON")

@@ -61,6 +61,8 @@ struct Settings {
     std::optional<std::string> public_url;
     // Limits on what one client may hold: open sockets per person, bytes of one binary realtime packet.
     std::size_t max_sockets_per_person = 50;
+    // Writes told to many (messages, tasks) one person may make per second, in bursts of twice as many.
+    std::size_t max_broadcast_writes_per_second = 30;
     // Sessions one person may hold at once; a new one ends the oldest.
     std::size_t max_sessions_per_person = 50;
     std::size_t max_binary_bytes = 4 * 1024 * 1024;

@@ -20,6 +20,8 @@ inline constexpr std::string_view kJsonRequired = "O corpo da requisição deve 
 inline constexpr std::string_view kTooManyAttempts =
     "Muitas tentativas de entrada. Aguarde alguns minutos e tente novamente.";
 inline constexpr std::string_view kForbidden = "Você não tem permissão para acessar este recurso.";
+inline constexpr std::string_view kTooManyActions =
+    "Muitas ações em pouco tempo. Aguarde alguns segundos e tente novamente.";
 inline constexpr std::string_view kServerBusy = "Servidor ocupado. Tente novamente em instantes.";
 inline constexpr std::string_view kInvalidId = "Identificador inválido.";
 inline constexpr std::string_view kInvalidLimit = "Limite inválido.";

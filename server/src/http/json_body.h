@@ -1,8 +1,5 @@
 #pragma once
 
-#include <utility>  // first: Boost 1.74 Asio uses std::exchange without including <utility>
-
-#include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,17 +32,5 @@ class BodyReader {
     const nlohmann::json& body_;
     std::optional<std::string> problem_;
 };
-
-// A handler for a route whose body is a `Body`: `Body::read(BodyReader&)` builds it, and a body that does not
-// read is answered 400 before `handler(context, body)` runs.
-template <class Body, class Fn>
-Handler with_body(Fn handler) {
-    return [handler = std::move(handler)](RequestContext& context) -> boost::asio::awaitable<Response> {
-        BodyReader reader(context.body);
-        Body body = Body::read(reader);
-        if (const auto& problem = reader.problem()) co_return error_response(400, *problem);
-        co_return co_await handler(context, body);
-    };
-}
 
 }  // namespace korvel::http

@@ -16,6 +16,7 @@
 
 #include "http/message.h"
 #include "util/blocking_pool.h"
+#include "util/person_rate.h"
 
 namespace korvel::http {
 
@@ -61,18 +62,26 @@ struct Access {
     std::string refusal;
     // The caller's right to the route's resource, checked after the rule above (none: the rule is enough).
     std::optional<Guard> guard;
+    // For a write that reaches many: how often one signed-in person may call it (429 past it), checked
+    // before the guard; none: no limit of its own.
+    PersonRate* rate = nullptr;
 
-    static Access anyone() { return {Kind::Public, {}, {}, {}, {}}; }
-    static Access signed_in() { return {Kind::Session, {}, {}, {}, {}}; }
+    static Access anyone() { return {Kind::Public, {}, {}, {}, {}, nullptr}; }
+    static Access signed_in() { return {Kind::Session, {}, {}, {}, {}, nullptr}; }
     static Access holding(std::string permission_key) {
-        return {Kind::Permission, std::move(permission_key), {}, {}, {}};
+        return {Kind::Permission, std::move(permission_key), {}, {}, {}, nullptr};
     }
     static Access by_address(std::function<bool(const PathParams&)> check, std::string refusal_text) {
-        return {Kind::Capability, {}, std::move(check), std::move(refusal_text), {}};
+        return {Kind::Capability, {}, std::move(check), std::move(refusal_text), {}, nullptr};
     }
     // The same rule, with `resource_guard` checked after it: Access::signed_in().guarded(member("id")).
     Access guarded(Guard resource_guard) && {
         guard = std::move(resource_guard);
+        return std::move(*this);
+    }
+    // The same rule, drawing on `limit` per person: Access::signed_in().rated(context.fan_out_rate()).
+    Access rated(PersonRate& limit) && {
+        rate = &limit;
         return std::move(*this);
     }
 };

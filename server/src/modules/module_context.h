@@ -18,6 +18,7 @@
 #include "storage/blob_store.h"
 #include "storage/database.h"
 #include "util/blocking_pool.h"
+#include "util/person_rate.h"
 
 namespace korvel {
 
@@ -40,6 +41,12 @@ struct ModuleContext {
     MembershipEndings membership_endings{};
     // Modules whose records name blobs add what they refer to; the app sweeps the rest away.
     storage::BlobCollector blob_collector{blobs};
+
+    // How often one person may make a write that is told to many (a message, a task): shared by the routes of
+    // every module that declares it (`Access::signed_in().rated(*context.broadcast_writes)`).
+    std::shared_ptr<PersonRate> broadcast_writes =
+        std::make_shared<PersonRate>(static_cast<double>(settings.max_broadcast_writes_per_second),
+                                     2.0 * static_cast<double>(settings.max_broadcast_writes_per_second));
 
     std::vector<std::shared_ptr<void>> keep{};
 

@@ -48,6 +48,20 @@ void Statement::run() {
     }
 }
 
+bool Statement::found() {
+    return first([](const Statement&) { return true; }).has_value();
+}
+
+std::int64_t Statement::single_int64() {
+    auto value = first_int64();
+    if (!value) throw std::logic_error("a statement expected to return a row returned none");
+    return *value;
+}
+
+std::optional<std::int64_t> Statement::first_int64() {
+    return first([](const Statement& row) { return row.int64_at(0); });
+}
+
 std::vector<std::int64_t> Statement::int64_column() {
     return rows([](const Statement& row) { return row.int64_at(0); });
 }

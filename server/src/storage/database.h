@@ -40,6 +40,14 @@ class Statement {
     Statement& bind(int index, const std::optional<std::int64_t>& value);
     Statement& bind(int index, const std::optional<std::string>& value);
 
+    // Binds `values` to the marks 1, 2, ... in their order.
+    template <class... Values>
+    Statement& bind_all(const Values&... values) {
+        int index = 0;
+        (bind(++index, values), ...);
+        return *this;
+    }
+
     // True while a row is available.
     bool step() { return backend_->step(); }
     // Steps through a statement that returns no rows (or whose rows are not wanted).
@@ -51,6 +59,21 @@ class Statement {
         while (step()) values.push_back(row(std::as_const(*this)));
         return values;
     }
+    // The first row made into a value by `row(statement)`, none when there is no row. The statement is
+    // stepped to its end, so a write returning what it changed completes.
+    template <class Row>
+    std::optional<std::invoke_result_t<Row&, const Statement&>> first(Row&& row) {
+        if (!step()) return std::nullopt;
+        std::optional<std::invoke_result_t<Row&, const Statement&>> value(row(std::as_const(*this)));
+        run();
+        return value;
+    }
+    // Whether it returns any row (a lookup, a write that found what it changes), stepped to its end.
+    bool found();
+    // The first column of its one row: an id an insert returns, a count. No row is a broken statement.
+    std::int64_t single_int64();
+    // The first column of the first row, when there is one.
+    std::optional<std::int64_t> first_int64();
     // The first column of every row (ids, keys).
     std::vector<std::int64_t> int64_column();
     std::vector<std::string> text_column();
@@ -132,6 +155,14 @@ class Database {
     template <class Work>
     std::invoke_result_t<Work&, Connection&> write(Work&& work) {
         return run(Intent::write, work);
+    }
+    // Runs an insert that answers its row's id ("... RETURNING id"), with `values` bound in order, in a write
+    // (joining the one this thread has open on this database); answers the id.
+    template <class... Values>
+    std::int64_t insert(std::string_view sql, const Values&... values) {
+        return write([&](Connection& connection) {
+            return connection.prepare(sql).bind_all(values...).single_int64();
+        });
     }
     // A write that changes the schema (migrations); it cannot be nested inside another scope.
     template <class Work>

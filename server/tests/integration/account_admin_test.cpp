@@ -109,12 +109,14 @@ TEST(AdminReset, AnAccountsAdministratorTakesTheFactorOffEndsTheSessionsAndTheOw
     EXPECT_EQ(service.call("", "POST", path, json::object()).status, 401);
     EXPECT_EQ(service.call(kNotAnAdmin, "POST", path, json::object()).status, 403) << "not an administrator";
     EXPECT_EQ(service.call(kBruno, "POST", path, json::object()).status, 403) << "not even for oneself";
-    for (const auto& unknown : {std::string("999999"), std::string("abc"), std::string("-1")}) {
+    // No such person is 404; what is no id at all is refused before anyone is looked up.
+    for (const auto& [unknown, status] :
+         {std::pair{"999999", 404}, std::pair{"abc", 400}, std::pair{"-1", 400}}) {
         EXPECT_EQ(service
                       .call(kAccountsAdmin, "POST", std::string(kResetPrefix) + unknown + "/2fa/reset",
                             json::object())
                       .status,
-                  404)
+                  status)
             << unknown;
     }
     EXPECT_EQ(service.get("/api/korvel/me", service.token(kBruno)).status, 200) << "nothing done yet";

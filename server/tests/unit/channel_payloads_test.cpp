@@ -9,12 +9,12 @@ namespace {
 using channel::Json;
 using channel::parse_id;
 using channel::parse_id_argument;
+using meetings::CallAnswer;
+using meetings::CallCancel;
+using meetings::CallRing;
 using meetings::kMaxCallees;
 using meetings::kMaxRoomCodeLength;
 using meetings::kMaxServerAddressLength;
-using meetings::parse_call_answer;
-using meetings::parse_call_cancel;
-using meetings::parse_call_ring;
 
 TEST(KorvelPayloads, AcceptsOnlyCanonicalIdTexts) {
     const std::vector<std::pair<Json, std::optional<std::int64_t>>> cases = {
@@ -57,7 +57,7 @@ Json ring_with(const char* key, Json value) {
 }
 
 TEST(KorvelPayloads, ReadsARingAndDropsRepeatedCallees) {
-    auto ring = parse_call_ring(ring_with("type", "audio"));
+    auto ring = CallRing::parse(ring_with("type", "audio"));
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->channel_id, 3);
     EXPECT_EQ(ring->to_user_ids, (std::vector<std::int64_t>{5, 6}));
@@ -84,23 +84,23 @@ TEST(KorvelPayloads, RefusesMalformedRings) {
         {"base", std::string(kMaxServerAddressLength + 1, 'h')},
     };
     for (const auto& [key, value] : cases) {
-        EXPECT_FALSE(parse_call_ring(ring_with(key, value))) << key << " = " << value.dump();
+        EXPECT_FALSE(CallRing::parse(ring_with(key, value))) << key << " = " << value.dump();
     }
-    EXPECT_FALSE(parse_call_ring(Json::array({"3"})));
-    EXPECT_FALSE(parse_call_ring(Json::array()));
+    EXPECT_FALSE(CallRing::parse(Json::array({"3"})));
+    EXPECT_FALSE(CallRing::parse(Json::array()));
 }
 
 TEST(KorvelPayloads, ReadsCancelsAndAnswers) {
-    auto cancel = parse_call_cancel(Json::array({{{"channelId", "3"}, {"toUserIds", {"5"}}}}));
+    auto cancel = CallCancel::parse(Json::array({{{"channelId", "3"}, {"toUserIds", {"5"}}}}));
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->to_user_ids, std::vector<std::int64_t>{5});
-    EXPECT_FALSE(parse_call_cancel(Json::array({{{"channelId", "3"}}})));
+    EXPECT_FALSE(CallCancel::parse(Json::array({{{"channelId", "3"}}})));
 
-    auto answer = parse_call_answer(Json::array({{{"channelId", "3"}, {"toUserId", "9"}}}));
+    auto answer = CallAnswer::parse(Json::array({{{"channelId", "3"}, {"toUserId", "9"}}}));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->channel_id, 3);
     EXPECT_EQ(answer->to_user_id, 9);
-    EXPECT_FALSE(parse_call_answer(Json::array({{{"channelId", "3"}, {"toUserId", {"9"}}}})));
+    EXPECT_FALSE(CallAnswer::parse(Json::array({{{"channelId", "3"}, {"toUserId", {"9"}}}})));
 }
 
 }  // namespace

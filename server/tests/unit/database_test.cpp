@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "modules/accounts/sql_account_store.h"
@@ -327,6 +329,60 @@ TEST(StoreTransactions, SpanRepositories) {
     ASSERT_TRUE(ana);
     EXPECT_EQ(accounts.find_user(*ana)->roles, std::vector<std::string>{"user"});
     EXPECT_EQ(conversations.conversation_ids_of(*ana).size(), 1u);
+}
+
+// The statement shapes stores share, on either engine: an insert answering its id, the first row or none,
+// whether a write found what it changes, one number, values bound in order.
+TEST(StoreTransactions, StatementHelpersAnswerWhatTheRowsSay) {
+    korvel::testing::TestDatabase test_db;
+    auto& db = *test_db;
+    db.change_schema([&db](Connection& connection) {
+        const std::string_view table =
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL, size INTEGER)";
+        connection.exec(db.engine() == Engine::postgres ? postgres_dialect(table) : std::string(table));
+    });
+    const auto first = db.insert("INSERT INTO notes (body, size) VALUES (?, ?) RETURNING id", "um", 3);
+    const auto second = db.insert("INSERT INTO notes (body, size) VALUES (?, ?) RETURNING id", "dois",
+                                  std::optional<std::int64_t>{});
+    EXPECT_LT(first, second);
+    EXPECT_THROW(db.write([&](Connection&) {
+        db.insert("INSERT INTO notes (body, size) VALUES (?, ?) RETURNING id", "desfeita", 1);
+        throw std::runtime_error("rolled back");
+    }),
+                 std::runtime_error);
+
+    db.read([&](Connection& connection) {
+        const auto note = [](const Statement& row) {
+            return std::pair{row.text_at(0), row.optional_int64_at(1)};
+        };
+        const auto select = "SELECT body, size FROM notes WHERE id = ?";
+        EXPECT_EQ(connection.prepare(select).bind(1, first).first(note),
+                  std::pair(std::string("um"), std::optional<std::int64_t>(3)));
+        EXPECT_EQ(connection.prepare(select).bind(1, second).first(note),
+                  std::pair(std::string("dois"), std::optional<std::int64_t>()));
+        EXPECT_EQ(connection.prepare(select).bind(1, second + 100).first(note), std::nullopt);
+        EXPECT_EQ(connection.prepare("SELECT COUNT(*) FROM notes").single_int64(), 2)
+            << "the rolled back one is gone";
+        EXPECT_EQ(connection.prepare("SELECT id FROM notes WHERE body = ?").bind(1, "três").first_int64(),
+                  std::nullopt);
+        EXPECT_THROW(connection.prepare("SELECT id FROM notes WHERE body = ?").bind(1, "três").single_int64(),
+                     std::logic_error);
+        EXPECT_EQ(connection.prepare("SELECT id FROM notes WHERE body = ? AND size = ?")
+                      .bind_all("um", 3)
+                      .first_int64(),
+                  first);
+    });
+    db.write([&](Connection& connection) {
+        const auto grow = "UPDATE notes SET size = size + 1 WHERE id = ? AND size IS NOT NULL RETURNING id";
+        EXPECT_TRUE(connection.prepare(grow).bind(1, first).found());
+        EXPECT_FALSE(connection.prepare(grow).bind(1, second).found());
+        // Stepped to its end: every row the statement returns was written.
+        EXPECT_TRUE(connection.prepare("UPDATE notes SET body = 'x' RETURNING id").found());
+    });
+    EXPECT_EQ(db.read([](Connection& connection) {
+        return connection.prepare("SELECT COUNT(*) FROM notes WHERE body = 'x'").single_int64();
+    }),
+              2);
 }
 
 TEST(PostgresSql, ParametersAreNumberedOutsideQuotedTextAndComments) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "app/api_catalogue.h"
 #include "app/pipeline.h"
@@ -32,7 +33,10 @@ constexpr std::string_view kHeldPermission = "Screen:Suporte:View";
 // The service's modules on a fresh database, with requests handled in this process.
 class RouteTable : public ::testing::Test, protected testing::ModuleHarness {
   protected:
-    RouteTable() {
+    RouteTable() : RouteTable(nullptr) {}
+    // With `broadcast_writes` in place of the service's own limit on writes told to many.
+    explicit RouteTable(std::shared_ptr<PersonRate> broadcast_writes) {
+        if (broadcast_writes) modules_.broadcast_writes = std::move(broadcast_writes);
         app::install_modules(modules_);
         // A route of the permission kind, so the rule is exercised whatever the modules declare.
         router_.add({"GET", "/api/test/held", http::Access::holding(std::string(kHeldPermission)),
@@ -292,6 +296,46 @@ TEST_F(RouteTable, EveryDifferenceFromTheCatalogueIsNamed) {
                   std::vector<std::string>{difference})
             << what;
     }
+}
+
+}  // namespace
+}  // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Three writes told to many per person, then (as good as) none: the regression of a person flooding
+// everyone's sockets.
+class BroadcastWrites : public RouteTable {
+  protected:
+    BroadcastWrites() : RouteTable(std::make_shared<PersonRate>(0.001, 3)) {}
+};
+
+TEST_F(BroadcastWrites, ABurstPastThePersonsLimitIs429AndOthersAreUnaffected) {
+    const auto flooder = token_of({});
+    const auto other = token_of({});
+    ASSERT_EQ(call("POST", "/api/korvel/channels/group", flooder, nlohmann::json{{"name", "G"}}).status, 200)
+        << "a write told to no one draws on no limit";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(call("POST", "/api/korvel/tasks", flooder, nlohmann::json{{"title", "t"}}).status, 200)
+            << i;
+    ASSERT_EQ(call("POST", "/api/korvel/channels/1/messages", flooder, nlohmann::json{{"text", "oi"}}).status,
+              200);
+
+    for (const auto& [method, target, body] :
+         {std::tuple{"POST", "/api/korvel/tasks", nlohmann::json{{"title", "t"}}},
+          std::tuple{"POST", "/api/korvel/tasks/1", nlohmann::json{{"status", "done"}}},
+          std::tuple{"POST", "/api/korvel/channels/1/messages", nlohmann::json{{"text", "de novo"}}}}) {
+        const auto refused = call(method, target, flooder, body);
+        EXPECT_EQ(refused.status, 429) << target;
+        EXPECT_EQ(nlohmann::json::parse(refused.body)["error"],
+                  "Muitas ações em pouco tempo. Aguarde alguns segundos e tente novamente.");
+    }
+    EXPECT_EQ(call("GET", "/api/korvel/tasks", flooder).status, 200) << "reading is not limited";
+    EXPECT_EQ(call("POST", "/api/korvel/tasks", other, nlohmann::json{{"title", "meu"}}).status, 200)
+        << "another person has a bucket of their own";
+    const auto tasks = nlohmann::json::parse(call("GET", "/api/korvel/tasks", other).body);
+    EXPECT_EQ(tasks.size(), 3u) << "nothing refused was stored";
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 #include <string>
 
 #include "http/error_texts.h"
-#include "http/json_body.h"
+#include "http/pool_handlers.h"
 #include "modules/accounts/routes.h"
 #include "modules/accounts/user_json.h"
 #include "util/text.h"
 
 namespace korvel::accounts {
 namespace {
-
-namespace asio = boost::asio;
 
 nlohmann::json second_factor_request(const std::string& temp_token) {
     return {{"success", true},
@@ -23,7 +21,7 @@ struct SignInBody {
     std::string username;
     std::string password;
 
-    static SignInBody read(http::BodyReader& body) {
+    static SignInBody read(http::BodyReader& body, const nlohmann::json&) {
         SignInBody credentials{body.text("username", http::texts::kMissingCredentials),
                                body.text("password", http::texts::kMissingCredentials)};
         if (text::trim(credentials.username).empty())
@@ -44,36 +42,35 @@ std::optional<nlohmann::json> past_the_lock(const SignInServices& services, cons
 }
 
 // Any Authorization header is ignored here: a client may still hold a stale token when it signs in again.
-asio::awaitable<http::Response> login(http::RequestContext& context, const SignInBody& credentials,
-                                      const SignInServices& services) {
-    const auto& username = credentials.username;
-    const auto& password = credentials.password;
-    const auto account = text::normalize_email(username);
+// The limits are looked at before the password check takes a place in the pool; they leave whether the
+// account is locked by others' guesses.
+std::optional<http::Response> admit_sign_in(http::RequestContext& context, const SignInBody& credentials,
+                                            const SignInServices& services) {
+    const auto admission =
+        services.throttle.admit(text::normalize_email(credentials.username), context.request.peer.address,
+                                SignInThrottle::Clock::now());
+    if (admission == SignInThrottle::Admission::refused)
+        return http::error_response(429, http::texts::kTooManyAttempts);
+    context.found = admission == SignInThrottle::Admission::account_locked;
+    return std::nullopt;
+}
+
+http::Response login(const http::RequestContext& context, const SignInBody& credentials,
+                     const SignInServices& services) {
+    const auto account = text::normalize_email(credentials.username);
     const auto& address = context.request.peer.address;
-    const auto admission = services.throttle.admit(account, address, SignInThrottle::Clock::now());
-    if (admission == SignInThrottle::Admission::refused) {
-        co_return http::error_response(429, http::texts::kTooManyAttempts);
+    const bool locked = context.guarded<bool>();
+    auto user = services.login.check(credentials.username, credentials.password);
+    if (locked) {
+        if (auto answer = past_the_lock(services, account, user)) return http::json_response(200, *answer);
+        return http::error_response(429, http::texts::kTooManyAttempts);
     }
-    const bool locked = admission == SignInThrottle::Admission::account_locked;
-    const auto device = device_of(context.request);
-    // nullopt: refused (401, or 429 when locked).
-    auto attempt = [&services, &username, &password, &account, locked,
-                    device]() -> std::optional<nlohmann::json> {
-        auto user = services.login.check(username, password);
-        if (locked) return past_the_lock(services, account, user);
-        if (!user) return std::nullopt;
-        return finish_sign_in(services, *user, device);
-    };
-    auto checked = co_await services.hashing.try_run(attempt);
-    if (!checked) co_return http::error_response(503, http::texts::kServerBusy);
-    auto& answer = *checked;
-    if (!answer && locked) co_return http::error_response(429, http::texts::kTooManyAttempts);
-    if (!answer) co_return http::error_response(401, http::texts::kInvalidCredentials);
+    if (!user) return http::error_response(401, http::texts::kInvalidCredentials);
+    auto answer = finish_sign_in(services, *user, device_of(context.request));
     // Half-way through (a second factor still due) the account's count stays.
-    if (!answer->contains("requires_2fa")) {
+    if (!answer.contains("requires_2fa"))
         services.throttle.succeeded(account, address, SignInThrottle::Clock::now());
-    }
-    co_return http::json_response(200, *answer);
+    return http::json_response(200, answer);
 }
 
 }  // namespace
@@ -99,8 +96,12 @@ nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile&
 
 void add_auth_routes(http::Router& router, const SignInServices& services) {
     router.add({"POST", "/api/membership/auth/login", http::Access::anyone(),
-                http::with_body<SignInBody>(
+                http::on_bounded_pool_with<SignInBody>(
+                    services.hashing,
                     [&services](http::RequestContext& context, const SignInBody& credentials) {
+                        return admit_sign_in(context, credentials, services);
+                    },
+                    [&services](const http::RequestContext& context, const SignInBody& credentials) {
                         return login(context, credentials, services);
                     })});
 }

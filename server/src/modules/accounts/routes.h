@@ -50,6 +50,10 @@ nlohmann::json finish_sign_in(const SignInServices& services, const UserProfile&
                               std::string_view device);
 // The User-Agent a request came with, "" when none.
 std::string_view device_of(const http::Request& request);
+// 429 once a signed-in person's checks of a password or code (confirming, second factor on and off) pass
+// their sign-in limits; each call counts one.
+std::optional<http::Response> refuse_signed_in_attempt(const http::RequestContext& context,
+                                                       const SignInServices& services);
 // The answer carrying a new session.
 nlohmann::json session_answer(const IssuedSession& session, const UserProfile& user);
 

@@ -38,35 +38,37 @@ UserProfile profile_at(const storage::Statement& query) {
 
 std::optional<Credentials> SqlAccountStore::find_credentials(std::string_view email) {
     return db_.read([&](Connection& connection) -> std::optional<Credentials> {
-        auto query = connection.prepare("SELECT id, password_hash FROM users WHERE email = ?");
-        if (!query.bind(1, email).step()) return std::nullopt;
-        return Credentials{query.int64_at(0), query.text_at(1)};
+        return connection.prepare("SELECT id, password_hash FROM users WHERE email = ?")
+            .bind(1, email)
+            .first([](const storage::Statement& row) {
+                return Credentials{row.int64_at(0), row.text_at(1)};
+            });
     });
 }
 
 std::optional<std::int64_t> SqlAccountStore::find_user_id(std::string_view email) {
-    return db_.read([&](Connection& connection) -> std::optional<std::int64_t> {
-        auto query = connection.prepare("SELECT id FROM users WHERE email = ?");
-        if (!query.bind(1, email).step()) return std::nullopt;
-        return query.int64_at(0);
+    return db_.read([&](Connection& connection) {
+        return connection.prepare("SELECT id FROM users WHERE email = ?").bind(1, email).first_int64();
     });
 }
 
 std::optional<CodeContact> SqlAccountStore::find_code_contact(std::string_view email) {
     return db_.read([&](Connection& connection) -> std::optional<CodeContact> {
-        auto query = connection.prepare("SELECT id, COALESCE(phone, '') FROM users WHERE email = ?");
-        if (!query.bind(1, email).step()) return std::nullopt;
-        return CodeContact{query.int64_at(0), query.text_at(1)};
+        return connection.prepare("SELECT id, COALESCE(phone, '') FROM users WHERE email = ?")
+            .bind(1, email)
+            .first([](const storage::Statement& row) {
+                return CodeContact{row.int64_at(0), row.text_at(1)};
+            });
     });
 }
 
 std::optional<UserProfile> SqlAccountStore::find_user(std::int64_t id) {
     return db_.read([&](Connection& connection) -> std::optional<UserProfile> {
-        auto query = connection.prepare(std::string(kProfileColumns) + " WHERE id = ?");
-        if (!query.bind(1, id).step()) return std::nullopt;
-        auto user = profile_at(query);
-        user.roles = texts_of(connection, "SELECT role FROM user_roles WHERE user_id = ? ORDER BY role", id);
-        user.permissions = texts_of(
+        auto user =
+            connection.prepare(std::string(kProfileColumns) + " WHERE id = ?").bind(1, id).first(profile_at);
+        if (!user) return std::nullopt;
+        user->roles = texts_of(connection, "SELECT role FROM user_roles WHERE user_id = ? ORDER BY role", id);
+        user->permissions = texts_of(
             connection, "SELECT permission FROM user_permissions WHERE user_id = ? ORDER BY permission", id);
         return user;
     });
@@ -81,63 +83,47 @@ std::vector<UserProfile> SqlAccountStore::list_users() {
 
 double SqlAccountStore::share_with_phone() {
     return db_.read([&](Connection& connection) {
-        auto query = connection.prepare(
-            "SELECT COUNT(*), COUNT(CASE WHEN COALESCE(phone, '') <> '' THEN 1 END) FROM users");
-        query.step();
-        const auto all = query.int64_at(0);
-        return all == 0 ? 0.0 : static_cast<double>(query.int64_at(1)) / static_cast<double>(all);
+        const auto [all, with_phone] =
+            *connection
+                 .prepare("SELECT COUNT(*), COUNT(CASE WHEN COALESCE(phone, '') <> '' THEN 1 END) FROM users")
+                 .first([](const storage::Statement& row) {
+                     return std::pair{row.int64_at(0), row.int64_at(1)};
+                 });
+        return all == 0 ? 0.0 : static_cast<double>(with_phone) / static_cast<double>(all);
     });
 }
 
 bool SqlAccountStore::update_profile(std::int64_t id, const ProfileChange& change) {
     return db_.write([&](Connection& connection) {
-        auto query = connection.prepare(
-            "UPDATE users SET first_name = ?, last_name = ?, phone = ? WHERE id = ? RETURNING id");
-        const bool found = query.bind(1, change.first_name)
-                               .bind(2, change.last_name)
-                               .bind(3, change.phone)
-                               .bind(4, id)
-                               .step();
-        if (found) query.run();
-        return found;
+        return connection
+            .prepare("UPDATE users SET first_name = ?, last_name = ?, phone = ? WHERE id = ? RETURNING id")
+            .bind_all(change.first_name, change.last_name, change.phone, id)
+            .found();
     });
 }
 
 void SqlAccountStore::set_avatar(std::int64_t id, std::string_view avatar) {
     db_.write([&](Connection& connection) {
-        connection.prepare("UPDATE users SET avatar = ? WHERE id = ?").bind(1, avatar).bind(2, id).run();
+        connection.prepare("UPDATE users SET avatar = ? WHERE id = ?").bind_all(avatar, id).run();
     });
 }
 
 std::int64_t SqlAccountStore::create_user(const NewUser& user) {
     return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
+        const auto id = db_.insert(
             "INSERT INTO users (email, first_name, last_name, job_title, department, phone, company, "
             "manager_id,"
-            " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, user.email)
-            .bind(2, user.first_name)
-            .bind(3, user.last_name)
-            .bind(4, user.job_title)
-            .bind(5, user.department)
-            .bind(6, user.phone)
-            .bind(7, user.company)
-            .bind(8, user.manager_id)
-            .bind(9, user.password_hash)
-            .bind(10, now_ms());
-        insert.step();
-        const std::int64_t id = insert.int64_at(0);
-        insert.run();
+            " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            user.email, user.first_name, user.last_name, user.job_title, user.department, user.phone,
+            user.company, user.manager_id, user.password_hash, now_ms());
         for (const auto& role : user.roles) {
             connection.prepare("INSERT INTO user_roles (user_id, role) VALUES (?, ?)")
-                .bind(1, id)
-                .bind(2, role)
+                .bind_all(id, role)
                 .run();
         }
         for (const auto& permission : user.permissions) {
             connection.prepare("INSERT INTO user_permissions (user_id, permission) VALUES (?, ?)")
-                .bind(1, id)
-                .bind(2, permission)
+                .bind_all(id, permission)
                 .run();
         }
         return id;
@@ -150,13 +136,8 @@ void SqlAccountStore::create_session(const SessionRecord& session) {
             .prepare(
                 "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at, device,"
                 " confirmed_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .bind(1, session.token_hash)
-            .bind(2, session.user_id)
-            .bind(3, session.created_at)
-            .bind(4, session.expires_at)
-            .bind(5, session.last_seen_at)
-            .bind(6, session.device)
-            .bind(7, session.confirmed_at)
+            .bind_all(session.token_hash, session.user_id, session.created_at, session.expires_at,
+                      session.last_seen_at, session.device, session.confirmed_at)
             .run();
     });
 }
@@ -181,10 +162,9 @@ SessionRecord session_at(const storage::Statement& query) {
 std::optional<SessionRecord> SqlAccountStore::find_live_session(std::string_view token_hash,
                                                                 std::int64_t now) {
     return db_.read([&](Connection& connection) -> std::optional<SessionRecord> {
-        auto query =
-            connection.prepare(std::string(kSessionColumns) + " WHERE token_hash = ? AND expires_at > ?");
-        if (!query.bind(1, token_hash).bind(2, now).step()) return std::nullopt;
-        return session_at(query);
+        return connection.prepare(std::string(kSessionColumns) + " WHERE token_hash = ? AND expires_at > ?")
+            .bind_all(token_hash, now)
+            .first(session_at);
     });
 }
 
@@ -194,19 +174,17 @@ std::vector<SessionRecord> SqlAccountStore::live_sessions_of(std::int64_t user_i
             .prepare(std::string(kSessionColumns) +
                      " WHERE user_id = ? AND expires_at > ?"
                      " ORDER BY last_seen_at DESC, created_at DESC, token_hash")
-            .bind(1, user_id)
-            .bind(2, now)
+            .bind_all(user_id, now)
             .rows(session_at);
     });
 }
 
 bool SqlAccountStore::delete_session(std::int64_t user_id, std::string_view token_hash) {
     return db_.write([&](Connection& connection) {
-        auto query = connection.prepare(
-            "DELETE FROM sessions WHERE user_id = ? AND token_hash = ? RETURNING token_hash");
-        const bool found = query.bind(1, user_id).bind(2, token_hash).step();
-        if (found) query.run();
-        return found;
+        return connection
+            .prepare("DELETE FROM sessions WHERE user_id = ? AND token_hash = ? RETURNING token_hash")
+            .bind_all(user_id, token_hash)
+            .found();
     });
 }
 
@@ -215,8 +193,7 @@ std::vector<std::string> SqlAccountStore::delete_other_sessions(std::int64_t use
     return db_.write([&](Connection& connection) {
         return connection
             .prepare("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? RETURNING token_hash")
-            .bind(1, user_id)
-            .bind(2, kept_hash)
+            .bind_all(user_id, kept_hash)
             .text_column();
     });
 }
@@ -224,12 +201,12 @@ std::vector<std::string> SqlAccountStore::delete_other_sessions(std::int64_t use
 std::vector<std::string> SqlAccountStore::end_oldest_sessions(std::int64_t user_id,
                                                               std::string_view kept_hash, std::size_t keep) {
     return db_.write([&](Connection& connection) {
-        std::vector<std::string> others;
-        auto query = connection.prepare(
-            "SELECT token_hash FROM sessions WHERE user_id = ? AND token_hash <> ?"
-            " ORDER BY created_at DESC, last_seen_at DESC, token_hash");
-        query.bind(1, user_id).bind(2, kept_hash);
-        while (query.step()) others.push_back(query.text_at(0));
+        auto others = connection
+                          .prepare(
+                              "SELECT token_hash FROM sessions WHERE user_id = ? AND token_hash <> ?"
+                              " ORDER BY created_at DESC, last_seen_at DESC, token_hash")
+                          .bind_all(user_id, kept_hash)
+                          .text_column();
         std::vector<std::string> ended;
         const auto room = keep > 0 ? keep - 1 : 0;
         for (std::size_t i = room; i < others.size(); ++i) {
@@ -243,8 +220,7 @@ std::vector<std::string> SqlAccountStore::end_oldest_sessions(std::int64_t user_
 void SqlAccountStore::confirm_session(std::string_view token_hash, std::int64_t now) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE sessions SET confirmed_at = ? WHERE token_hash = ?")
-            .bind(1, now)
-            .bind(2, token_hash)
+            .bind_all(now, token_hash)
             .run();
     });
 }
@@ -252,8 +228,7 @@ void SqlAccountStore::confirm_session(std::string_view token_hash, std::int64_t 
 void SqlAccountStore::touch_session(std::string_view token_hash, std::int64_t now) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE sessions SET last_seen_at = ? WHERE token_hash = ?")
-            .bind(1, now)
-            .bind(2, token_hash)
+            .bind_all(now, token_hash)
             .run();
     });
 }

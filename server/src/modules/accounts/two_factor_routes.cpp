@@ -2,7 +2,7 @@
 #include <string>
 
 #include "http/error_texts.h"
-#include "http/json_body.h"
+#include "http/pool_handlers.h"
 #include "modules/accounts/routes.h"
 #include "modules/accounts/user_json.h"
 #include "util/qr_svg.h"
@@ -10,8 +10,6 @@
 
 namespace korvel::accounts {
 namespace {
-
-namespace asio = boost::asio;
 
 constexpr std::string_view kSixDigits = "Digite o código de 6 dígitos do app autenticador.";
 constexpr std::string_view kWrongAuthenticatorCode = "Código inválido. Tente novamente.";
@@ -41,7 +39,7 @@ struct SecondStepBody {
     std::string code;
     Proof proof = Proof::authenticator;
 
-    static SecondStepBody read(http::BodyReader& body) {
+    static SecondStepBody read(http::BodyReader& body, const nlohmann::json&) {
         auto temp_token = body.text("temp_token", kChallengeOver);
         if (auto recovery = body.optional_text("recovery_code")) {
             if (recovery->size() > kMaxRecoveryCodeLength || normalized_recovery_code(*recovery).empty()) {
@@ -55,162 +53,123 @@ struct SecondStepBody {
 
 struct CodeBody {
     std::string code;
-    static CodeBody read(http::BodyReader& body) { return {six_digits(body, "token")}; }
+    static CodeBody read(http::BodyReader& body, const nlohmann::json&) {
+        return {six_digits(body, "token")};
+    }
 };
 
 struct PasswordBody {
     std::string password;
-    static PasswordBody read(http::BodyReader& body) { return {body.text("password", kMissingPassword)}; }
+    static PasswordBody read(http::BodyReader& body, const nlohmann::json&) {
+        return {body.text("password", kMissingPassword)};
+    }
 };
 
-asio::awaitable<http::Response> second_step(http::RequestContext& context, const SecondStepBody& body,
-                                            const SignInServices& services) {
-    struct Challenged {
-        UserProfile user;
-        bool decoy;
-    };
-    auto challenged = [&services, &body]() -> std::optional<Challenged> {
-        auto challenge = services.second_factor.challenged(body.temp_token);
-        if (!challenge) return std::nullopt;
-        auto user = services.accounts.find_user(challenge->user_id);
-        if (!user) return std::nullopt;
-        return Challenged{std::move(*user), challenge->decoy};
-    };
-    auto found = co_await context.blocking(challenged);
-    if (!found) co_return http::error_response(401, kChallengeOver);
-    const auto& user = found->user;
+http::Response second_step(const http::RequestContext& context, const SecondStepBody& body,
+                           const SignInServices& services) {
+    auto challenge = services.second_factor.challenged(body.temp_token);
+    auto user = challenge ? services.accounts.find_user(challenge->user_id) : std::nullopt;
+    if (!user) return http::error_response(401, kChallengeOver);
     const auto& address = context.request.peer.address;
     // Codes are counted per account apart from passwords: only who knows the password reaches them, so a
     // guesser without it (holding a decoy) cannot lock the owner's second step.
     const auto now = SignInThrottle::Clock::now();
-    const bool admitted = found->decoy ? services.throttle.try_address(address, now)
-                                       : services.throttle.try_attempt("2fa:" + user.email, address, now);
-    if (!admitted) co_return http::error_response(429, http::texts::kTooManyAttempts);
-    const auto device = device_of(context.request);
-    auto finish = [&services, &body, &user, device]() -> std::optional<IssuedSession> {
-        auto step = services.second_factor.finish_sign_in(body.temp_token, body.code, body.proof);
-        if (!step) return std::nullopt;
-        if (step->recovery_codes_left) {
-            const auto left = *step->recovery_codes_left;
-            services.notices.changed(
-                user, "um código de recuperação foi usado para entrar sem o app autenticador (restam " +
-                          std::to_string(left) + (left == 1 ? " código)" : " códigos)"));
-        }
-        return services.sessions.issue(user.id, device);
-    };
-    auto session = co_await context.blocking(finish);
-    if (!session) {
-        co_return http::error_response(
+    const bool admitted = challenge->decoy
+                              ? services.throttle.try_address(address, now)
+                              : services.throttle.try_attempt("2fa:" + user->email, address, now);
+    if (!admitted) return http::error_response(429, http::texts::kTooManyAttempts);
+    auto step = services.second_factor.finish_sign_in(body.temp_token, body.code, body.proof);
+    if (!step) {
+        return http::error_response(
             401, body.proof == Proof::recovery_code ? kWrongRecoveryCode : kWrongAuthenticatorCode);
     }
-    services.throttle.succeeded(user.email, address, SignInThrottle::Clock::now());
-    co_return http::json_response(200, session_answer(*session, user));
-}
-
-asio::awaitable<http::Response> setup(http::RequestContext& context, const SignInServices& services) {
-    if (auto refused = unconfirmed(context)) co_return std::move(*refused);
-    const auto id = context.user->id;
-    auto start = [&services, id]() -> std::optional<SecondFactorSetup> {
-        auto user = services.accounts.find_user(id);
-        if (!user) return std::nullopt;
-        return services.second_factor.setup(id, user->email);
-    };
-    auto pending = co_await context.blocking(start);
-    if (!pending) co_return http::error_response(409, kAlreadyEnabled);
-    co_return http::json_response(200, {{"success", true},
-                                        {"secret", pending->secret},
-                                        {"qr_code", qr_svg_data_url(pending->otpauth_url)},
-                                        {"otpauth_url", pending->otpauth_url}});
-}
-
-// Code and password checks of a signed-in person count against that person's sign-in limits too.
-std::optional<http::Response> refused_attempt(http::RequestContext& context, const SignInServices& services,
-                                              const std::string& key) {
-    if (services.throttle.try_attempt(key, context.request.peer.address, SignInThrottle::Clock::now())) {
-        return std::nullopt;
+    if (step->recovery_codes_left) {
+        const auto left = *step->recovery_codes_left;
+        services.notices.changed(
+            *user, "um código de recuperação foi usado para entrar sem o app autenticador (restam " +
+                       std::to_string(left) + (left == 1 ? " código)" : " códigos)"));
     }
-    return http::error_response(429, http::texts::kTooManyAttempts);
+    const auto session = services.sessions.issue(user->id, device_of(context.request));
+    services.throttle.succeeded(user->email, address, SignInThrottle::Clock::now());
+    return http::json_response(200, session_answer(session, *user));
 }
 
-std::string throttle_key(const http::RequestContext& context) {
-    return "#" + std::to_string(context.user->id);
-}
-
-asio::awaitable<http::Response> enable(http::RequestContext& context, const CodeBody& body,
-                                       const SignInServices& services) {
-    if (auto refused = unconfirmed(context)) co_return std::move(*refused);
-    if (auto refused = refused_attempt(context, services, throttle_key(context)))
-        co_return std::move(*refused);
+http::Response setup(const http::RequestContext& context, const SignInServices& services) {
+    if (auto refused = unconfirmed(context)) return std::move(*refused);
     const auto id = context.user->id;
-    auto confirm = [&services, &body, id]() -> std::optional<std::vector<std::string>> {
-        auto user = services.accounts.find_user(id);
-        if (!user) return std::nullopt;
-        auto recovery_codes = services.second_factor.enable(id, body.code);
-        if (recovery_codes) services.notices.changed(*user, "a verificação em duas etapas foi ativada");
-        return recovery_codes;
-    };
-    auto recovery_codes = co_await context.blocking(confirm);
-    if (!recovery_codes) co_return http::error_response(400, kNotPending);
+    auto user = services.accounts.find_user(id);
+    auto pending = user ? services.second_factor.setup(id, user->email) : std::nullopt;
+    if (!pending) return http::error_response(409, kAlreadyEnabled);
+    return http::json_response(200, {{"success", true},
+                                     {"secret", pending->secret},
+                                     {"qr_code", qr_svg_data_url(pending->otpauth_url)},
+                                     {"otpauth_url", pending->otpauth_url}});
+}
+
+http::Response enable(const http::RequestContext& context, const CodeBody& body,
+                      const SignInServices& services) {
+    if (auto refused = unconfirmed(context)) return std::move(*refused);
+    if (auto refused = refuse_signed_in_attempt(context, services)) return std::move(*refused);
+    const auto id = context.user->id;
+    auto user = services.accounts.find_user(id);
+    auto recovery_codes = user ? services.second_factor.enable(id, body.code) : std::nullopt;
+    if (!recovery_codes) return http::error_response(400, kNotPending);
+    services.notices.changed(*user, "a verificação em duas etapas foi ativada");
     // Shown once: only their hashes are kept.
-    co_return http::json_response(
+    return http::json_response(
         200,
         {{"success", true}, {"message", "2FA ativado com sucesso."}, {"recovery_codes", *recovery_codes}});
 }
 
-asio::awaitable<http::Response> disable(http::RequestContext& context, const PasswordBody& body,
-                                        const SignInServices& services) {
-    if (auto refused = refused_attempt(context, services, throttle_key(context)))
-        co_return std::move(*refused);
+http::Response disable(const http::RequestContext& context, const PasswordBody& body,
+                       const SignInServices& services) {
     const auto id = context.user->id;
-    auto confirm = [&services, &body, id] {
-        auto user = services.accounts.find_user(id);
-        if (!user || !services.login.check(user->email, body.password)) return false;
-        services.second_factor.disable(id);
-        services.notices.changed(*user, "a verificação em duas etapas foi desativada");
-        return true;
-    };
-    auto checked = co_await services.hashing.try_run(confirm);
-    if (!checked) co_return http::error_response(503, http::texts::kServerBusy);
-    if (!*checked) co_return http::error_response(403, kWrongPassword);
-    co_return http::json_response(200, {{"success", true}, {"message", "2FA desativado."}});
+    auto user = services.accounts.find_user(id);
+    if (!user || !services.login.check(user->email, body.password))
+        return http::error_response(403, kWrongPassword);
+    services.second_factor.disable(id);
+    services.notices.changed(*user, "a verificação em duas etapas foi desativada");
+    return http::json_response(200, {{"success", true}, {"message", "2FA desativado."}});
 }
 
-asio::awaitable<http::Response> account(http::RequestContext& context, const SignInServices& services) {
+http::Response account(const http::RequestContext& context, const SignInServices& services) {
     const auto id = context.user->id;
-    auto load = [&services, id]() -> std::optional<nlohmann::json> {
-        auto user = services.accounts.find_user(id);
-        if (!user) return std::nullopt;
-        auto json = user_summary_json(*user);
-        json["two_factor_enabled"] = services.second_factor.enabled(id);
-        json["recovery_codes_left"] = services.second_factor.recovery_codes_left(id);
-        return json;
-    };
-    auto user = co_await context.blocking(load);
-    if (!user) co_return http::error_response(401, http::texts::kSessionExpired);
-    co_return http::json_response(200, {{"success", true}, {"data", {{"user", *user}}}});
+    auto user = services.accounts.find_user(id);
+    if (!user) return http::error_response(401, http::texts::kSessionExpired);
+    auto json = user_summary_json(*user);
+    json["two_factor_enabled"] = services.second_factor.enabled(id);
+    json["recovery_codes_left"] = services.second_factor.recovery_codes_left(id);
+    return http::json_response(200, {{"success", true}, {"data", {{"user", json}}}});
 }
 
 }  // namespace
 
 void add_two_factor_routes(http::Router& router, const SignInServices& services) {
     router.add({"POST", "/api/membership/auth/2fa/login", http::Access::anyone(),
-                http::with_body<SecondStepBody>(
+                http::on_pool_with<SecondStepBody>(
                     [&services](http::RequestContext& context, const SecondStepBody& body) {
                         return second_step(context, body, services);
                     })});
-    router.add({"POST", "/api/membership/auth/2fa/setup", http::Access::signed_in(),
-                [&services](http::RequestContext& context) { return setup(context, services); }});
-    router.add({"POST", "/api/membership/auth/2fa/verify", http::Access::signed_in(),
-                http::with_body<CodeBody>([&services](http::RequestContext& context, const CodeBody& body) {
-                    return enable(context, body, services);
-                })});
     router.add(
-        {"POST", "/api/membership/auth/2fa/disable", http::Access::signed_in(),
-         http::with_body<PasswordBody>([&services](http::RequestContext& context, const PasswordBody& body) {
-             return disable(context, body, services);
+        {"POST", "/api/membership/auth/2fa/setup", http::Access::signed_in(),
+         http::on_pool([&services](http::RequestContext& context) { return setup(context, services); })});
+    router.add(
+        {"POST", "/api/membership/auth/2fa/verify", http::Access::signed_in(),
+         http::on_pool_with<CodeBody>([&services](http::RequestContext& context, const CodeBody& body) {
+             return enable(context, body, services);
          })});
-    router.add({"GET", "/api/membership/auth/me", http::Access::signed_in(),
-                [&services](http::RequestContext& context) { return account(context, services); }});
+    router.add({"POST", "/api/membership/auth/2fa/disable", http::Access::signed_in(),
+                http::on_bounded_pool_with<PasswordBody>(
+                    services.hashing,
+                    [&services](const http::RequestContext& context, const PasswordBody&) {
+                        return refuse_signed_in_attempt(context, services);
+                    },
+                    [&services](const http::RequestContext& context, const PasswordBody& body) {
+                        return disable(context, body, services);
+                    })});
+    router.add(
+        {"GET", "/api/membership/auth/me", http::Access::signed_in(),
+         http::on_pool([&services](http::RequestContext& context) { return account(context, services); })});
 }
 
 }  // namespace korvel::accounts

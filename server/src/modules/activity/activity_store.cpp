@@ -6,26 +6,16 @@ using storage::Connection;
 
 Activity ActivityStore::add(const NewActivity& activity, std::int64_t now_ms) {
     return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
-            "INSERT INTO activities (user_id, kind, actor_id, summary, channel_id, ts) VALUES (?, ?, ?, ?, "
-            "?, ?)"
-            " RETURNING id");
-        insert.bind(1, activity.user_id)
-            .bind(2, activity.kind)
-            .bind(3, activity.actor_id)
-            .bind(4, activity.summary)
-            .bind(5, activity.channel_id)
-            .bind(6, now_ms);
-        insert.step();
-        const auto id = insert.int64_at(0);
-        insert.run();
+        const auto id = db_.insert(
+            "INSERT INTO activities (user_id, kind, actor_id, summary, channel_id, ts)"
+            " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+            activity.user_id, activity.kind, activity.actor_id, activity.summary, activity.channel_id,
+            now_ms);
         connection
             .prepare(
                 "DELETE FROM activities WHERE user_id = ? AND id NOT IN"
                 " (SELECT id FROM activities WHERE user_id = ? ORDER BY id DESC LIMIT ?)")
-            .bind(1, activity.user_id)
-            .bind(2, activity.user_id)
-            .bind(3, static_cast<std::int64_t>(kKeptPerPerson))
+            .bind_all(activity.user_id, activity.user_id, static_cast<std::int64_t>(kKeptPerPerson))
             .run();
         return Activity{.id = id,
                         .kind = activity.kind,

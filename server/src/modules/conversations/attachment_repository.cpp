@@ -33,14 +33,8 @@ void AttachmentRepository::add_upload(const NewUpload& upload) {
             .prepare(
                 "INSERT INTO uploads (upload_key, token, user_id, conversation_id, file_name, content_type,"
                 " max_bytes, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .bind(1, upload.key)
-            .bind(2, upload.token)
-            .bind(3, upload.user_id)
-            .bind(4, upload.conversation_id)
-            .bind(5, upload.file_name)
-            .bind(6, upload.content_type)
-            .bind(7, upload.max_bytes)
-            .bind(8, upload.expires_at)
+            .bind_all(upload.key, upload.token, upload.user_id, upload.conversation_id, upload.file_name,
+                      upload.content_type, upload.max_bytes, upload.expires_at)
             .run();
     });
 }
@@ -51,7 +45,7 @@ std::optional<PendingUpload> AttachmentRepository::pending_upload(const std::str
         auto query = connection.prepare(
             "SELECT upload_key, content_type, max_bytes FROM uploads"
             " WHERE token = ? AND blob_key IS NULL AND expires_at > ?");
-        if (!query.bind(1, token).bind(2, now).step()) return std::nullopt;
+        if (!query.bind_all(token, now).step()) return std::nullopt;
         return PendingUpload{query.text_at(0), query.text_at(1), query.int64_at(2)};
     });
 }
@@ -62,7 +56,7 @@ bool AttachmentRepository::fill_upload(const std::string& key, const std::string
         auto update = connection.prepare(
             "UPDATE uploads SET blob_key = ?, size = ? WHERE upload_key = ? AND blob_key IS NULL"
             " RETURNING upload_key");
-        const bool filled = update.bind(1, blob_key).bind(2, size).bind(3, key).step();
+        const bool filled = update.bind_all(blob_key, size, key).step();
         update.run();
         return filled;
     });
@@ -74,7 +68,7 @@ std::optional<FinishedUpload> AttachmentRepository::claim_upload(const std::stri
         auto claim = connection.prepare(
             "UPDATE uploads SET used = TRUE WHERE upload_key = ? AND user_id = ? AND conversation_id = ?"
             " AND blob_key IS NOT NULL AND used = FALSE RETURNING blob_key, content_type, size");
-        if (!claim.bind(1, key).bind(2, user_id).bind(3, conversation_id).step()) return std::nullopt;
+        if (!claim.bind_all(key, user_id, conversation_id).step()) return std::nullopt;
         FinishedUpload upload{claim.text_at(0), claim.text_at(1), claim.int64_at(2)};
         claim.run();
         return upload;
@@ -88,16 +82,9 @@ void AttachmentRepository::add_attachment(const NewAttachment& attachment) {
                 "INSERT INTO attachments (message_id, conversation_id, token, blob_key, name, content_type, "
                 "size,"
                 " width, height, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .bind(1, attachment.message_id)
-            .bind(2, attachment.conversation_id)
-            .bind(3, attachment.token)
-            .bind(4, attachment.blob_key)
-            .bind(5, attachment.name)
-            .bind(6, attachment.content_type)
-            .bind(7, attachment.size)
-            .bind(8, attachment.width)
-            .bind(9, attachment.height)
-            .bind(10, now_ms())
+            .bind_all(attachment.message_id, attachment.conversation_id, attachment.token,
+                      attachment.blob_key, attachment.name, attachment.content_type, attachment.size,
+                      attachment.width, attachment.height, now_ms())
             .run();
     });
 }
@@ -138,7 +125,7 @@ std::int64_t AttachmentRepository::stored_bytes_of(std::int64_t user_id, std::in
         auto open = connection.prepare(
             "SELECT COALESCE(SUM(COALESCE(size, max_bytes)), 0) FROM uploads"
             " WHERE user_id = ? AND used = FALSE AND expires_at > ?");
-        open.bind(1, user_id).bind(2, now).step();
+        open.bind_all(user_id, now).step();
         return sent.int64_at(0) + open.int64_at(0);
     });
 }
@@ -158,10 +145,7 @@ std::vector<std::string> AttachmentRepository::blob_keys(std::string_view prefix
             .prepare(
                 "SELECT blob_key FROM attachments WHERE blob_key >= ? AND blob_key < ?"
                 " UNION SELECT blob_key FROM uploads WHERE blob_key >= ? AND blob_key < ?")
-            .bind(1, from)
-            .bind(2, to)
-            .bind(3, from)
-            .bind(4, to)
+            .bind_all(from, to, from, to)
             .text_column();
     });
 }

@@ -3,14 +3,13 @@
 #include "http/error_texts.h"
 #include "modules/accounts/user_json.h"
 #include "modules/channel/payloads.h"
-#include "util/spawn.h"
+#include "realtime/event_routes.h"
 
 namespace korvel::conversations {
 namespace {
 
 namespace asio = boost::asio;
 using channel::conversation_room;
-using realtime::Ack;
 using realtime::Json;
 using realtime::Socket;
 
@@ -19,6 +18,31 @@ constexpr const char* kNotAMember = "Conversa não encontrada.";
 Json typing_payload(std::int64_t conversation_id, std::int64_t user_id, const std::string& name) {
     return {
         {"channelId", std::to_string(conversation_id)}, {"userId", std::to_string(user_id)}, {"name", name}};
+}
+
+// The conversation an event names: its first argument, an id.
+struct NamedConversation {
+    std::int64_t id;
+
+    static std::optional<NamedConversation> parse(const Json& args) {
+        const auto id = channel::parse_id_argument(args);
+        if (!id) return std::nullopt;
+        return NamedConversation{*id};
+    }
+};
+
+// A member of the conversation the event names. A socket's rooms stand for its person's memberships, so one
+// seated in the conversation's room needs no lookup.
+realtime::EventGuard<NamedConversation> named_conversation_member(ConversationStore& conversations) {
+    return {
+        "conversation_member(payload)",
+        [](const Socket& socket, const NamedConversation& named) {
+            return socket.in_room(conversation_room(named.id));
+        },
+        [&conversations](std::int64_t user_id, const NamedConversation& named) -> std::optional<std::string> {
+            if (conversations.are_members(named.id, {user_id})) return std::nullopt;
+            return kNotAMember;
+        }};
 }
 
 }  // namespace
@@ -32,30 +56,20 @@ ConversationChannel::ConversationChannel(realtime::Namespace& nsp, channel::Korv
       pool_(pool),
       executor_(std::move(executor)) {
     nsp.use([this](Socket& socket) { return admit(socket); });
-
-    nsp.on("korvel:subscribe", [this](Socket& socket, Json args, Ack ack) {
-        auto conversation = channel::parse_id_argument(args);
-        if (!conversation) {
-            if (ack) ack(Json::array({{{"error", kNotAMember}}}));
-            return;
-        }
-        if (socket.in_room(conversation_room(*conversation))) {
-            if (ack) ack(Json::array({{{"ok", true}}}));
-            return;
-        }
-        spawn_logged(executor_, subscribe(socket.shared_from_this(), *conversation, std::move(ack)));
-    });
-    nsp.on("korvel:typing", [this](Socket& socket, Json args, Ack) {
-        auto conversation = channel::parse_id_argument(args);
-        if (!conversation) return;
-        if (socket.in_room(conversation_room(*conversation))) {
-            events_.to_conversation(*conversation, "korvel:typing",
-                                    typing_payload(*conversation, *socket.user_id(), socket.user_name()),
-                                    &socket);
-            return;
-        }
-        spawn_logged(executor_, relay_typing(socket.shared_from_this(), *conversation));
-    });
+    const realtime::EventRuntime runtime{pool_, executor_};
+    realtime::add_event<NamedConversation>(
+        nsp, runtime,
+        {"korvel:subscribe", kNotAMember, named_conversation_member(conversations_),
+         [this](Socket& socket, const NamedConversation& named) { return subscribe(socket, named.id); }});
+    realtime::add_event<NamedConversation>(
+        nsp, runtime,
+        {"korvel:typing", kNotAMember, named_conversation_member(conversations_),
+         [this](Socket& socket, const NamedConversation& named) {
+             events_.to_conversation(named.id, "korvel:typing",
+                                     typing_payload(named.id, *socket.user_id(), socket.user_name()),
+                                     &socket);
+             return Json();
+         }});
 }
 
 asio::awaitable<std::optional<Json>> ConversationChannel::admit(Socket& socket) {
@@ -76,35 +90,15 @@ asio::awaitable<std::optional<Json>> ConversationChannel::admit(Socket& socket) 
     co_return std::nullopt;
 }
 
-asio::awaitable<void> ConversationChannel::subscribe(SocketRef socket, std::int64_t conversation_id,
-                                                     Ack ack) {
-    const auto user_id = *socket->user_id();
-    auto check = [this, conversation_id, user_id] {
-        return conversations_.are_members(conversation_id, {user_id});
-    };
-    bool member = co_await pool_.run(check);
-    if (member) {
-        const auto room = conversation_room(conversation_id);
-        socket->join(room);
-        // A removal between the check and the join took its sockets out of the room before this one sat
-        // down: looked up again once seated, a membership ended meanwhile takes it out too.
-        member = co_await pool_.run(check);
-        if (!member) socket->leave(room);
-    }
-    if (!ack) co_return;
-    ack(member ? Json::array({{{"ok", true}}}) : Json::array({{{"error", kNotAMember}}}));
-}
-
-asio::awaitable<void> ConversationChannel::relay_typing(SocketRef socket, std::int64_t conversation_id) {
-    const auto user_id = *socket->user_id();
-    auto lookup = [this, conversation_id, user_id]() -> std::optional<std::string> {
-        if (!conversations_.are_members(conversation_id, {user_id})) return std::nullopt;
-        return accounts::display_name(accounts_, user_id);
-    };
-    auto name = co_await pool_.run(lookup);
-    if (!name) co_return;
-    events_.to_conversation(conversation_id, "korvel:typing", typing_payload(conversation_id, user_id, *name),
-                            socket.get());
+Json ConversationChannel::subscribe(Socket& socket, std::int64_t conversation_id) {
+    const auto room = conversation_room(conversation_id);
+    if (socket.in_room(room)) return {{"ok", true}};
+    socket.join(room);
+    // A removal between the guard's check and the join took its sockets out of the room before this one sat
+    // down: looked up again once seated, a membership ended meanwhile takes it out too.
+    if (conversations_.are_members(conversation_id, {*socket.user_id()})) return {{"ok", true}};
+    socket.leave(room);
+    return {{"error", kNotAMember}};
 }
 
 }  // namespace korvel::conversations

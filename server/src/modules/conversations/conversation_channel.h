@@ -18,8 +18,8 @@ namespace korvel::conversations {
 
 // The conversations' side of the realtime channel on "/" (sockets there are signed in): a socket joins its
 // person's conversation rooms while it is admitted and on "korvel:subscribe", and "korvel:typing" goes to the
-// others in the conversation. A socket's rooms stand for its person's memberships, so these frequent events
-// need no lookup; the rest run on the blocking pool, and the coroutines waiting for them on `executor`.
+// others in the conversation; both only from a member of the conversation they name. Lookups run on the
+// blocking pool, and the coroutines waiting for them on `executor`.
 // Installs its handlers when built (after the session check); keep it alive while the server runs.
 class ConversationChannel {
   public:
@@ -30,11 +30,9 @@ class ConversationChannel {
     ConversationChannel& operator=(const ConversationChannel&) = delete;
 
   private:
-    using SocketRef = std::shared_ptr<realtime::Socket>;
-
     boost::asio::awaitable<std::optional<realtime::Json>> admit(realtime::Socket& socket);
-    boost::asio::awaitable<void> subscribe(SocketRef socket, std::int64_t conversation_id, realtime::Ack ack);
-    boost::asio::awaitable<void> relay_typing(SocketRef socket, std::int64_t conversation_id);
+    // Seats the socket in the conversation's room, once its person's membership was checked.
+    realtime::Json subscribe(realtime::Socket& socket, std::int64_t conversation_id);
 
     channel::KorvelEvents& events_;
     ConversationStore& conversations_;

@@ -65,7 +65,7 @@ std::optional<std::int64_t> ConversationRepository::find_direct(std::int64_t use
             "= ?)"
             " AND (SELECT COUNT(*) FROM conversation_members m WHERE m.conversation_id = c.id) = ?"
             " ORDER BY c.id LIMIT 1");
-        if (!query.bind(1, user_id).bind(2, other_id).bind(3, people).step()) return std::nullopt;
+        if (!query.bind_all(user_id, other_id, people).step()) return std::nullopt;
         return query.int64_at(0);
     });
 }
@@ -132,10 +132,7 @@ void ConversationRepository::update(std::int64_t conversation_id, const std::str
                                     const std::string& topic, bool is_private) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE conversations SET name = ?, topic = ?, private = ? WHERE id = ?")
-            .bind(1, name)
-            .bind(2, topic)
-            .bind(3, std::int64_t{is_private ? 1 : 0})
-            .bind(4, conversation_id)
+            .bind_all(name, topic, std::int64_t{is_private ? 1 : 0}, conversation_id)
             .run();
     });
 }
@@ -149,8 +146,7 @@ void ConversationRepository::remove(std::int64_t conversation_id) {
 void ConversationRepository::set_team(std::int64_t conversation_id, std::int64_t team_id) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE conversations SET team_id = ? WHERE id = ?")
-            .bind(1, team_id)
-            .bind(2, conversation_id)
+            .bind_all(team_id, conversation_id)
             .run();
     });
 }
@@ -158,9 +154,7 @@ void ConversationRepository::set_team(std::int64_t conversation_id, std::int64_t
 void ConversationRepository::touch(std::int64_t conversation_id, std::int64_t at) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE conversations SET last_activity = ? WHERE id = ? AND last_activity < ?")
-            .bind(1, at)
-            .bind(2, conversation_id)
-            .bind(3, at)
+            .bind_all(at, conversation_id, at)
             .run();
     });
 }

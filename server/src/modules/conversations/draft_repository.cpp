@@ -10,7 +10,7 @@ std::optional<Draft> DraftRepository::find(std::int64_t user_id, std::int64_t co
     return db_.read([&](Connection& connection) -> std::optional<Draft> {
         auto query = connection.prepare(
             "SELECT text, reply_to_id FROM drafts WHERE user_id = ? AND conversation_id = ?");
-        if (!query.bind(1, user_id).bind(2, conversation_id).step()) return std::nullopt;
+        if (!query.bind_all(user_id, conversation_id).step()) return std::nullopt;
         return Draft{query.text_at(0), query.optional_int64_at(1)};
     });
 }
@@ -19,8 +19,7 @@ void DraftRepository::save(std::int64_t user_id, std::int64_t conversation_id, c
     db_.write([&](Connection& connection) {
         if (draft.text.empty()) {
             connection.prepare("DELETE FROM drafts WHERE user_id = ? AND conversation_id = ?")
-                .bind(1, user_id)
-                .bind(2, conversation_id)
+                .bind_all(user_id, conversation_id)
                 .run();
             return;
         }
@@ -30,11 +29,7 @@ void DraftRepository::save(std::int64_t user_id, std::int64_t conversation_id, c
                 "?, ?, ?)"
                 " ON CONFLICT (user_id, conversation_id) DO UPDATE SET text = excluded.text,"
                 " reply_to_id = excluded.reply_to_id, updated_at = excluded.updated_at")
-            .bind(1, user_id)
-            .bind(2, conversation_id)
-            .bind(3, draft.text)
-            .bind(4, draft.reply_to_id)
-            .bind(5, now_ms())
+            .bind_all(user_id, conversation_id, draft.text, draft.reply_to_id, now_ms())
             .run();
     });
 }

@@ -49,7 +49,8 @@ struct Conversations {
 void install(ModuleContext& context) {
     auto conversations = std::make_shared<Conversations>(context);
     add_conversation_routes(context.router, conversations->services);
-    add_message_routes(context.router, conversations->services, conversations->sender);
+    add_message_routes(context.router, conversations->services, conversations->sender,
+                       *context.broadcast_writes);
     add_personal_routes(context.router, conversations->services, conversations->scheduler);
     add_attachment_routes(context.router, conversations->services);
     add_search_routes(context.router, conversations->services);

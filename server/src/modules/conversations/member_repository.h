@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "modules/conversations/conversation_records.h"
+#include "modules/conversations/membership.h"
 #include "storage/database.h"
 
 namespace korvel::conversations {
-
-enum class MemberRole { owner, member };
 
 // How someone stops being a member: by leaving, or taken out by someone who may manage the conversation.
 enum class Departure { left, taken_out };
@@ -19,7 +18,7 @@ enum class Departure { left, taken_out };
 // read position unread counts start from.
 class MemberRepository {
   public:
-    explicit MemberRepository(storage::Database& db) : db_(db) {}
+    explicit MemberRepository(storage::Database& db);
 
     std::optional<MemberRole> role_of(std::int64_t conversation_id, std::int64_t user_id);
     std::vector<std::int64_t> member_ids(std::int64_t conversation_id);
@@ -41,6 +40,7 @@ class MemberRepository {
 
   private:
     storage::Database& db_;
+    Membership membership_;
 };
 
 }  // namespace korvel::conversations

@@ -51,31 +51,20 @@ MessageRecord record_of(const Statement& row) {
 
 std::int64_t MessageRepository::insert(const NewMessage& message) {
     return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
+        const auto id = db_.insert(
             "INSERT INTO messages (conversation_id, author_id, text, created_at, system, reply_to_id,"
-            " forwarded_name, forwarded_context) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, message.conversation_id)
-            .bind(2, message.author_id)
-            .bind(3, message.text)
-            .bind(4, message.created_at)
-            .bind(5, std::int64_t{message.system ? 1 : 0})
-            .bind(6, message.reply_to_id)
-            .bind(7, message.forwarded_name)
-            .bind(8, message.forwarded_context);
-        insert.step();
-        const auto id = insert.int64_at(0);
-        insert.run();
+            " forwarded_name, forwarded_context) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            message.conversation_id, message.author_id, message.text, message.created_at,
+            std::int64_t{message.system ? 1 : 0}, message.reply_to_id, message.forwarded_name,
+            message.forwarded_context);
         for (const auto user_id : members_among(message.conversation_id, message.mention_ids)) {
             if (user_id == message.author_id) continue;
             connection.prepare("INSERT INTO message_mentions (message_id, user_id) VALUES (?, ?)")
-                .bind(1, id)
-                .bind(2, user_id)
+                .bind_all(id, user_id)
                 .run();
         }
         connection.prepare("UPDATE conversations SET last_activity = ? WHERE id = ? AND last_activity < ?")
-            .bind(1, message.created_at)
-            .bind(2, message.conversation_id)
-            .bind(3, message.created_at)
+            .bind_all(message.created_at, message.conversation_id, message.created_at)
             .run();
         return id;
     });
@@ -88,7 +77,7 @@ std::vector<std::int64_t> MessageRepository::members_among(std::int64_t conversa
         for (const auto user_id : std::set<std::int64_t>(user_ids.begin(), user_ids.end())) {
             auto query = connection.prepare(
                 "SELECT 1 FROM conversation_members WHERE conversation_id = ? AND user_id = ?");
-            if (query.bind(1, conversation_id).bind(2, user_id).step()) members.push_back(user_id);
+            if (query.bind_all(conversation_id, user_id).step()) members.push_back(user_id);
         }
         return members;
     });
@@ -123,9 +112,8 @@ std::vector<MessageRecord> MessageRepository::list(std::int64_t conversation_id,
     return db_.read([&](Connection& connection) {
         auto query = connection.prepare(select_messages(
             " WHERE m.conversation_id = ? AND m.deleted_at IS NULL AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
-        query.bind(1, conversation_id)
-            .bind(2, before_id.value_or(std::numeric_limits<std::int64_t>::max()))
-            .bind(3, static_cast<std::int64_t>(limit));
+        query.bind_all(conversation_id, before_id.value_or(std::numeric_limits<std::int64_t>::max()),
+                       static_cast<std::int64_t>(limit));
         std::vector<MessageRecord> records;
         while (query.step()) records.push_back(record_of(query));
         std::reverse(records.begin(), records.end());
@@ -156,8 +144,7 @@ void MessageRepository::hydrate(Connection& connection, std::vector<MessageRecor
 void MessageRepository::edit(std::int64_t message_id, const std::string& text) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE messages SET text = ?, edited = TRUE WHERE id = ?")
-            .bind(1, text)
-            .bind(2, message_id)
+            .bind_all(text, message_id)
             .run();
     });
 }
@@ -166,8 +153,7 @@ void MessageRepository::soft_delete(std::int64_t message_id) {
     db_.write([&](Connection& connection) {
         connection
             .prepare("UPDATE messages SET deleted_at = ?, pinned = FALSE WHERE id = ? AND deleted_at IS NULL")
-            .bind(1, now_ms())
-            .bind(2, message_id)
+            .bind_all(now_ms(), message_id)
             .run();
         // A deleted message's files are gone with it (and their blobs once nothing else names them).
         connection.prepare("DELETE FROM attachments WHERE message_id = ?").bind(1, message_id).run();
@@ -177,8 +163,7 @@ void MessageRepository::soft_delete(std::int64_t message_id) {
 void MessageRepository::set_pinned(std::int64_t message_id, bool pinned) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE messages SET pinned = ? WHERE id = ?")
-            .bind(1, std::int64_t{pinned ? 1 : 0})
-            .bind(2, message_id)
+            .bind_all(std::int64_t{pinned ? 1 : 0}, message_id)
             .run();
     });
 }

@@ -123,7 +123,8 @@ Response forward(ConversationServices& services, MessageSender& sender, const Re
                          services.address.links_for(context.request.local));
 }
 
-void add_listing_and_sending(http::Router& router, ConversationServices& services, MessageSender& sender) {
+void add_listing_and_sending(http::Router& router, ConversationServices& services, MessageSender& sender,
+                             PersonRate& broadcast_writes) {
     router.add({"GET", "/api/korvel/channels/{id:int}/messages",
                 http::Access::signed_in().guarded(conversation_member(services, "id")),
                 http::on_pool([&services](RequestContext& context) {
@@ -141,7 +142,7 @@ void add_listing_and_sending(http::Router& router, ConversationServices& service
                 })});
     router.add(
         {"POST", "/api/korvel/channels/{id:int}/messages",
-         http::Access::signed_in().guarded(conversation_member(services, "id")),
+         http::Access::signed_in().guarded(conversation_member(services, "id")).rated(broadcast_writes),
          http::on_pool_with<SendBody>([&services, &sender](RequestContext& context, const SendBody& body) {
              const auto links = services.address.links_for(context.request.local);
              return sent_response(sender.send({.conversation_id = context.id("id"),
@@ -153,17 +154,18 @@ void add_listing_and_sending(http::Router& router, ConversationServices& service
                                               links),
                                   links);
          })});
-    router.add({"POST", "/api/korvel/channels/{id:int}/forward",
-                http::Access::signed_in().guarded(conversation_member(services, "id")),
-                http::on_pool_with<ForwardBody>(
-                    [&services, &sender](RequestContext& context, const ForwardBody& body) {
-                        return forward(services, sender, context, context.id("id"), *body.source_id);
-                    })});
+    router.add(
+        {"POST", "/api/korvel/channels/{id:int}/forward",
+         http::Access::signed_in().guarded(conversation_member(services, "id")).rated(broadcast_writes),
+         http::on_pool_with<ForwardBody>(
+             [&services, &sender](RequestContext& context, const ForwardBody& body) {
+                 return forward(services, sender, context, context.id("id"), *body.source_id);
+             })});
 }
 
-void add_author_actions(http::Router& router, ConversationServices& services) {
+void add_author_actions(http::Router& router, ConversationServices& services, PersonRate& broadcast_writes) {
     router.add({"POST", "/api/korvel/messages/{id:int}",
-                http::Access::signed_in().guarded(author_of_message(services, "id")),
+                http::Access::signed_in().guarded(author_of_message(services, "id")).rated(broadcast_writes),
                 http::on_pool_with<EditBody>([&services](RequestContext& context, const EditBody& body) {
                     const auto id = context.id("id");
                     services.messages.edit(id, body.text);
@@ -173,7 +175,7 @@ void add_author_actions(http::Router& router, ConversationServices& services) {
                     return ok_response();
                 })});
     router.add({"POST", "/api/korvel/messages/{id:int}/delete",
-                http::Access::signed_in().guarded(author_of_message(services, "id")),
+                http::Access::signed_in().guarded(author_of_message(services, "id")).rated(broadcast_writes),
                 http::on_pool([&services](RequestContext& context) {
                     const auto id = context.id("id");
                     services.messages.soft_delete(id);
@@ -183,9 +185,9 @@ void add_author_actions(http::Router& router, ConversationServices& services) {
                 })});
 }
 
-void add_member_actions(http::Router& router, ConversationServices& services) {
+void add_member_actions(http::Router& router, ConversationServices& services, PersonRate& broadcast_writes) {
     router.add({"POST", "/api/korvel/messages/{id:int}/pin",
-                http::Access::signed_in().guarded(message_reader(services, "id")),
+                http::Access::signed_in().guarded(message_reader(services, "id")).rated(broadcast_writes),
                 http::on_pool_with<FlagBody<kPinned>>(
                     [&services](RequestContext& context, const FlagBody<kPinned>& body) {
                         const auto id = context.id("id");
@@ -197,7 +199,7 @@ void add_member_actions(http::Router& router, ConversationServices& services) {
                     })});
     router.add(
         {"POST", "/api/korvel/messages/{id:int}/reactions",
-         http::Access::signed_in().guarded(message_reader(services, "id")),
+         http::Access::signed_in().guarded(message_reader(services, "id")).rated(broadcast_writes),
          http::on_pool_with<ReactionBody>([&services](RequestContext& context, const ReactionBody& body) {
              const auto& message = context.guarded<MessageOwner>();
              const auto id = context.id("id");
@@ -236,10 +238,11 @@ void add_member_actions(http::Router& router, ConversationServices& services) {
 
 }  // namespace
 
-void add_message_routes(http::Router& router, ConversationServices& services, MessageSender& sender) {
-    add_listing_and_sending(router, services, sender);
-    add_author_actions(router, services);
-    add_member_actions(router, services);
+void add_message_routes(http::Router& router, ConversationServices& services, MessageSender& sender,
+                        PersonRate& broadcast_writes) {
+    add_listing_and_sending(router, services, sender, broadcast_writes);
+    add_author_actions(router, services, broadcast_writes);
+    add_member_actions(router, services, broadcast_writes);
 }
 
 }  // namespace korvel::conversations

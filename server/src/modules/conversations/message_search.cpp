@@ -39,7 +39,7 @@ std::vector<MessageHitRecord> find_hits(storage::Database& db, std::string_view 
         " LEFT JOIN users u ON u.id = m.author_id WHERE m.deleted_at IS NULL ORDER BY h.id DESC LIMIT ?";
     return db.read([&](storage::Connection& connection) {
         auto statement = connection.prepare(sql);
-        statement.bind(1, expression).bind(2, user_id).bind(3, static_cast<std::int64_t>(limit));
+        statement.bind_all(expression, user_id, static_cast<std::int64_t>(limit));
         std::vector<MessageHitRecord> hits;
         while (statement.step()) {
             hits.push_back({statement.int64_at(0), statement.text_at(1),

@@ -12,7 +12,7 @@ void SavedRepository::set_saved(std::int64_t user_id, std::int64_t message_id, b
             saved ? "INSERT INTO saved_messages (user_id, message_id, saved_at) VALUES (?, ?, ?)"
                     " ON CONFLICT (user_id, message_id) DO NOTHING"
                   : "DELETE FROM saved_messages WHERE user_id = ? AND message_id = ?");
-        statement.bind(1, user_id).bind(2, message_id);
+        statement.bind_all(user_id, message_id);
         if (saved) statement.bind(3, now_ms());
         statement.run();
     });
@@ -27,7 +27,7 @@ std::vector<SavedEntry> SavedRepository::saved_of(std::int64_t user_id, std::siz
             "s.user_id"
             " LEFT JOIN users u ON u.id = m.author_id"
             " WHERE s.user_id = ? AND m.deleted_at IS NULL ORDER BY s.saved_at DESC, m.id DESC LIMIT ?");
-        query.bind(1, user_id).bind(2, static_cast<std::int64_t>(limit));
+        query.bind_all(user_id, static_cast<std::int64_t>(limit));
         std::vector<SavedEntry> entries;
         while (query.step()) {
             entries.push_back({query.int64_at(0), query.text_at(1), query.int64_at(2), query.int64_at(3),
@@ -45,12 +45,7 @@ void SavedRepository::add_report(std::int64_t message_id, std::int64_t reporter_
                 "INSERT INTO message_reports (message_id, reporter_id, reason, details, text, status, "
                 "created_at)"
                 " VALUES (?, ?, ?, ?, ?, 'open', ?)")
-            .bind(1, message_id)
-            .bind(2, reporter_id)
-            .bind(3, reason)
-            .bind(4, details)
-            .bind(5, text)
-            .bind(6, now_ms())
+            .bind_all(message_id, reporter_id, reason, details, text, now_ms())
             .run();
     });
 }

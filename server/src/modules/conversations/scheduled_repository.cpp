@@ -37,30 +37,18 @@ ScheduledEntry entry_of(const Statement& row) {
 }  // namespace
 
 std::int64_t ScheduledRepository::create(const ScheduledEntry& entry) {
-    return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
-            "INSERT INTO scheduled_messages (user_id, conversation_id, text, mention_ids, scheduled_at, "
-            "status,"
-            " created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?) RETURNING id");
-        insert.bind(1, entry.user_id)
-            .bind(2, entry.conversation_id)
-            .bind(3, entry.text)
-            .bind(4, joined(entry.mention_ids))
-            .bind(5, entry.scheduled_at)
-            .bind(6, now_ms());
-        insert.step();
-        const auto id = insert.int64_at(0);
-        insert.run();
-        return id;
-    });
+    return db_.insert(
+        "INSERT INTO scheduled_messages (user_id, conversation_id, text, mention_ids, scheduled_at, status,"
+        " created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?) RETURNING id",
+        entry.user_id, entry.conversation_id, entry.text, joined(entry.mention_ids), entry.scheduled_at,
+        now_ms());
 }
 
 std::vector<ScheduledEntry> ScheduledRepository::of_user(std::int64_t user_id, std::size_t limit) {
     return db_.read([&](Connection& connection) {
         return connection
             .prepare(std::string(kColumns) + " WHERE user_id = ? ORDER BY scheduled_at, id LIMIT ?")
-            .bind(1, user_id)
-            .bind(2, static_cast<std::int64_t>(limit))
+            .bind_all(user_id, static_cast<std::int64_t>(limit))
             .rows(entry_of);
     });
 }
@@ -68,11 +56,10 @@ std::vector<ScheduledEntry> ScheduledRepository::of_user(std::int64_t user_id, s
 CancelOutcome ScheduledRepository::cancel(std::int64_t id, std::int64_t user_id) {
     return db_.write([&](Connection& connection) {
         auto query = connection.prepare("SELECT status FROM scheduled_messages WHERE id = ? AND user_id = ?");
-        if (!query.bind(1, id).bind(2, user_id).step()) return CancelOutcome::not_found;
+        if (!query.bind_all(id, user_id).step()) return CancelOutcome::not_found;
         if (query.text_at(0) != kScheduledPending) return CancelOutcome::not_pending;
         connection.prepare("UPDATE scheduled_messages SET status = ? WHERE id = ?")
-            .bind(1, kScheduledCancelled)
-            .bind(2, id)
+            .bind_all(kScheduledCancelled, id)
             .run();
         return CancelOutcome::cancelled;
     });
@@ -84,7 +71,7 @@ std::vector<ScheduledEntry> ScheduledRepository::due(std::int64_t now, std::size
             connection.prepare(std::string(kColumns) +
                                " WHERE status = 'pending' AND scheduled_at <= ? ORDER BY scheduled_at, id"
                                " LIMIT ?");
-        return query.bind(1, now).bind(2, static_cast<std::int64_t>(limit)).rows(entry_of);
+        return query.bind_all(now, static_cast<std::int64_t>(limit)).rows(entry_of);
     });
 }
 
@@ -95,9 +82,7 @@ void ScheduledRepository::finish(std::int64_t id, std::string_view status,
             .prepare(
                 "UPDATE scheduled_messages SET status = ?, message_id = ? WHERE id = ? AND status = "
                 "'pending'")
-            .bind(1, status)
-            .bind(2, message_id)
-            .bind(3, id)
+            .bind_all(status, message_id, id)
             .run();
     });
 }

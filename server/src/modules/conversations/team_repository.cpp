@@ -9,77 +9,49 @@ namespace korvel::conversations {
 
 using storage::Connection;
 
+TeamRepository::TeamRepository(storage::Database& db)
+    : db_(db), membership_(db, MembershipTable{"team_members", "team_id"}) {}
+
 std::int64_t TeamRepository::create(const TeamFields& fields, bool is_private, std::int64_t owner_id) {
     const auto now = now_ms();
-    return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
+    return db_.write([&](Connection&) {
+        const auto id = db_.insert(
             "INSERT INTO teams (name, description, color, glyph, private, created_by, created_at)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, fields.name)
-            .bind(2, fields.description)
-            .bind(3, fields.color)
-            .bind(4, fields.glyph)
-            .bind(5, std::int64_t{is_private ? 1 : 0})
-            .bind(6, owner_id)
-            .bind(7, now);
-        insert.step();
-        const auto id = insert.int64_at(0);
-        insert.run();
+            " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            fields.name, fields.description, fields.color, fields.glyph, std::int64_t{is_private ? 1 : 0},
+            owner_id, now);
         add_members(id, {owner_id}, MemberRole::owner);
         return id;
     });
 }
 
 std::optional<MemberRole> TeamRepository::role_of(std::int64_t team_id, std::int64_t user_id) {
-    return db_.read([&](Connection& connection) -> std::optional<MemberRole> {
-        auto query = connection.prepare("SELECT role FROM team_members WHERE team_id = ? AND user_id = ?");
-        if (!query.bind(1, team_id).bind(2, user_id).step()) return std::nullopt;
-        return query.text_at(0) == "owner" ? MemberRole::owner : MemberRole::member;
-    });
+    return membership_.role_of(team_id, user_id);
 }
 
 bool TeamRepository::exists(std::int64_t team_id) {
     return db_.read([&](Connection& connection) {
-        return connection.prepare("SELECT 1 FROM teams WHERE id = ?").bind(1, team_id).step();
+        return connection.prepare("SELECT 1 FROM teams WHERE id = ?").bind(1, team_id).found();
     });
 }
 
 bool TeamRepository::is_private(std::int64_t team_id) {
     return db_.read([&](Connection& connection) {
-        auto query = connection.prepare("SELECT private FROM teams WHERE id = ?");
-        return query.bind(1, team_id).step() && query.int64_at(0) != 0;
+        return connection.prepare("SELECT private FROM teams WHERE id = ?")
+                   .bind(1, team_id)
+                   .first_int64()
+                   .value_or(0) != 0;
     });
 }
 
 std::vector<std::int64_t> TeamRepository::add_members(std::int64_t team_id,
                                                       const std::vector<std::int64_t>& user_ids,
                                                       MemberRole role) {
-    const auto now = now_ms();
-    return db_.write([&](Connection& connection) {
-        std::vector<std::int64_t> added;
-        for (const auto user_id : std::set<std::int64_t>(user_ids.begin(), user_ids.end())) {
-            auto insert = connection.prepare(
-                "INSERT INTO team_members (team_id, user_id, role, joined_at)"
-                " SELECT ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM users WHERE id = ?)"
-                " ON CONFLICT (team_id, user_id) DO NOTHING RETURNING user_id");
-            insert.bind(1, team_id)
-                .bind(2, user_id)
-                .bind(3, role == MemberRole::owner ? "owner" : "member")
-                .bind(4, now)
-                .bind(5, user_id);
-            if (insert.step()) added.push_back(insert.int64_at(0));
-            insert.run();
-        }
-        return added;
-    });
+    return membership_.add(team_id, user_ids, role);
 }
 
 std::vector<std::int64_t> TeamRepository::member_ids(std::int64_t team_id) {
-    return db_.read([&](Connection& connection) {
-        return connection.prepare("SELECT user_id FROM team_members WHERE team_id = ? ORDER BY user_id")
-            .bind(1, team_id)
-            .int64_column();
-    });
+    return membership_.member_ids(team_id);
 }
 
 std::vector<TeamRecord> TeamRepository::teams_of(std::int64_t viewer_id) {
@@ -103,7 +75,7 @@ std::vector<TeamRecord> TeamRepository::teams_of(std::int64_t viewer_id) {
             "SELECT c.team_id, c.id FROM conversations c JOIN team_members tm ON tm.team_id = c.team_id"
             " WHERE tm.user_id = ? AND (c.private = FALSE OR EXISTS (SELECT 1 FROM conversation_members m"
             " WHERE m.conversation_id = c.id AND m.user_id = ?)) ORDER BY c.team_id, c.id");
-        channels.bind(1, viewer_id).bind(2, viewer_id);
+        channels.bind_all(viewer_id, viewer_id);
         while (channels.step())
             teams[index.at(channels.int64_at(0))].channel_ids.push_back(channels.int64_at(1));
         auto members = connection.prepare(
@@ -117,22 +89,22 @@ std::vector<TeamRecord> TeamRepository::teams_of(std::int64_t viewer_id) {
 
 std::vector<DiscoverableTeam> TeamRepository::discoverable_for(std::int64_t viewer_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<DiscoverableTeam> teams;
-        auto query = connection.prepare(
-            "SELECT t.id, t.name, t.description, t.color, t.glyph,"
-            " (SELECT COUNT(*) FROM team_members tm WHERE tm.team_id = t.id),"
-            " (SELECT COUNT(*) FROM conversations c WHERE c.team_id = t.id AND c.private = FALSE)"
-            " FROM teams t WHERE t.private = FALSE AND NOT EXISTS"
-            " (SELECT 1 FROM team_members tm WHERE tm.team_id = t.id AND tm.user_id = ?) ORDER BY t.name, "
-            "t.id");
-        query.bind(1, viewer_id);
-        while (query.step()) {
-            teams.push_back({query.int64_at(0),
-                             {query.text_at(1), query.text_at(2), query.text_at(3), query.text_at(4)},
-                             query.int64_at(5),
-                             query.int64_at(6)});
-        }
-        return teams;
+        return connection
+            .prepare(
+                "SELECT t.id, t.name, t.description, t.color, t.glyph,"
+                " (SELECT COUNT(*) FROM team_members tm WHERE tm.team_id = t.id),"
+                " (SELECT COUNT(*) FROM conversations c WHERE c.team_id = t.id AND c.private = FALSE)"
+                " FROM teams t WHERE t.private = FALSE AND NOT EXISTS"
+                " (SELECT 1 FROM team_members tm WHERE tm.team_id = t.id AND tm.user_id = ?) ORDER BY "
+                "t.name, "
+                "t.id")
+            .bind(1, viewer_id)
+            .rows([](const storage::Statement& row) {
+                return DiscoverableTeam{row.int64_at(0),
+                                        {row.text_at(1), row.text_at(2), row.text_at(3), row.text_at(4)},
+                                        row.int64_at(5),
+                                        row.int64_at(6)};
+            });
     });
 }
 
@@ -147,65 +119,56 @@ std::vector<std::int64_t> TeamRepository::public_channels(std::int64_t team_id) 
 
 std::vector<JoinableChannel> TeamRepository::joinable_channels(std::int64_t team_id, std::int64_t viewer_id) {
     return db_.read([&](Connection& connection) {
-        std::vector<JoinableChannel> channels;
-        auto query = connection.prepare(
-            "SELECT c.id, c.name, c.topic,"
-            " (SELECT COUNT(*) FROM conversation_members m WHERE m.conversation_id = c.id)"
-            " FROM conversations c WHERE c.team_id = ? AND c.private = FALSE"
-            " AND NOT EXISTS (SELECT 1 FROM conversation_members m WHERE m.conversation_id = c.id AND "
-            "m.user_id = ?)"
-            " AND NOT EXISTS (SELECT 1 FROM conversation_removals r WHERE r.conversation_id = c.id AND "
-            "r.user_id = ?)"
-            " ORDER BY c.id");
-        query.bind(1, team_id).bind(2, viewer_id).bind(3, viewer_id);
-        while (query.step())
-            channels.push_back({query.int64_at(0), query.text_at(1), query.text_at(2), query.int64_at(3)});
-        return channels;
+        return connection
+            .prepare(
+                "SELECT c.id, c.name, c.topic,"
+                " (SELECT COUNT(*) FROM conversation_members m WHERE m.conversation_id = c.id)"
+                " FROM conversations c WHERE c.team_id = ? AND c.private = FALSE"
+                " AND NOT EXISTS (SELECT 1 FROM conversation_members m WHERE m.conversation_id = c.id AND "
+                "m.user_id = ?)"
+                " AND NOT EXISTS (SELECT 1 FROM conversation_removals r WHERE r.conversation_id = c.id AND "
+                "r.user_id = ?)"
+                " ORDER BY c.id")
+            .bind_all(team_id, viewer_id, viewer_id)
+            .rows([](const storage::Statement& row) {
+                return JoinableChannel{row.int64_at(0), row.text_at(1), row.text_at(2), row.int64_at(3)};
+            });
     });
 }
 
 void TeamRepository::update(std::int64_t team_id, const TeamFields& fields) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE teams SET name = ?, description = ?, color = ?, glyph = ? WHERE id = ?")
-            .bind(1, fields.name)
-            .bind(2, fields.description)
-            .bind(3, fields.color)
-            .bind(4, fields.glyph)
-            .bind(5, team_id)
+            .bind_all(fields.name, fields.description, fields.color, fields.glyph, team_id)
             .run();
     });
 }
 
 std::vector<std::int64_t> TeamRepository::remove_member(std::int64_t team_id, std::int64_t user_id) {
     return db_.write([&](Connection& connection) {
-        std::vector<std::int64_t> channels;
-        auto query = connection.prepare(
-            "SELECT m.conversation_id FROM conversation_members m JOIN conversations c ON c.id = "
-            "m.conversation_id"
-            " WHERE c.team_id = ? AND m.user_id = ?");
-        query.bind(1, team_id).bind(2, user_id);
-        while (query.step()) channels.push_back(query.int64_at(0));
+        auto channels = connection
+                            .prepare(
+                                "SELECT m.conversation_id FROM conversation_members m"
+                                " JOIN conversations c ON c.id = m.conversation_id"
+                                " WHERE c.team_id = ? AND m.user_id = ?")
+                            .bind_all(team_id, user_id)
+                            .int64_column();
         connection
             .prepare(
                 "DELETE FROM conversation_members WHERE user_id = ?"
                 " AND conversation_id IN (SELECT id FROM conversations WHERE team_id = ?)")
-            .bind(1, user_id)
-            .bind(2, team_id)
+            .bind_all(user_id, team_id)
             .run();
-        connection.prepare("DELETE FROM team_members WHERE team_id = ? AND user_id = ?")
-            .bind(1, team_id)
-            .bind(2, user_id)
-            .run();
+        membership_.remove(team_id, user_id);
         return channels;
     });
 }
 
 std::vector<std::int64_t> TeamRepository::remove(std::int64_t team_id) {
     return db_.write([&](Connection& connection) {
-        std::vector<std::int64_t> channels;
-        auto query = connection.prepare("SELECT id FROM conversations WHERE team_id = ?");
-        query.bind(1, team_id);
-        while (query.step()) channels.push_back(query.int64_at(0));
+        auto channels = connection.prepare("SELECT id FROM conversations WHERE team_id = ?")
+                            .bind(1, team_id)
+                            .int64_column();
         connection.prepare("DELETE FROM conversations WHERE team_id = ?").bind(1, team_id).run();
         connection.prepare("DELETE FROM teams WHERE id = ?").bind(1, team_id).run();
         return channels;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/conversations/member_repository.h"
+#include "modules/conversations/membership.h"
 #include "storage/database.h"
 
 namespace korvel::conversations {
@@ -43,7 +43,7 @@ struct JoinableChannel {
 // Teams, their members, and which channels belong to them.
 class TeamRepository {
   public:
-    explicit TeamRepository(storage::Database& db) : db_(db) {}
+    explicit TeamRepository(storage::Database& db);
 
     std::int64_t create(const TeamFields& fields, bool is_private, std::int64_t owner_id);
     std::optional<MemberRole> role_of(std::int64_t team_id, std::int64_t user_id);
@@ -69,6 +69,7 @@ class TeamRepository {
 
   private:
     storage::Database& db_;
+    Membership membership_;
 };
 
 }  // namespace korvel::conversations

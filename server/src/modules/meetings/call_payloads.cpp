@@ -37,7 +37,7 @@ std::optional<std::vector<std::int64_t>> id_list_member(const Json& object, cons
 
 }  // namespace
 
-std::optional<CallRing> parse_call_ring(const Json& args) {
+std::optional<CallRing> CallRing::parse(const Json& args) {
     const auto* payload = first_object(args);
     if (!payload) return std::nullopt;
     auto channel = id_member(*payload, "channelId");
@@ -54,7 +54,7 @@ std::optional<CallRing> parse_call_ring(const Json& args) {
                     .base = std::move(*base)};
 }
 
-std::optional<CallCancel> parse_call_cancel(const Json& args) {
+std::optional<CallCancel> CallCancel::parse(const Json& args) {
     const auto* payload = first_object(args);
     if (!payload) return std::nullopt;
     auto channel = id_member(*payload, "channelId");
@@ -63,7 +63,7 @@ std::optional<CallCancel> parse_call_cancel(const Json& args) {
     return CallCancel{.channel_id = *channel, .to_user_ids = std::move(*callees)};
 }
 
-std::optional<CallAnswer> parse_call_answer(const Json& args) {
+std::optional<CallAnswer> CallAnswer::parse(const Json& args) {
     const auto* payload = first_object(args);
     if (!payload) return std::nullopt;
     auto channel = id_member(*payload, "channelId");

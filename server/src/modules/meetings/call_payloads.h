@@ -20,21 +20,26 @@ struct CallRing {
     std::string type;                       // "audio" or "video"
     std::string codigo;
     std::string base;
+
+    static std::optional<CallRing> parse(const channel::Json& args);
+    const std::vector<std::int64_t>& targets() const { return to_user_ids; }
 };
 
 struct CallCancel {
     std::int64_t channel_id = 0;
     std::vector<std::int64_t> to_user_ids;
+
+    static std::optional<CallCancel> parse(const channel::Json& args);
+    const std::vector<std::int64_t>& targets() const { return to_user_ids; }
 };
 
 // "korvel:call:decline" and "korvel:call:accept": the answer goes back to the caller.
 struct CallAnswer {
     std::int64_t channel_id = 0;
     std::int64_t to_user_id = 0;
-};
 
-std::optional<CallRing> parse_call_ring(const channel::Json& args);
-std::optional<CallCancel> parse_call_cancel(const channel::Json& args);
-std::optional<CallAnswer> parse_call_answer(const channel::Json& args);
+    static std::optional<CallAnswer> parse(const channel::Json& args);
+    std::vector<std::int64_t> targets() const { return {to_user_id}; }
+};
 
 }  // namespace korvel::meetings

@@ -15,11 +15,7 @@ std::string MeetRoomStore::room_for_key(std::string_view key, std::string_view t
             .prepare(
                 "INSERT INTO meet_rooms (code, key, title, created_by, created_at) VALUES (?, ?, ?, ?, ?)"
                 " ON CONFLICT (key) DO NOTHING")
-            .bind(1, new_room_code())
-            .bind(2, key)
-            .bind(3, title)
-            .bind(4, created_by)
-            .bind(5, now_ms())
+            .bind_all(new_room_code(), key, title, created_by, now_ms())
             .run();
         auto existing = connection.prepare("SELECT code FROM meet_rooms WHERE key = ?");
         if (!existing.bind(1, key).step()) throw storage::StorageError("meeting room vanished after insert");

@@ -49,8 +49,7 @@ void ExternalContacts::give_missing_public_ids() {
         while (query.step()) missing.push_back(query.int64_at(0));
         for (const auto id : missing) {
             connection.prepare("UPDATE external_contacts SET public_id = ? WHERE id = ?")
-                .bind(1, conversations::random_token())
-                .bind(2, id)
+                .bind_all(conversations::random_token(), id)
                 .run();
         }
     });
@@ -61,15 +60,10 @@ bool ExternalContacts::add(const ExternalContact& contact) {
         auto insert = connection.prepare(
             "INSERT INTO external_contacts (public_id, email, first_name, last_name, company, phone)"
             " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (email) DO NOTHING RETURNING id");
-        const bool added = insert.bind(1, conversations::random_token())
-                               .bind(2, contact.email)
-                               .bind(3, contact.first_name)
-                               .bind(4, contact.last_name)
-                               .bind(5, contact.company)
-                               .bind(6, contact.phone)
-                               .step();
-        if (added) insert.run();
-        return added;
+        return insert
+            .bind_all(conversations::random_token(), contact.email, contact.first_name, contact.last_name,
+                      contact.company, contact.phone)
+            .found();
     });
 }
 

@@ -19,9 +19,7 @@ void PreferencesStore::save(std::int64_t user_id, const std::string& document, s
                 "INSERT INTO user_preferences (user_id, document, updated_at) VALUES (?, ?, ?)"
                 " ON CONFLICT (user_id) DO UPDATE SET document = excluded.document, updated_at = "
                 "excluded.updated_at")
-            .bind(1, user_id)
-            .bind(2, document)
-            .bind(3, now_ms)
+            .bind_all(user_id, document, now_ms)
             .run();
     });
 }

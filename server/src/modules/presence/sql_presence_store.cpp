@@ -31,7 +31,7 @@ bool SqlPresenceStore::choose(std::int64_t user_id, const std::string& status,
         auto query = connection.prepare(
             "UPDATE users SET chosen_presence = ?, status_text = COALESCE(?, status_text) WHERE id = ?"
             " RETURNING id");
-        const bool found = query.bind(1, status).bind(2, status_text).bind(3, user_id).step();
+        const bool found = query.bind_all(status, status_text, user_id).step();
         if (found) query.run();
         return found;
     });

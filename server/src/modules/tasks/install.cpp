@@ -10,7 +10,8 @@ namespace korvel::tasks {
 
 void install(ModuleContext& context) {
     auto store = std::make_shared<TaskStore>(context.database);
-    add_task_routes(context.router, *store, context.services.need<channel::KorvelEvents>());
+    add_task_routes(context.router, *store, context.services.need<channel::KorvelEvents>(),
+                    *context.broadcast_writes);
     context.add_demo_seed([&database = context.database] {
         spdlog::info("demo organisation: {} tasks added", seed_demo_tasks(database));
     });

@@ -227,21 +227,22 @@ Json task_json(const Task& task) {
     return json;
 }
 
-void add_task_routes(http::Router& router, TaskStore& store, channel::KorvelEvents& events) {
+void add_task_routes(http::Router& router, TaskStore& store, channel::KorvelEvents& events,
+                     PersonRate& broadcast_writes) {
     router.add({"GET", "/api/korvel/tasks", http::Access::signed_in(),
                 on_pool([&store](RequestContext& context) { return list_tasks(store, context); })});
-    router.add({"POST", "/api/korvel/tasks", http::Access::signed_in(),
+    router.add({"POST", "/api/korvel/tasks", http::Access::signed_in().rated(broadcast_writes),
                 on_pool_with<CreateBody>([&store, &events](RequestContext& context, const CreateBody& body) {
                     return create_task(store, events, context, body);
                 }),
                 kTaskBodyLimit});
-    router.add({"POST", "/api/korvel/tasks/{taskId:int}", http::Access::signed_in(),
+    router.add({"POST", "/api/korvel/tasks/{taskId:int}", http::Access::signed_in().rated(broadcast_writes),
                 on_pool_with<UpdateBody>([&store, &events](RequestContext& context, const UpdateBody& body) {
                     return update_task(store, events, context, body);
                 }),
                 kTaskBodyLimit});
     router.add(
-        {"POST", "/api/korvel/tasks/{taskId:int}/delete", http::Access::signed_in(),
+        {"POST", "/api/korvel/tasks/{taskId:int}/delete", http::Access::signed_in().rated(broadcast_writes),
          on_pool([&store, &events](RequestContext& context) { return delete_task(store, events, context); }),
          kNoBodyLimit});
 }

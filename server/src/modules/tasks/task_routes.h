@@ -12,7 +12,9 @@ namespace korvel::tasks {
 nlohmann::json task_json(const Task& task);
 
 // GET and POST /api/korvel/tasks, POST /api/korvel/tasks/{taskId} and .../delete; every change is told to
-// everyone signed in ("korvel:task", "korvel:task-delete") once it is stored.
-void add_task_routes(http::Router& router, TaskStore& store, channel::KorvelEvents& events);
+// everyone signed in ("korvel:task", "korvel:task-delete") once it is stored, so the changes draw on
+// `broadcast_writes`.
+void add_task_routes(http::Router& router, TaskStore& store, channel::KorvelEvents& events,
+                     PersonRate& broadcast_writes);
 
 }  // namespace korvel::tasks

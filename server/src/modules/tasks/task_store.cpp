@@ -46,8 +46,6 @@ std::string administrator_roles_sql() {
     return list;
 }
 
-bool any_row(Statement& statement) { return statement.step(); }
-
 }  // namespace
 
 bool may_change(const Task& task, std::int64_t user_id, bool administrator) {
@@ -55,35 +53,22 @@ bool may_change(const Task& task, std::int64_t user_id, bool administrator) {
 }
 
 Task TaskStore::create(const NewTask& task, std::int64_t now_ms) {
-    return db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
+    return db_.write([&](Connection&) {
+        const auto id = db_.insert(
             "INSERT INTO tasks (title, description, status, priority, due_at, assignee_id, created_by,"
             " channel_id, source_message_id, created_at, updated_at)"
-            " VALUES (?, ?, 'open', ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, task.title)
-            .bind(2, task.description)
-            .bind(3, task.priority)
-            .bind(4, task.due_at)
-            .bind(5, task.assignee_id)
-            .bind(6, task.created_by)
-            .bind(7, task.channel_id)
-            .bind(8, task.source_message_id)
-            .bind(9, now_ms)
-            .bind(10, now_ms);
-        insert.step();
-        const auto id = insert.int64_at(0);
-        insert.run();
+            " VALUES (?, ?, 'open', ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            task.title, task.description, task.priority, task.due_at, task.assignee_id, task.created_by,
+            task.channel_id, task.source_message_id, now_ms, now_ms);
         return *find(id, task.created_by);
     });
 }
 
 std::optional<Task> TaskStore::find(std::int64_t id, std::int64_t viewer_id) {
     return db_.read([&](Connection& connection) -> std::optional<Task> {
-        auto query = connection.prepare(std::string(kTaskSelect) + " WHERE t.id = ?");
-        query.bind(1, viewer_id).bind(2, viewer_id).bind(3, id);
-        auto rows = query.rows(task_of_row);
-        if (rows.empty()) return std::nullopt;
-        return std::move(rows.front());
+        return connection.prepare(std::string(kTaskSelect) + " WHERE t.id = ?")
+            .bind_all(viewer_id, viewer_id, id)
+            .first(task_of_row);
     });
 }
 
@@ -95,7 +80,7 @@ std::vector<Task> TaskStore::list(std::int64_t viewer_id, const TaskFilter& filt
         if (filter.mine_of) sql += " AND (t.assignee_id = ? OR t.created_by = ?)";
         sql += " ORDER BY t.id DESC LIMIT ?";
         auto query = connection.prepare(sql);
-        query.bind(1, viewer_id).bind(2, viewer_id);
+        query.bind_all(viewer_id, viewer_id);
         int next = 3;
         if (filter.status) query.bind(next++, *filter.status);
         if (filter.mine_of) {
@@ -129,48 +114,42 @@ bool TaskStore::update(std::int64_t id, const TaskChange& change, std::int64_t n
         if (change.due_at) query.bind(next++, *change.due_at);
         if (change.assignee_id) query.bind(next++, *change.assignee_id);
         query.bind(next, id);
-        return !query.int64_column().empty();
+        return query.found();
     });
 }
 
 bool TaskStore::remove(std::int64_t id) {
     return db_.write([&](Connection& connection) {
-        return !connection.prepare("DELETE FROM tasks WHERE id = ? RETURNING id")
-                    .bind(1, id)
-                    .int64_column()
-                    .empty();
+        return connection.prepare("DELETE FROM tasks WHERE id = ? RETURNING id").bind(1, id).found();
     });
 }
 
 bool TaskStore::is_administrator(std::int64_t user_id) {
     static const std::string sql =
         "SELECT 1 FROM user_roles WHERE user_id = ? AND lower(role) IN (" + administrator_roles_sql() + ")";
-    return db_.read(
-        [&](Connection& connection) { return any_row(connection.prepare(sql).bind(1, user_id)); });
+    return db_.read([&](Connection& connection) { return connection.prepare(sql).bind(1, user_id).found(); });
 }
 
 bool TaskStore::user_exists(std::int64_t user_id) {
     return db_.read([&](Connection& connection) {
-        return any_row(connection.prepare("SELECT 1 FROM users WHERE id = ?").bind(1, user_id));
+        return connection.prepare("SELECT 1 FROM users WHERE id = ?").bind(1, user_id).found();
     });
 }
 
 SourceProblem TaskStore::check_source(std::int64_t user_id, std::int64_t conversation_id,
                                       std::optional<std::int64_t> message_id) {
     return db_.read([&](Connection& connection) {
-        if (!any_row(
-                connection
-                    .prepare("SELECT 1 FROM conversation_members WHERE conversation_id = ? AND user_id = ?")
-                    .bind(1, conversation_id)
-                    .bind(2, user_id)))
+        if (!connection
+                 .prepare("SELECT 1 FROM conversation_members WHERE conversation_id = ? AND user_id = ?")
+                 .bind_all(conversation_id, user_id)
+                 .found())
             return SourceProblem::not_a_member;
         if (message_id &&
-            !any_row(
-                connection
-                    .prepare(
-                        "SELECT 1 FROM messages WHERE id = ? AND conversation_id = ? AND deleted_at IS NULL")
-                    .bind(1, *message_id)
-                    .bind(2, conversation_id)))
+            !connection
+                 .prepare(
+                     "SELECT 1 FROM messages WHERE id = ? AND conversation_id = ? AND deleted_at IS NULL")
+                 .bind_all(*message_id, conversation_id)
+                 .found())
             return SourceProblem::message_not_found;
         return SourceProblem::none;
     });
