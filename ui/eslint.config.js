@@ -36,18 +36,6 @@ const SERVICE = '(^|/)service/(client|facade/)';
 const SERVICE_MESSAGE =
   'A view calls store actions or a view model, not the service (README, "Where code goes").';
 
-/** Views that still call the service themselves, until their calls move into view models. */
-const VIEWS_CALLING_SERVICE = [
-  'desktop/settings/SettingsPanel.tsx',
-  'workspace/people/EditProfileModal.tsx',
-  'workspace/people/TwoFactorModal.tsx',
-  'messaging/teams/ManageChannelModal.tsx',
-  'messaging/composer/Composer.tsx',
-  'messaging/thread/Thread.tsx',
-  'messaging/list/NewConversationModal.tsx',
-  'messaging/list/ChatPanel.tsx',
-];
-
 const NOT_CHECKED = ['**/*.test.{ts,tsx}', 'testing/**'];
 
 function restriction(files, ignores, patterns) {
@@ -64,11 +52,7 @@ function restrictImports(files, ignores, forbidden) {
   const views = files.filter((glob) => glob.endsWith('/**')).map((glob) => `${glob}/*.tsx`);
   return [
     restriction(files, ignores, layer),
-    restriction(
-      views,
-      [...ignores, ...VIEWS_CALLING_SERVICE],
-      [...layer, { regex: SERVICE, message: SERVICE_MESSAGE }],
-    ),
+    restriction(views, ignores, [...layer, { regex: SERVICE, message: SERVICE_MESSAGE }]),
   ];
 }
 

@@ -1,10 +1,10 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../../attention/sounds';
-import { client } from '../../service/client';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useMe, useSession } from '../../workspace/AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { CloseButton } from '../../kit/CloseButton';
 import { keepTabInside } from '../../kit/keepTabInside';
+import { accountSecurity } from '../../workspace/people/accountSecurity';
 import { EditProfileModal } from '../../workspace/people/EditProfileModal';
 import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
 import { prefs, usePrefs } from '../../workspace/prefs';
@@ -50,7 +50,7 @@ function useTwoFactorStatus(): [TwoFactorStatus, (status: TwoFactorStatus) => vo
   const [status, setStatus] = useState<TwoFactorStatus>('unknown');
   useEffect(() => {
     let current = true;
-    client
+    accountSecurity
       .twoFactorStatus()
       .then(({ enabled }) => {
         if (current) setStatus(enabled ? 'on' : 'off');
@@ -85,8 +85,10 @@ interface Props {
 }
 
 export default function SettingsPanel({ menuItems, onClose }: Props) {
-  const store = useStore();
-  const { config, me } = store;
+  const config = useSession((state) => state.config);
+  const autostartError = useSession((state) => state.autostartError);
+  const me = useMe();
+  const store = useActions();
   const { hiddenModules } = usePrefs();
   const [twoFactor, setTwoFactor] = useTwoFactorStatus();
   const [profileOpen, setProfileOpen] = useState(false);
@@ -239,9 +241,9 @@ export default function SettingsPanel({ menuItems, onClose }: Props) {
             on={config.launchAtLogin}
             onChange={(on) => void store.setLaunchAtLogin(on)}
           />
-          {store.autostartError && (
+          {autostartError && (
             <p className="settings-error" role="alert">
-              {store.autostartError}
+              {autostartError}
             </p>
           )}
         </section>

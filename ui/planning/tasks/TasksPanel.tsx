@@ -6,7 +6,7 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import type { SavedMessage, ScheduledMessage, Task, TaskStatus } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useConversations, useMe, usePeople } from '../../workspace/AppProvider';
 import {
   cancelScheduled,
   changeTaskStatus,
@@ -49,7 +49,11 @@ interface Tracking {
 }
 
 export default function TasksPanel() {
-  const { users, channels, teams, me, openChannel, setModule } = useStore();
+  const users = usePeople((state) => state.users);
+  const channels = useConversations((state) => state.channels);
+  const teams = useConversations((state) => state.teams);
+  const me = useMe();
+  const { openChannel, setModule } = useActions();
   const [tab, setTab] = useState<Tab>('tasks');
   const [tasks, setTasks] = useState<Task[]>([]);
   const [saved, setSaved] = useState<SavedMessage[]>([]);

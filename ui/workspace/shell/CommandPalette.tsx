@@ -1,5 +1,5 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useStore } from '../AppProvider';
+import { useActions, useConversations, useMe, usePeople, useUserById } from '../AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { keepTabInside } from '../../kit/keepTabInside';
 import { filterItems, groupItems, paletteItems, type PaletteItem } from './paletteModel';
@@ -12,10 +12,15 @@ interface Props {
 
 /** Search across navigation, conversations, people, agenda, messages, files and tasks. */
 export function CommandPalette({ onClose }: Props) {
-  const store = useStore();
+  const me = useMe();
+  const channels = useConversations((state) => state.channels);
+  const teams = useConversations((state) => state.teams);
+  const users = usePeople((state) => state.users);
+  const userById = useUserById();
+  const store = useActions();
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
-  const sources = usePaletteSources(query, store.users);
+  const sources = usePaletteSources(query, users);
   const listId = useId();
   const inputRef = useRef<HTMLInputElement>(null);
   const paletteRef = useRef<HTMLDivElement>(null);
@@ -25,11 +30,11 @@ export function CommandPalette({ onClose }: Props) {
       filterItems(
         paletteItems(
           {
-            meId: store.me.id,
-            channels: store.channels,
-            teams: store.teams,
-            users: store.users,
-            userById: store.userById,
+            meId: me.id,
+            channels,
+            teams,
+            users,
+            userById,
             ...sources,
           },
           {
@@ -46,7 +51,7 @@ export function CommandPalette({ onClose }: Props) {
         ),
         query,
       ),
-    [store, sources, query],
+    [me, channels, teams, users, userById, store, sources, query],
   );
 
   useEffect(() => {

@@ -3,6 +3,7 @@ import { client } from '../../service/client';
 import { EMAIL_PATTERN } from '../../service/facade/people';
 import type { GlobalSearchResult } from '../../service/facade/messages';
 import type { AgendaEvent, MessageHit, User } from '../../service/records';
+import { useActions } from '../AppProvider';
 
 export const SEARCH_DELAY_MS = 250;
 export const LOOKUP_DELAY_MS = 300;
@@ -32,6 +33,7 @@ export function usePaletteSources(query: string, users: readonly User[]) {
   const [hits, setHits] = useState<MessageHit[]>([]);
   const [found, setFound] = useState<GlobalSearchResult>(NOTHING_FOUND);
   const [candidate, setCandidate] = useState<User | undefined>();
+  const { lookupUser } = useActions();
 
   useEffect(() => {
     let current = true;
@@ -76,8 +78,7 @@ export function usePaletteSources(query: string, users: readonly User[]) {
       setCandidate(undefined);
       return;
     }
-    client
-      .lookupUser(address)
+    lookupUser(address)
       .then((person) => {
         if (!signal.stale) setCandidate(person);
       })
