@@ -8,22 +8,22 @@ import tseslint from 'typescript-eslint';
  * and from lower ones; features on the same level stay independent of each other.
  */
 const LAYERS = [
-  { files: ['desktop/**'], ignores: ['desktop/settings/**'] },
+  { files: ['desktop/**'] },
   { files: ['service/**'], reach: '(^|/)service(/|$)' },
   { files: ['attention/**'], reach: '(^|/)attention(/|$)' },
   { files: ['kit/**'], reach: '(^|/)kit(/|$)' },
-  { files: ['workspace/**'], ignores: ['workspace/shell/**'], reach: '(^|/)workspace(/|$)' },
+  { files: ['workspace/**'], reach: '(^|/)workspace(/|$)' },
   {
     features: [
       { files: ['messaging/**'], reach: '(^|/)messaging(/|$)' },
       { files: ['calls/**'], reach: '(^|/)calls(/|$)' },
       { files: ['planning/**'], reach: '(^|/)planning(/|$)' },
       { files: ['modules/**'], ignores: ['modules/index.ts'], reach: '(^|/)modules(/|$)' },
-      { files: ['desktop/settings/**'], reach: '(^|/|^\\./)settings(/|$)' },
+      { files: ['settings/**'], reach: '(^|/)settings(/|$)' },
     ],
   },
   // The list of modules is read by the shell alone, and names every feature's manifest.
-  { files: ['workspace/shell/**', 'modules/index.ts'], reach: '(^|/)shell(/|$)' },
+  { files: ['shell/**', 'modules/index.ts'], reach: '(^|/)shell(/|$)' },
 ];
 
 const TESTING = '(^|/)testing(/|$)';

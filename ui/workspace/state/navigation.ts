@@ -6,6 +6,8 @@ export interface NavigationState {
   activeChannelId: string | null;
   /** A message to bring into view once its conversation shows (a search hit chosen elsewhere). */
   messageToShow: { channelId: string; messageId: string } | null;
+  /** An item a module is to open once it shows (a palette entry chosen elsewhere). */
+  itemToShow: { module: string; id: string } | null;
   paletteOpen: boolean;
   infoUserId: string | null;
 }
@@ -15,6 +17,7 @@ export function createNavigation() {
     module: 'chat',
     activeChannelId: null,
     messageToShow: null,
+    itemToShow: null,
     paletteOpen: false,
     infoUserId: null,
   });
@@ -25,6 +28,13 @@ export function createNavigation() {
     },
     messageShown: (): void => {
       slice.set({ messageToShow: null });
+    },
+    /** Shows the module, which then opens the item. */
+    showItem: (module: string, id: string): void => {
+      slice.set({ module, itemToShow: { module, id } });
+    },
+    itemShown: (): void => {
+      slice.set({ itemToShow: null });
     },
     clearActiveChannel: (): void => {
       slice.set({ activeChannelId: null });

@@ -1,8 +1,8 @@
 import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
-import { TitleBar } from '../../desktop/TitleBar';
-import { useActions, useMe, useNavigation } from '../AppProvider';
-import { UserInfoModal } from '../people/UserInfoModal';
-import { usePrefs } from '../prefs';
+import { TitleBar } from '../desktop/TitleBar';
+import { useActions, useMe, useNavigation } from '../workspace/AppProvider';
+import { UserInfoModal } from '../workspace/people/UserInfoModal';
+import { usePrefs } from '../workspace/prefs';
 import { CommandPalette } from './CommandPalette';
 import { ConnectivityBanner } from './ConnectivityBanner';
 import { ModuleView } from './ModuleView';
@@ -13,7 +13,7 @@ import { effectiveModule, HOME, railEntries, settingsRows, shownModules } from '
 import { useFocusReturn } from './useFocusReturn';
 import './Shell.css';
 
-const loadSettingsPanel = () => import('../../desktop/settings/SettingsPanel');
+const loadSettingsPanel = () => import('../settings/SettingsPanel');
 const SettingsPanel = lazy(loadSettingsPanel);
 
 /** The main window's frame once the user is signed in. */

@@ -1,16 +1,17 @@
 import { useEffect, useId, useRef, useState } from 'react';
-import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../../attention/sounds';
-import { useActions, useMe, useSession } from '../../workspace/AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { CloseButton } from '../../kit/CloseButton';
-import { keepTabInside } from '../../kit/keepTabInside';
-import { accountSecurity } from '../../workspace/people/accountSecurity';
-import { EditProfileModal } from '../../workspace/people/EditProfileModal';
-import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
-import { prefs, usePrefs } from '../../workspace/prefs';
-import { getAppVersion } from '../bridge';
-import type { Density, Theme } from '../config';
-import { requestUpdateCheck } from '../updateCheck';
+import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../attention/sounds';
+import { useActions, useMe, useSession } from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { CloseButton } from '../kit/CloseButton';
+import { keepTabInside } from '../kit/keepTabInside';
+import { useEscape } from '../kit/useEscape';
+import { accountSecurity } from '../workspace/people/accountSecurity';
+import { EditProfileModal } from '../workspace/people/EditProfileModal';
+import { TwoFactorModal } from '../workspace/people/TwoFactorModal';
+import { prefs, usePrefs } from '../workspace/prefs';
+import { getAppVersion } from '../desktop/bridge';
+import type { Density, Theme } from '../desktop/config';
+import { requestUpdateCheck } from '../desktop/updateCheck';
 import type { MenuItem } from './menuItems';
 import { Segments, SettingRow, SoundRow, Toggle } from './SettingRows';
 import './SettingsPanel.css';
@@ -102,15 +103,7 @@ export default function SettingsPanel({ menuItems, onClose }: Props) {
     panelRef.current?.focus();
   }, []);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   const configToggle = (
     t: string,

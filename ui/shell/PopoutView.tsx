@@ -1,11 +1,17 @@
 import { Hash, Users } from 'lucide-react';
 import { useEffect } from 'react';
-import { TitleBar } from '../../desktop/TitleBar';
-import { Thread } from '../../messaging/thread/Thread';
-import { otherMemberId } from '../../messaging/thread/threadTexts';
-import { useActions, useConversations, useMe, useNavigation, useUserById } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { UserInfoModal } from '../people/UserInfoModal';
+import { TitleBar } from '../desktop/TitleBar';
+import { Thread } from '../messaging/thread/Thread';
+import { otherMemberId } from '../messaging/thread/threadTexts';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  useNavigation,
+  useUserById,
+} from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { UserInfoModal } from '../workspace/people/UserInfoModal';
 import { ConnectivityBanner } from './ConnectivityBanner';
 import './Shell.css';
 

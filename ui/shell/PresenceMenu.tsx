@@ -1,8 +1,8 @@
 import { Check } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import type { Presence } from '../../service/records';
-import { useActions, useMe } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
+import type { Presence } from '../service/records';
+import { useActions, useMe } from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
 import { useDismiss } from './useDismiss';
 import './PresenceMenu.css';
 

@@ -1,7 +1,13 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useActions, useConversations, useMe, usePeople, useUserById } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { keepTabInside } from '../../kit/keepTabInside';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  usePeople,
+  useUserById,
+} from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { keepTabInside } from '../kit/keepTabInside';
 import { filterItems, groupItems, paletteItems, type PaletteItem } from './paletteModel';
 import { usePaletteSources } from './usePaletteSources';
 import './CommandPalette.css';
@@ -20,7 +26,7 @@ export function CommandPalette({ onClose }: Props) {
   const store = useActions();
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
-  const sources = usePaletteSources(query, users);
+  const sources = usePaletteSources(query, users, me);
   const listId = useId();
   const inputRef = useRef<HTMLInputElement>(null);
   const paletteRef = useRef<HTMLDivElement>(null);
@@ -43,6 +49,7 @@ export function CommandPalette({ onClose }: Props) {
             openMessage: (channelId, messageId) =>
               void store.openMessage(channelId, messageId).catch(() => undefined),
             showPerson: store.openUserInfo,
+            showItem: store.showItem,
             addAndStartDm: (person) => {
               store.mergeUsers([person]);
               void store.startDm(person.id).catch(() => undefined);
