@@ -15,8 +15,8 @@ import { FormandoActionWindow } from './modules/formandos/FormandoActionWindow';
 import { SignInScreen } from './service/SignInScreen';
 import { useSession } from './service/useSession';
 import { AppProvider } from './workspace/AppProvider';
-import { PopoutView } from './workspace/shell/PopoutView';
-import { Shell } from './workspace/shell/Shell';
+import { PopoutView } from './shell/PopoutView';
+import { Shell } from './shell/Shell';
 
 // Alerts show a message's emoji tokens as words, in every kind of window.
 setNotifyEnv({ readableText: (text) => tokenToText(text) });

@@ -8,22 +8,22 @@ import tseslint from 'typescript-eslint';
  * and from lower ones; features on the same level stay independent of each other.
  */
 const LAYERS = [
-  { files: ['desktop/**'], ignores: ['desktop/settings/**'] },
+  { files: ['desktop/**'] },
   { files: ['service/**'], reach: '(^|/)service(/|$)' },
   { files: ['attention/**'], reach: '(^|/)attention(/|$)' },
   { files: ['kit/**'], reach: '(^|/)kit(/|$)' },
-  { files: ['workspace/**'], ignores: ['workspace/shell/**'], reach: '(^|/)workspace(/|$)' },
+  { files: ['workspace/**'], reach: '(^|/)workspace(/|$)' },
   {
     features: [
       { files: ['messaging/**'], reach: '(^|/)messaging(/|$)' },
       { files: ['calls/**'], reach: '(^|/)calls(/|$)' },
       { files: ['planning/**'], reach: '(^|/)planning(/|$)' },
       { files: ['modules/**'], ignores: ['modules/index.ts'], reach: '(^|/)modules(/|$)' },
-      { files: ['desktop/settings/**'], reach: '(^|/|^\\./)settings(/|$)' },
+      { files: ['settings/**'], reach: '(^|/)settings(/|$)' },
     ],
   },
   // The list of modules is read by the shell alone, and names every feature's manifest.
-  { files: ['workspace/shell/**', 'modules/index.ts'], reach: '(^|/)shell(/|$)' },
+  { files: ['shell/**', 'modules/index.ts'], reach: '(^|/)shell(/|$)' },
 ];
 
 const TESTING = '(^|/)testing(/|$)';
@@ -35,18 +35,6 @@ const LAYER_MESSAGE =
 const SERVICE = '(^|/)service/(client|facade/)';
 const SERVICE_MESSAGE =
   'A view calls store actions or a view model, not the service (README, "Where code goes").';
-
-/** Views that still call the service themselves, until their calls move into view models. */
-const VIEWS_CALLING_SERVICE = [
-  'desktop/settings/SettingsPanel.tsx',
-  'workspace/people/EditProfileModal.tsx',
-  'workspace/people/TwoFactorModal.tsx',
-  'messaging/teams/ManageChannelModal.tsx',
-  'messaging/composer/Composer.tsx',
-  'messaging/thread/Thread.tsx',
-  'messaging/list/NewConversationModal.tsx',
-  'messaging/list/ChatPanel.tsx',
-];
 
 const NOT_CHECKED = ['**/*.test.{ts,tsx}', 'testing/**'];
 
@@ -64,11 +52,7 @@ function restrictImports(files, ignores, forbidden) {
   const views = files.filter((glob) => glob.endsWith('/**')).map((glob) => `${glob}/*.tsx`);
   return [
     restriction(files, ignores, layer),
-    restriction(
-      views,
-      [...ignores, ...VIEWS_CALLING_SERVICE],
-      [...layer, { regex: SERVICE, message: SERVICE_MESSAGE }],
-    ),
+    restriction(views, ignores, [...layer, { regex: SERVICE, message: SERVICE_MESSAGE }]),
   ];
 }
 

@@ -94,3 +94,54 @@ export function ErrorLine({ text }: { text: string }) {
     </p>
   ) : null;
 }
+
+export interface Choice<T extends string> {
+  value: T;
+  label: string;
+}
+
+interface ChoiceFieldProps<T extends string> {
+  label: string;
+  value: T;
+  choices: readonly Choice<T>[];
+  onChange: (value: T) => void;
+  disabled?: boolean;
+  /** The name is shown by the row around the field, so it only names it for assistive technology. */
+  labelHidden?: boolean;
+}
+
+/** One choice among several, as a drop-down named by its label. */
+export function ChoiceField<T extends string>({
+  label,
+  value,
+  choices,
+  onChange,
+  disabled = false,
+  labelHidden = false,
+}: ChoiceFieldProps<T>) {
+  const select = (
+    <select
+      aria-label={labelHidden ? label : undefined}
+      value={value}
+      disabled={disabled}
+      onChange={(event) => {
+        // Only the choices given are offered, so the value is one of them.
+        onChange(event.target.value as T);
+      }}
+    >
+      {choices.map((choice) => (
+        <option key={choice.value} value={choice.value}>
+          {choice.label}
+        </option>
+      ))}
+    </select>
+  );
+  return labelHidden ? (
+    select
+  ) : (
+    <label>
+      {label}
+      {select}
+    </label>
+  );
+}

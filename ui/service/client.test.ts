@@ -113,16 +113,13 @@ describe('client.requestLoginCode', () => {
 });
 
 describe('live events through the facade', () => {
-  it('writes a presence into the people cache before the listeners see it', async () => {
-    fakeService({ 'GET /api/korvel/users': { status: 200, body: [BRUNO] } });
-    await client.listUsers();
-    const seen: unknown[] = [];
-    const stop = client.onPresence((event) => {
-      seen.push([event, client.helpers.userById('7')?.presence]);
-    });
+  it('hands a presence to the listeners until they stop listening', () => {
+    const received = vi.fn();
+    const stop = client.onPresence(received);
     facadeHandlers.onPresence({ userId: '7', status: 'dnd' });
     stop();
-    expect(seen).toEqual([[{ userId: '7', status: 'dnd' }, 'dnd']]);
+    facadeHandlers.onPresence({ userId: '7', status: 'available' });
+    expect(received.mock.calls).toEqual([[{ userId: '7', status: 'dnd' }]]);
   });
 
   it('hands a message to the listeners with its conversation id', () => {

@@ -7,7 +7,7 @@ import { conversations } from './facade/conversations';
 import { documents } from './facade/documents';
 import { listeners, liveRegistrations } from './facade/live';
 import { messages } from './facade/messages';
-import { cachePresence, people } from './facade/people';
+import { people } from './facade/people';
 import { tasks } from './facade/tasks';
 import type { RealtimeHandlers } from './liveEvents';
 import { emitTyping, setRealtimeHandlers } from './realtime';
@@ -26,10 +26,7 @@ export const facadeHandlers: RealtimeHandlers = {
   onMessage: (message) => {
     listeners.messages.emit(message.channelId, message);
   },
-  onPresence: (event) => {
-    cachePresence(event);
-    listeners.presence.emit(event);
-  },
+  onPresence: listeners.presence.emit,
   onReaction: listeners.reactions.emit,
   onTyping: listeners.typing.emit,
   onChannelsChanged: listeners.structure.emit,

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { BRUNO, fakeService } from '../testing/fakeService';
+import { BRUNO } from '../testing/fakeService';
 
 const notify = vi.hoisted(() => vi.fn(() => Promise.resolve()));
 vi.mock('../attention/notifications', () => ({ notify }));
@@ -9,24 +9,25 @@ async function wired() {
   const { installLiveAlerts } = await import('./liveAlerts');
   const { prefs } = await import('./prefs');
   const { client } = await import('../service/client');
+  const { setNotifyEnv } = await import('../attention/notifyEnv');
   const realtime = await import('../service/realtime');
   const handlers: Parameters<typeof realtime.setRealtimeHandlers>[0] = {};
   vi.spyOn(realtime, 'setRealtimeHandlers').mockImplementation((installed) => {
     Object.assign(handlers, installed);
   });
   installLiveAlerts();
-  return { prefs, client, handlers };
+  return { prefs, client, handlers, setNotifyEnv };
 }
 
 beforeEach(() => {
   notify.mockClear();
-  fakeService({ 'GET /api/korvel/users': { status: 200, body: [BRUNO] } });
 });
 
 describe('"available" alert', () => {
   it('keeps the request through other states, then fires once and clears it', async () => {
-    const { prefs, client, handlers } = await wired();
-    await client.listUsers();
+    const { prefs, handlers, setNotifyEnv } = await wired();
+    // The workspace hands over the names of the people it knows.
+    setNotifyEnv({ userName: (id) => (id === BRUNO.id ? BRUNO.name : 'Alguém') });
     prefs.setNotifyAvailable('7', true);
     handlers.onPresence?.({ userId: '7', status: 'busy' });
     expect(notify).not.toHaveBeenCalled();
@@ -37,7 +38,7 @@ describe('"available" alert', () => {
     expect(prefs.get().notifyAvailable).toEqual([]);
   });
 
-  it('names someone not in the people cache "Alguém"', async () => {
+  it('names someone the workspace does not know "Alguém"', async () => {
     const { prefs, handlers } = await wired();
     prefs.setNotifyAvailable('99', true);
     handlers.onPresence?.({ userId: '99', status: 'available' });

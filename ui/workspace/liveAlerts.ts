@@ -1,6 +1,7 @@
 import { handleIncomingMessage } from '../attention/messageAlerts';
 import { notify } from '../attention/notifications';
-import { client, facadeHandlers } from '../service/client';
+import { notifyEnv } from '../attention/notifyEnv';
+import { facadeHandlers } from '../service/client';
 import { setRealtimeHandlers } from '../service/realtime';
 import { prefs } from './prefs';
 
@@ -19,7 +20,7 @@ export function installLiveAlerts(): void {
       if (event.status !== 'available' || !prefs.get().notifyAvailable.includes(event.userId)) {
         return;
       }
-      const name = client.helpers.userById(event.userId)?.name ?? 'Alguém';
+      const name = notifyEnv().userName(event.userId);
       void notify('Disponível agora', `${name} está disponível.`);
       prefs.setNotifyAvailable(event.userId, false);
     },

@@ -14,6 +14,13 @@ export const RAIL_SECTIONS = [
 
 export type RailSection = (typeof RAIL_SECTIONS)[number]['id'];
 
+/** An item a module offers the command palette: found by its title, it opens the module at the item. */
+export interface PaletteEntry {
+  id: string;
+  title: string;
+  subtitle?: string;
+}
+
 /** What the shell knows of a module: everything it draws or runs for it comes from here. */
 export interface ModuleManifest {
   id: string;
@@ -35,6 +42,11 @@ export interface ModuleManifest {
   panel?: ComponentType;
   /** A command palette entry that goes to the module. */
   palette?: { title: string };
+  /**
+   * Items of its own in the command palette, under `group`, asked for as the palette opens (none when
+   * that fails). Choosing one shows the module with the item (`itemToShow` of the navigation store).
+   */
+  paletteSource?: { group: string; load: () => Promise<PaletteEntry[]> };
   /** Its row in the settings' list of modules one may hide, placed by `order`. */
   settings?: { label: string; description: string; order: number };
   /** The rail badge's count; `shown` tells whether the module is on the rail at all. */

@@ -70,15 +70,15 @@ afterEach(() => {
 describe('start-up', () => {
   it('loads people, teams and conversations and sets the badge to the unread sum', async () => {
     const { store } = await startStore();
-    expect(store.getState().users).toEqual([ME, BRUNO]);
-    expect(store.getState().channels.map((c) => c.id)).toEqual(['c1', 'c2']);
+    expect(store.people.get().users).toEqual([ME, BRUNO]);
+    expect(store.conversations.get().channels.map((c) => c.id)).toEqual(['c1', 'c2']);
     expect(document.title).toBe('(99+) Korvel');
   });
 
   it('sets none of the lists when one of them fails', async () => {
     const { store } = await startStore({ 'GET /api/korvel/teams': { status: 500 } });
-    expect(store.getState().users).toEqual([]);
-    expect(store.getState().channels).toEqual([]);
+    expect(store.people.get().users).toEqual([]);
+    expect(store.conversations.get().channels).toEqual([]);
   });
 
   it('takes the service copy of the preferences without sending it back', async () => {
@@ -109,10 +109,10 @@ describe('keeping current', () => {
   it('keeps the badge of a conversation whose markRead fails, clears it when it succeeds', async () => {
     const { store } = await startStore({ 'POST /api/korvel/channels/c2/read': { status: 500 } });
     await expect(store.actions.openChannel('c2')).rejects.toThrow();
-    expect(store.getState().channels[1].unread).toBe(150);
+    expect(store.conversations.get().channels[1].unread).toBe(150);
     await store.actions.openChannel('c1');
-    expect(store.getState().channels[0]).toMatchObject({ unread: 0, mentions: 0 });
-    expect(store.getState().activeChannelId).toBe('c1');
+    expect(store.conversations.get().channels[0]).toMatchObject({ unread: 0, mentions: 0 });
+    expect(store.navigation.get().activeChannelId).toBe('c1');
   });
 
   it('never moves a read time back', async () => {
@@ -121,7 +121,7 @@ describe('keeping current', () => {
     facadeHandlers.onRead({ channelId: 'c1', userId: '7', readAt: 200 });
     facadeHandlers.onRead({ channelId: 'c1', userId: '7', readAt: 100 });
     facadeHandlers.onRead({ channelId: 'c1', userId: '8', readAt: 50 });
-    expect(store.getState().reads).toEqual({ c1: { '7': 200, '8': 50 } });
+    expect(store.conversations.get().reads).toEqual({ c1: { '7': 200, '8': 50 } });
   });
 
   it('reloads the conversations on every incoming message', async () => {
@@ -135,10 +135,10 @@ describe('keeping current', () => {
 
   it('finds a person known only from an e-mail look-up', async () => {
     const outsider = { id: 'x1', name: 'Paula', presence: 'offline', external: true };
-    const { client, store } = await startStore({
+    const { store } = await startStore({
       'GET /api/korvel/users/lookup': { status: 200, body: outsider },
     });
-    await client.lookupUser('paula@fora.com');
+    await store.actions.lookupUser('paula@fora.com');
     expect(store.actions.userById('x1')).toEqual(outsider);
   });
 });
@@ -160,7 +160,7 @@ describe('presence', () => {
     installFakeHost({ system_idle_seconds: () => 301, get_config: () => DEFAULT_CONFIG });
     const { store } = await startStore();
     await vi.advanceTimersByTimeAsync(15000);
-    expect(store.getState().me.presence).toBe('away');
+    expect(store.session.get().me.presence).toBe('away');
   });
 
   it('leaves a chosen "dnd" alone after any idle time', async () => {
@@ -174,7 +174,7 @@ describe('presence', () => {
     const { store } = await startStore();
     const { facadeHandlers } = await import('../service/client');
     facadeHandlers.onPresence({ userId: '1', status: 'away' });
-    expect(store.getState().me.presence).toBe('away');
+    expect(store.session.get().me.presence).toBe('away');
     facadeHandlers.onPresence({ userId: '1', status: 'busy', statusText: 'Em reunião' });
     await vi.advanceTimersByTimeAsync(300000);
     window.dispatchEvent(new Event('keydown'));
@@ -187,7 +187,7 @@ describe('presence', () => {
     const { store } = await startStore({
       'GET /api/korvel/users': { status: 200, body: [{ ...ME, presence: 'busy' }, BRUNO] },
     });
-    expect(store.getState().me.presence).toBe('busy');
+    expect(store.session.get().me.presence).toBe('busy');
     await vi.advanceTimersByTimeAsync(300000);
     window.dispatchEvent(new Event('keydown'));
     await vi.advanceTimersByTimeAsync(0);
@@ -202,12 +202,12 @@ describe('presence', () => {
       live.onPresence({ userId: BRUNO.id, status: 'dnd', statusText: 'Em foco' });
       live.onPresence({ userId: ME.id, status: 'busy' });
     });
-    expect(store.getState().users.find((user) => user.id === BRUNO.id)).toMatchObject({
+    expect(store.people.get().users.find((user) => user.id === BRUNO.id)).toMatchObject({
       presence: 'dnd',
       statusText: 'Em foco',
     });
-    expect(store.getState().me.presence).toBe('busy');
-    expect(store.getState().users.find((user) => user.id === ME.id)?.presence).toBe('busy');
+    expect(store.session.get().me.presence).toBe('busy');
+    expect(store.people.get().users.find((user) => user.id === ME.id)?.presence).toBe('busy');
   });
 
   it('changes nothing when an idle check ends after the store is gone', async () => {
@@ -236,8 +236,10 @@ describe('start at login', () => {
     });
     const { store } = await startStore();
     await store.actions.setLaunchAtLogin(true);
-    expect(store.getState().autostartError).toBe('Não foi possível alterar o início automático.');
-    expect(store.getState().config.launchAtLogin).toBe(false);
+    expect(store.session.get().autostartError).toBe(
+      'Não foi possível alterar o início automático.',
+    );
+    expect(store.session.get().config.launchAtLogin).toBe(false);
     const saved = host.call.mock.calls.filter(([command]) => command === 'set_config');
     expect(saved.map(([, args]) => (args?.config as AppConfig).launchAtLogin)).toEqual([
       true,
@@ -253,7 +255,7 @@ describe('start at login', () => {
     });
     const { store } = await startStore();
     await store.actions.setLaunchAtLogin(true);
-    expect(store.getState().autostartError).toBe(
+    expect(store.session.get().autostartError).toBe(
       'O sistema não confirmou a alteração de início automático. Tente novamente.',
     );
   });
@@ -262,7 +264,7 @@ describe('start at login', () => {
     const host = installFakeHost({ is_autostart: () => false, set_autostart: failWith('negado') });
     const { store } = await startStore({}, { launchAtLogin: true });
     expect(host.call).toHaveBeenCalledWith('set_autostart', { enabled: true });
-    expect(store.getState().config.launchAtLogin).toBe(false);
+    expect(store.session.get().config.launchAtLogin).toBe(false);
     expect(host.call.mock.calls.some(([command]) => command === 'set_config')).toBe(false);
   });
 });
@@ -276,8 +278,8 @@ describe('notification context', () => {
     expect([env.userName('7'), env.userName('404')]).toEqual(['Bruno Costa', 'Alguém']);
     env.onOpenChannel('c2');
     await vi.advanceTimersByTimeAsync(0);
-    expect(store.getState()).toMatchObject({ module: 'teams', activeChannelId: 'c2' });
-    expect(store.getState().channels[1].unread).toBe(0);
+    expect(store.navigation.get()).toMatchObject({ module: 'teams', activeChannelId: 'c2' });
+    expect(store.conversations.get().channels[1].unread).toBe(0);
     expect(notifyEnv().activeChannelId).toBe('c2');
   });
 });
@@ -291,12 +293,12 @@ describe('window-wide behaviour', () => {
       return event;
     };
     expect(press({ key: 'k', ctrlKey: true }).defaultPrevented).toBe(true);
-    expect(store.getState().paletteOpen).toBe(true);
+    expect(store.navigation.get().paletteOpen).toBe(true);
     press({ key: 'K', metaKey: true });
-    expect(store.getState().paletteOpen).toBe(false);
+    expect(store.navigation.get().paletteOpen).toBe(false);
     press({ key: 'k', ctrlKey: true });
     press({ key: 'Escape' });
-    expect(store.getState().paletteOpen).toBe(false);
+    expect(store.navigation.get().paletteOpen).toBe(false);
   });
 
   it('follows the system colour scheme while the theme is "Sistema"', async () => {
@@ -381,9 +383,9 @@ describe('the user’s own profile', () => {
   ])('shows %s on me and in the people list at once', async (_case, routes, change, expected) => {
     const { store } = await startStore(routes);
     await change(store);
-    expect(store.getState().me).toMatchObject(expected);
-    expect(store.getState().users.find((user) => user.id === ME.id)).toMatchObject(expected);
-    expect(store.getState().users.find((user) => user.id === BRUNO.id)).toEqual(BRUNO);
+    expect(store.session.get().me).toMatchObject(expected);
+    expect(store.people.get().users.find((user) => user.id === ME.id)).toMatchObject(expected);
+    expect(store.people.get().users.find((user) => user.id === BRUNO.id)).toEqual(BRUNO);
   });
 });
 
@@ -406,7 +408,7 @@ describe('signing out', () => {
   ])('signs out locally after %s', async (_case, answer) => {
     localStorage.setItem('korvel.token', 'sessao-2');
     const { store, onSignOut } = await startStore();
-    const { SIGN_OUT_WAIT_MS } = await import('./store');
+    const { SIGN_OUT_WAIT_MS } = await import('./state/session');
     fetchMock.mockImplementation(answer);
     const signingOut = store.actions.logout();
     await vi.advanceTimersByTimeAsync(SIGN_OUT_WAIT_MS);

@@ -21,7 +21,6 @@ import {
   type KeyboardEvent,
   type MouseEvent,
 } from 'react';
-import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
 import { NetworkError } from '../../service/http';
 import type { User } from '../../service/records';
 import type { Point } from '../../kit/placement';
@@ -29,7 +28,7 @@ import { AnimatedEmojiPicker } from '../emoji/AnimatedEmojiPicker';
 import { tokenToText } from '../emoji/catalog';
 import { EmojiPicker } from '../emoji/EmojiPicker';
 import { PendingList } from './PendingList';
-import { usePendingUploads } from './pendingUploads';
+import { usePendingUploads, type UploadDescriptor } from './pendingUploads';
 import { ScheduleBox } from './ScheduleBox';
 import { useDraftLoad, useDraftSaver } from './useDraft';
 import { useTypingSignal } from './useTypingSignal';

@@ -2,7 +2,7 @@ import { Share2 } from 'lucide-react';
 import { useState } from 'react';
 import type { Message } from '../../service/records';
 import { Avatar } from '../../kit/Avatar';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useMe, usePeople, useUserById } from '../../workspace/AppProvider';
 import { Dialog } from '../../kit/Dialog';
 import { PersonPicker } from '../../kit/PersonPicker';
 import { forwardToPerson } from './forward';
@@ -15,7 +15,10 @@ interface Props {
 
 /** Sends a copy of a message to one person's direct conversation (or to the user's own notes). */
 export function ForwardModal({ message, onClose, onDone }: Props) {
-  const { users, me, userById, refreshChannels } = useStore();
+  const users = usePeople((state) => state.users);
+  const me = useMe();
+  const userById = useUserById();
+  const { refreshChannels } = useActions();
   const [running, setRunning] = useState<string | null>(null);
   const author = userById(message.authorId);
   const who = message.authorId === me.id ? 'Você' : (author?.name ?? 'Desconhecido');

@@ -2,6 +2,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { client } from '../../service/client';
 import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
 
+export type { UploadDescriptor };
+
 export const MAX_BYTES = 200 * 1024 * 1024;
 
 export interface PendingUpload {

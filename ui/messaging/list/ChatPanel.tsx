@@ -1,9 +1,15 @@
 import { Plus, Search } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { openChannelWindow } from '../../desktop/secondaryWindows';
-import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  useNavigation,
+  usePeople,
+  useUserById,
+} from '../../workspace/AppProvider';
 import { prefs, usePrefs } from '../../workspace/prefs';
 import { ContextMenu } from '../../kit/ContextMenu';
 import { NamePrompt } from '../../kit/NamePrompt';
@@ -15,6 +21,7 @@ import { conversationMenu } from './conversationMenu';
 import { ConversationRow } from './ConversationRow';
 import { EmptyChat } from './EmptyChat';
 import { NewConversationModal } from './NewConversationModal';
+import { onMessageArrived } from '../common/liveModel';
 import '../messaging.css';
 import { IconButton } from '../../kit/IconButton';
 
@@ -24,8 +31,13 @@ const ignore = () => undefined;
 
 /** The "Conversas" module: the list of direct conversations and groups beside the open one. */
 export default function ChatPanel() {
-  const store = useStore();
-  const { me, channels, activeChannelId, userById } = store;
+  const me = useMe();
+  const channels = useConversations((state) => state.channels);
+  const channelsLoaded = useConversations((state) => state.channelsLoaded);
+  const users = usePeople((state) => state.users);
+  const activeChannelId = useNavigation((state) => state.activeChannelId);
+  const userById = useUserById();
+  const actions = useActions();
   const preferences = usePrefs();
   const [search, setSearch] = useState('');
   const [newOpen, setNewOpen] = useState(false);
@@ -38,7 +50,7 @@ export default function ChatPanel() {
 
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const stop = client.onMessage((channelId) => {
+    const stop = onMessageArrived((channelId) => {
       if (channelId === activeChannelId) return;
       setFlash(channelId);
       clearTimeout(timer);
@@ -60,10 +72,10 @@ export default function ChatPanel() {
   const menuFor = (channel: Channel) =>
     conversationMenu(channel, preferences, otherMemberId(channel, me.id), {
       openWindow: () => void openChannelWindow(channel.id, channel.name).catch(ignore),
-      setPinned: (pinned) => void store.setPinned(channel.id, pinned).catch(ignore),
+      setPinned: (pinned) => void actions.setPinned(channel.id, pinned).catch(ignore),
       assign: (sectionId) => prefs.assign(channel.id, sectionId),
       newSection: () => setNaming(channel),
-      setMuted: (muted) => void store.setMuted(channel.id, muted).catch(ignore),
+      setMuted: (muted) => void actions.setMuted(channel.id, muted).catch(ignore),
       setNotifyAvailable: prefs.setNotifyAvailable,
       hide: () => prefs.hide(channel.id),
       unhide: () => prefs.unhide(channel.id),
@@ -97,7 +109,7 @@ export default function ChatPanel() {
         </label>
         <div className="msg-conv-scroll">
           {view.candidates.length === 0 ? (
-            !store.channelsLoaded ? (
+            !channelsLoaded ? (
               <p className="kit-muted msg-pad" role="status">
                 Carregando conversas…
               </p>
@@ -133,7 +145,7 @@ export default function ChatPanel() {
                         notes={notes}
                         active={channel.id === active?.id}
                         highlight={flash === channel.id}
-                        onClick={() => void store.openChannel(channel.id).catch(ignore)}
+                        onClick={() => void actions.openChannel(channel.id).catch(ignore)}
                         onDoubleClick={() =>
                           void openChannelWindow(channel.id, channel.name).catch(ignore)
                         }
@@ -174,10 +186,10 @@ export default function ChatPanel() {
           <Thread channel={active} />
         ) : (
           <EmptyChat
-            users={store.users}
+            users={users}
             meId={me.id}
             onNew={() => setNewOpen(true)}
-            onStart={(userId) => void store.startDm(userId).catch(ignore)}
+            onStart={(userId) => void actions.startDm(userId).catch(ignore)}
           />
         )}
       </div>
@@ -192,7 +204,7 @@ export default function ChatPanel() {
           onConfirm={(name) => {
             const sectionId = prefs.createSection(name);
             prefs.assign(naming.id, sectionId);
-            if (naming.pinned) void store.setPinned(naming.id, false).catch(ignore);
+            if (naming.pinned) void actions.setPinned(naming.id, false).catch(ignore);
           }}
           onClose={() => setNaming(null)}
         />

@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
-import { client } from '../../service/client';
 import type { User } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useMe, usePeople } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { PersonPicker, toggled } from '../../kit/PersonPicker';
@@ -17,7 +16,9 @@ function secondLine(person: User, meId: string): string {
 
 /** Starts a direct conversation with one person, or a group with several. */
 export function NewConversationModal({ onClose }: { onClose: () => void }) {
-  const { users, me, startDm, startGroup, mergeUsers, refreshUsers } = useStore();
+  const users = usePeople((state) => state.users);
+  const me = useMe();
+  const { startDm, startGroup, mergeUsers, refreshUsers, lookupUser } = useActions();
   const [query, setQuery] = useState('');
   const [extra, setExtra] = useState<User[]>([]);
   const [selected, setSelected] = useState<string[]>([]);
@@ -35,8 +36,7 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
     if (!COMPLETE_EMAIL.test(address) || known) return;
     let current = true;
     const timer = setTimeout(() => {
-      client
-        .lookupUser(address)
+      lookupUser(address)
         .then((found) => {
           if (current && found)
             setExtra((list) => [...list.filter((p) => p.id !== found.id), found]);
@@ -49,7 +49,7 @@ export function NewConversationModal({ onClose }: { onClose: () => void }) {
       current = false;
       clearTimeout(timer);
     };
-  }, [query, users]);
+  }, [query, users, lookupUser]);
 
   const known = users.some((user) => user.id === me.id) ? users : [me, ...users];
   const candidates = [

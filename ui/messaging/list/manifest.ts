@@ -1,11 +1,11 @@
 import { MessageCircle } from 'lucide-react';
-import { useStore } from '../../workspace/AppProvider';
+import { useConversations } from '../../workspace/AppProvider';
 import type { ModuleManifest } from '../../workspace/moduleManifest';
 import { unreadBadges } from '../unreadBadges';
 import ChatPanel from './ChatPanel';
 
 function useChatBadge(): number {
-  return unreadBadges(useStore().channels).chat;
+  return unreadBadges(useConversations((state) => state.channels)).chat;
 }
 
 /** Part of the first load: the window opens on it. */

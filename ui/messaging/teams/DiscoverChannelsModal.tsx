@@ -1,6 +1,6 @@
 import { Hash } from 'lucide-react';
 import type { Team } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { discovery } from './discovery';
@@ -8,7 +8,7 @@ import { JoinRow, useJoinList } from './useJoinList';
 
 /** The team's public channels the user is not in (left, or created since), each to enter. */
 export function DiscoverChannelsModal({ team, onClose }: { team: Team; onClose: () => void }) {
-  const { joinChannel } = useStore();
+  const { joinChannel } = useActions();
   const {
     items: channels,
     joining,

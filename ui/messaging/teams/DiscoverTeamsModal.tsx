@@ -1,4 +1,4 @@
-import { useStore } from '../../workspace/AppProvider';
+import { useActions } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { discovery } from './discovery';
@@ -6,7 +6,7 @@ import { teamGradient } from './identity';
 import { JoinRow, useJoinList } from './useJoinList';
 
 export function DiscoverTeamsModal({ onClose }: { onClose: () => void }) {
-  const { joinTeam } = useStore();
+  const { joinTeam } = useActions();
   const {
     items: teams,
     joining,

@@ -1,12 +1,12 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
 import type { Channel } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useConversations, useMe } from '../../workspace/AppProvider';
 import { ErrorLine, SwitchField, TextField } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { TwoStepButton } from '../../kit/TwoStepButton';
 import { MembersEditor } from './MembersEditor';
 import { memberChanges, useConversationMembers, useDialogActions } from './members';
+import { channelChanges } from './teamChanges';
 
 export function ManageChannelModal({
   channel,
@@ -15,7 +15,9 @@ export function ManageChannelModal({
   channel: Channel;
   onClose: () => void;
 }) {
-  const { me, channels, reloadStructure, openChannel } = useStore();
+  const me = useMe();
+  const channels = useConversations((state) => state.channels);
+  const { reloadStructure, openChannel } = useActions();
   const [tab, setTab] = useState<'settings' | 'members'>('settings');
   const [name, setName] = useState(channel.name);
   const [topic, setTopic] = useState(channel.topic ?? '');
@@ -27,7 +29,7 @@ export function ManageChannelModal({
   const save = () =>
     run(
       async () => {
-        await client.updateChannel(channel.id, {
+        await channelChanges.update(channel.id, {
           name: name.trim() || channel.name,
           topic: topic.trim(),
           private: isPrivate,
@@ -52,7 +54,7 @@ export function ManageChannelModal({
     const next = channels.find((other) => other.type === 'channel' && other.id !== channel.id);
     return run(
       async () => {
-        await client.deleteChannel(channel.id);
+        await channelChanges.remove(channel.id);
         await reloadStructure();
         if (next) void openChannel(next.id).catch(() => undefined);
       },

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import type { Team } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions } from '../../workspace/AppProvider';
 import { ErrorLine, TextField } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { TwoStepButton } from '../../kit/TwoStepButton';
@@ -9,7 +9,7 @@ import { teamChanges } from './teamChanges';
 import { TeamIdentityFields } from './TeamIdentityFields';
 
 export function ManageTeamModal({ team, onClose }: { team: Team; onClose: () => void }) {
-  const { reloadStructure } = useStore();
+  const { reloadStructure } = useActions();
   const [name, setName] = useState(team.name);
   const [description, setDescription] = useState(team.description ?? '');
   const [glyph, setGlyph] = useState(team.glyph || '🚀');

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { PersonPicker } from '../../kit/PersonPicker';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useMe, usePeople } from '../../workspace/AppProvider';
 
 interface Props {
   selection: string[];
@@ -11,7 +11,9 @@ interface Props {
 
 /** The organisation's people to add to a team or conversation, read again on opening. */
 export function MemberPicker({ selection, onToggle, alreadyIn = [], excludeSelf = false }: Props) {
-  const { users, me, refreshUsers } = useStore();
+  const users = usePeople((state) => state.users);
+  const me = useMe();
+  const { refreshUsers } = useActions();
 
   useEffect(() => {
     void refreshUsers();

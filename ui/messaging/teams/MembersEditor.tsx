@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Avatar } from '../../kit/Avatar';
-import { useStore } from '../../workspace/AppProvider';
+import { useMe, useUserById } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { failureText } from './identity';
 import { memberChanges, type ChannelMember } from './members';
@@ -21,7 +21,8 @@ interface Props {
 
 /** Who is in a conversation, with "Remover" for its owner, and the picker that adds more people. */
 export function MembersEditor({ channelId, members, onChanged, busy, setBusy, run }: Props) {
-  const { me, userById } = useStore();
+  const me = useMe();
+  const userById = useUserById();
   const [adding, setAdding] = useState<string[]>([]);
   const [rowError, setRowError] = useState<{ userId: string; text: string } | null>(null);
 

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions } from '../../workspace/AppProvider';
 import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { chosenFooter, failureText } from './identity';
@@ -13,7 +13,7 @@ interface Props {
 }
 
 export function NewChannelModal({ teamId, teamName, onClose }: Props) {
-  const { createTeamChannel } = useStore();
+  const { createTeamChannel } = useActions();
   const [name, setName] = useState('');
   const [topic, setTopic] = useState('');
   const [isPrivate, setPrivate] = useState(false);

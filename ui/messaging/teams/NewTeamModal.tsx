@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions } from '../../workspace/AppProvider';
 import { ConfirmFooter, ErrorLine, SwitchField, TextField } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { chosenFooter, COLORS, failureText, GLYPHS } from './identity';
@@ -8,7 +8,7 @@ import { MemberPicker } from './MemberPicker';
 import { TeamIdentityFields } from './TeamIdentityFields';
 
 export function NewTeamModal({ onClose }: { onClose: () => void }) {
-  const { createTeam } = useStore();
+  const { createTeam } = useActions();
   const [name, setName] = useState('');
   const [glyph, setGlyph] = useState(GLYPHS[0]);
   const [color, setColor] = useState(COLORS[0]);

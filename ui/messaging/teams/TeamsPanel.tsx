@@ -11,7 +11,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useState, type MouseEvent } from 'react';
 import type { Channel, Team } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useConversations, useNavigation } from '../../workspace/AppProvider';
 import { ContextMenu, menuTrigger, type MenuItem } from '../../kit/ContextMenu';
 import type { Point } from '../../kit/placement';
 import { badgeText } from '../list/conversationList';
@@ -39,7 +39,10 @@ const ignore = () => undefined;
 
 /** The "Equipes" module: teams and their channels beside the open channel. */
 export default function TeamsPanel() {
-  const { teams, channels, activeChannelId, openChannel } = useStore();
+  const teams = useConversations((state) => state.teams);
+  const channels = useConversations((state) => state.channels);
+  const activeChannelId = useNavigation((state) => state.activeChannelId);
+  const { openChannel } = useActions();
   const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const [menu, setMenu] = useState<{ pos: Point; items: MenuItem[] } | null>(null);

@@ -1,11 +1,11 @@
 import { UsersRound } from 'lucide-react';
-import { useStore } from '../../workspace/AppProvider';
+import { useConversations } from '../../workspace/AppProvider';
 import type { ModuleManifest } from '../../workspace/moduleManifest';
 import { unreadBadges } from '../unreadBadges';
 import TeamsPanel from './TeamsPanel';
 
 function useTeamsBadge(): number {
-  return unreadBadges(useStore().channels).teams;
+  return unreadBadges(useConversations((state) => state.channels)).teams;
 }
 
 export const teamsModule: ModuleManifest = {

@@ -6,3 +6,10 @@ export const teamChanges = {
     client.updateTeam(teamId, changes),
   remove: (teamId: string) => client.deleteTeam(teamId),
 };
+
+/** A channel's manager changing or deleting it. */
+export const channelChanges = {
+  update: (channelId: string, changes: Parameters<typeof client.updateChannel>[1]) =>
+    client.updateChannel(channelId, changes),
+  remove: (channelId: string) => client.deleteChannel(channelId),
+};

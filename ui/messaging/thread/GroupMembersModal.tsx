@@ -1,5 +1,5 @@
 import type { Channel } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import { useActions, useMe } from '../../workspace/AppProvider';
 import { ErrorLine } from '../../kit/fields';
 import { Dialog } from '../../kit/Dialog';
 import { TwoStepButton } from '../../kit/TwoStepButton';
@@ -8,7 +8,8 @@ import { memberChanges, useConversationMembers, useDialogActions } from '../team
 
 /** A group's people: who is in it, adding more, and leaving it. */
 export function GroupMembersModal({ channel, onClose }: { channel: Channel; onClose: () => void }) {
-  const { me, refreshChannels, clearActiveChannel } = useStore();
+  const me = useMe();
+  const { refreshChannels, clearActiveChannel } = useActions();
   const { members, reload } = useConversationMembers(channel.id);
   const { busy, setBusy, error, run } = useDialogActions(onClose);
 

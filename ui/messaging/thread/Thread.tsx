@@ -8,9 +8,16 @@ import {
   useState,
   useSyncExternalStore,
 } from 'react';
-import { client } from '../../service/client';
 import type { Channel, Message } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  useNavigation,
+  usePeople,
+  useSession,
+  useUserById,
+} from '../../workspace/AppProvider';
 import { NamePrompt } from '../../kit/NamePrompt';
 import { Toast } from '../../kit/Toast';
 import { firstName } from '../../kit/people';
@@ -20,7 +27,8 @@ import { GroupMembersModal } from './GroupMembersModal';
 import { emojiToken, tokenToText } from '../emoji/catalog';
 import { LottieIcon } from '../emoji/LottieIcon';
 import { MessageItem } from '../render/MessageItem';
-import type { UploadDescriptor } from '../../service/facade/attachmentUpload';
+import type { UploadDescriptor } from '../composer/pendingUploads';
+import { onMessageArrived, onReconnected } from '../common/liveModel';
 import { ChannelFilesModal } from './ChannelFilesModal';
 import { ConversationStart } from './ConversationStart';
 import { createConversationStore } from './conversationStore';
@@ -60,9 +68,13 @@ function edgeText(loadingOlder: boolean, hasMore: boolean): string {
 
 /** The view of one conversation; kept mounted across conversations and keyed on the id. */
 export function Thread({ channel }: { channel: Channel }) {
-  const { me, users, userById, refreshChannels, reads, loadReads, config, openUserInfo } =
-    useStore();
-  const { messageToShow, messageShown } = useStore();
+  const me = useMe();
+  const users = usePeople((state) => state.users);
+  const userById = useUserById();
+  const readsHere = useConversations((state) => state.reads[channel.id]);
+  const sendOnEnter = useSession((state) => state.config.sendOnEnter);
+  const messageToShow = useNavigation((state) => state.messageToShow);
+  const { refreshChannels, readConversation, loadReads, openUserInfo, messageShown } = useActions();
   const [conversations] = useState(() => createConversationStore(me.id));
   useEffect(() => conversations.start(), [conversations]);
   const state = useSyncExternalStore(conversations.subscribe, conversations.getState);
@@ -108,9 +120,7 @@ export function Thread({ channel }: { channel: Channel }) {
       .open(channel.id)
       .then(async () => {
         if (!stillOpen()) return;
-        const draft = await client.getDraft(channel.id);
-        const target = draft?.replyToId;
-        const found = conversations.conversation(channel.id).messages.find((m) => m.id === target);
+        const found = await conversations.draftReplyTarget(channel.id);
         if (found && stillOpen()) setReplyTo(found);
       })
       .catch(() => {
@@ -120,22 +130,19 @@ export function Thread({ channel }: { channel: Channel }) {
 
   useEffect(
     () =>
-      client.onMessage((channelId, message) => {
+      onMessageArrived((channelId, message) => {
         if (channelId !== channel.id) return;
         const distance = list.current?.distanceFromBottom() ?? 0;
         if (distance < FOLLOW_ARRIVALS_PX || message.authorId === me.id) wantBottom.current = true;
-        client
-          .markRead(channel.id)
-          .then(refreshChannels)
-          .catch(() => undefined);
+        readConversation(channel.id).catch(() => undefined);
       }),
-    [channel.id, me.id, refreshChannels],
+    [channel.id, me.id, readConversation],
   );
 
   // Nothing sent while the connection was down was pushed: read the conversation again.
   useEffect(
     () =>
-      client.onReconnected(() => {
+      onReconnected(() => {
         const shown = conversations.conversation(channel.id);
         if (shown.loading) return;
         if (shown.failed) {
@@ -147,11 +154,10 @@ export function Thread({ channel }: { channel: Channel }) {
           wantBottom.current = true;
         conversations
           .reload(channel.id)
-          .then(() => client.markRead(channel.id))
-          .then(refreshChannels)
+          .then(() => readConversation(channel.id))
           .catch(() => undefined);
       }),
-    [channel.id, conversations, loadReads, refreshChannels],
+    [channel.id, conversations, loadReads, readConversation],
   );
 
   useLayoutEffect(() => {
@@ -220,13 +226,11 @@ export function Thread({ channel }: { channel: Channel }) {
   }, [wanted, current, channel.id, conversations, messageShown]);
 
   const send = async (text: string, attachments?: UploadDescriptor[], mentionIds?: string[]) => {
-    const message = await client.sendMessage(
-      channel.id,
-      text,
-      replyTo?.id,
+    const message = await conversations.send(channel.id, text, {
+      replyToId: replyTo?.id,
       attachments,
       mentionIds,
-    );
+    });
     wantBottom.current = true;
     conversations.add(channel.id, message);
     setReplyTo(null);
@@ -246,11 +250,7 @@ export function Thread({ channel }: { channel: Channel }) {
         meId={me.id}
         grouped={item.grouped}
         showTime={item.showTime}
-        status={
-          msg.authorId === me.id
-            ? deliveryStatus(msg, channel, me.id, reads[channel.id])
-            : undefined
-        }
+        status={msg.authorId === me.id ? deliveryStatus(msg, channel, me.id, readsHere) : undefined}
         replyPreview={replied && { name: authorOf(replied), text: replied.text }}
         highlight={highlight === msg.id}
         focusable={focusable}
@@ -361,7 +361,7 @@ export function Thread({ channel }: { channel: Channel }) {
         channelId={channel.id}
         placeholder={placeholderOf(channel, notes, other?.name)}
         members={members}
-        sendOnEnter={config.sendOnEnter}
+        sendOnEnter={sendOnEnter}
         onSend={send}
         onSendEmoji={(slug) => void send(emojiToken(slug)).catch(() => undefined)}
         replyingTo={

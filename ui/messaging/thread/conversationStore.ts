@@ -1,6 +1,7 @@
 import { client } from '../../service/client';
 import type { MessageMutation, ReactionEvent } from '../../service/liveEvents';
 import type { Message } from '../../service/records';
+import type { UploadDescriptor } from '../composer/pendingUploads';
 import {
   appendMessage,
   applyMutation,
@@ -171,6 +172,17 @@ export function createConversationStore(meId: string) {
     },
     toggleReaction: (id: string, messageId: string, emoji: string) => {
       change(id, messageId, (m) => toggleOwnReaction(m, meId, emoji));
+    },
+    /** Sends a message; the caller shows the answer with `add`. */
+    send: (
+      id: string,
+      text: string,
+      sent: { replyToId?: string; attachments?: UploadDescriptor[]; mentionIds?: string[] },
+    ) => client.sendMessage(id, text, sent.replyToId, sent.attachments, sent.mentionIds),
+    /** The loaded message the conversation's saved draft replies to, if any. */
+    draftReplyTarget: async (id: string): Promise<Message | undefined> => {
+      const target = (await client.getDraft(id))?.replyToId;
+      return target ? conversation(id).messages.find((m) => m.id === target) : undefined;
     },
     start,
   };

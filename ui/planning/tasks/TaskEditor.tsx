@@ -1,7 +1,17 @@
 import { useState, type FormEvent } from 'react';
 import type { Task, TaskPriority, TaskStatus, User } from '../../service/records';
 import { Dialog } from '../../kit/Dialog';
+import { ChoiceField, type Choice } from '../../kit/fields';
 import { errorText, fromDateTimeInput, PRIORITY, STATUS, toDateTimeInput } from './taskRules';
+
+const STATUS_CHOICES: readonly Choice<TaskStatus>[] = STATUS.map(({ key, label }) => ({
+  value: key,
+  label,
+}));
+const PRIORITY_CHOICES: readonly Choice<TaskPriority>[] = PRIORITY.map(({ key, label }) => ({
+  value: key,
+  label,
+}));
 
 /** What the editor hands over on saving. */
 export interface EditedTask {
@@ -84,53 +94,28 @@ export function TaskEditor({ task, users, defaultAssigneeId, onClose, onSave }: 
           />
         </label>
         {task && (
-          <label>
-            Status
-            <select
-              value={status}
-              onChange={(event) => {
-                setStatus(event.target.value as TaskStatus);
-              }}
-            >
-              {STATUS.map((entry) => (
-                <option key={entry.key} value={entry.key}>
-                  {entry.label}
-                </option>
-              ))}
-            </select>
-          </label>
+          <ChoiceField
+            label="Status"
+            value={status}
+            choices={STATUS_CHOICES}
+            onChange={setStatus}
+          />
         )}
-        <label>
-          Prioridade
-          <select
-            value={priority}
-            onChange={(event) => {
-              setPriority(event.target.value as TaskPriority);
-            }}
-          >
-            {PRIORITY.map((entry) => (
-              <option key={entry.key} value={entry.key}>
-                {entry.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Responsável
-          <select
-            value={assigneeId}
-            onChange={(event) => {
-              setAssigneeId(event.target.value);
-            }}
-          >
-            <option value="">Sem responsável</option>
-            {users.map((user) => (
-              <option key={user.id} value={user.id}>
-                {user.name}
-              </option>
-            ))}
-          </select>
-        </label>
+        <ChoiceField
+          label="Prioridade"
+          value={priority}
+          choices={PRIORITY_CHOICES}
+          onChange={setPriority}
+        />
+        <ChoiceField
+          label="Responsável"
+          value={assigneeId}
+          choices={[
+            { value: '', label: 'Sem responsável' },
+            ...users.map((user) => ({ value: user.id, label: user.name })),
+          ]}
+          onChange={setAssigneeId}
+        />
         <label>
           Prazo
           <input

@@ -6,11 +6,18 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import type { SavedMessage, ScheduledMessage, Task, TaskStatus } from '../../service/records';
-import { useStore } from '../../workspace/AppProvider';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  useNavigation,
+  usePeople,
+} from '../../workspace/AppProvider';
 import {
   cancelScheduled,
   changeTaskStatus,
   deleteTask,
+  findTask,
   loadBoard,
   onTasksChanged,
   saveTask,
@@ -49,7 +56,12 @@ interface Tracking {
 }
 
 export default function TasksPanel() {
-  const { users, channels, teams, me, openChannel, setModule } = useStore();
+  const users = usePeople((state) => state.users);
+  const channels = useConversations((state) => state.channels);
+  const teams = useConversations((state) => state.teams);
+  const me = useMe();
+  const itemToShow = useNavigation((state) => state.itemToShow);
+  const { openChannel, setModule, itemShown } = useActions();
   const [tab, setTab] = useState<Tab>('tasks');
   const [tasks, setTasks] = useState<Task[]>([]);
   const [saved, setSaved] = useState<SavedMessage[]>([]);
@@ -88,6 +100,25 @@ export default function TasksPanel() {
     void load();
     return onTasksChanged(() => void load());
   }, [load]);
+
+  // A task chosen in the palette opens in the editor, over the board's own list.
+  const taskToShow = itemToShow?.module === 'tasks' ? itemToShow.id : null;
+  useEffect(() => {
+    if (!taskToShow) return;
+    let current = true;
+    findTask(taskToShow)
+      .then((task) => {
+        if (current && task) {
+          setTab('tasks');
+          setEditing({ task });
+        }
+      })
+      .catch(() => undefined)
+      .finally(itemShown);
+    return () => {
+      current = false;
+    };
+  }, [taskToShow, itemShown]);
 
   // Leaving the module while a card is tracked tears the tracking down.
   useEffect(() => () => tracking.current?.teardown(), []);

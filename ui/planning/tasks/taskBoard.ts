@@ -1,6 +1,8 @@
 import { client } from '../../service/client';
 import type { SavedMessage, ScheduledMessage, Task, TaskStatus } from '../../service/records';
+import type { PaletteEntry } from '../../workspace/moduleManifest';
 import type { EditedTask } from './TaskEditor';
+import { STATUS } from './taskRules';
 
 export interface BoardLists {
   tasks: Task[];
@@ -16,6 +18,26 @@ export async function loadBoard(mine: boolean): Promise<BoardLists> {
     client.listScheduledMessages(),
   ]);
   return { tasks, saved, scheduled };
+}
+
+/** Every task the user may see, as palette entries: the title, then its status and due date. */
+export async function taskEntries(): Promise<PaletteEntry[]> {
+  const tasks = await client.listTasks();
+  return tasks.map((task) => ({
+    id: task.id,
+    title: task.title,
+    subtitle: [
+      STATUS.find((entry) => entry.key === task.status)?.label,
+      task.dueAt ? new Date(task.dueAt).toLocaleDateString('pt-BR') : undefined,
+    ]
+      .filter(Boolean)
+      .join(' · '),
+  }));
+}
+
+/** A task chosen elsewhere, looked for among every task the user may see (the board may show only theirs). */
+export async function findTask(taskId: string): Promise<Task | undefined> {
+  return (await client.listTasks()).find((task) => task.id === taskId);
 }
 
 export const onTasksChanged = (reload: () => void): (() => void) => client.onTasksChanged(reload);

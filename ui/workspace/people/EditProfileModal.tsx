@@ -1,9 +1,9 @@
 import { useRef, useState, type ChangeEvent } from 'react';
-import { client } from '../../service/client';
+import { accountSecurity } from './accountSecurity';
 import '../../service/fields.css';
 import { PasswordField } from '../../service/PasswordField';
 import { failureMessage } from '../../service/signInRules';
-import { useStore } from '../AppProvider';
+import { useActions, useMe } from '../AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { Dialog } from '../../kit/Dialog';
 import { OpenSessions } from './OpenSessions';
@@ -48,7 +48,8 @@ function TextField({
 
 /** The user's own name, phone and picture. */
 export function EditProfileModal({ onClose }: { onClose: () => void }) {
-  const { me, updateMe, uploadAvatar } = useStore();
+  const me = useMe();
+  const { updateMe, uploadAvatar } = useActions();
   const [start] = useState(() => profileFormOf(me));
   const [form, setForm] = useState<ProfileForm>(start);
   const [password, setPassword] = useState('');
@@ -93,7 +94,7 @@ export function EditProfileModal({ onClose }: { onClose: () => void }) {
     }
     setError('');
     setSaving(true);
-    const confirmed = needsPassword ? client.confirmPassword(password) : Promise.resolve();
+    const confirmed = needsPassword ? accountSecurity.confirmPassword(password) : Promise.resolve();
     confirmed
       .then(() => updateMe(profileChanges(form)))
       .then(onClose, (failure: unknown) => {

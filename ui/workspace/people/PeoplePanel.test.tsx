@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import type { OrgNode, User } from '../../service/records';
 import { sentRequests } from '../../testing/fakeService';
 import { ANA, renderInWorkspace } from '../../testing/workspace';
-import { Shell } from '../shell/Shell';
+import { Shell } from '../../shell/Shell';
 import PeoplePanel from './PeoplePanel';
 
 const BRUNO: User = {

@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { useStore } from '../AppProvider';
+import { useActions, useMe, usePeople } from '../AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { presenceLabel } from '../presence';
 import { AvatarHoverCard } from './AvatarHoverCard';
@@ -12,7 +12,9 @@ import './people.css';
 type View = 'directory' | 'org';
 
 function Directory() {
-  const { users, me, openUserInfo } = useStore();
+  const users = usePeople((state) => state.users);
+  const me = useMe();
+  const { openUserInfo } = useActions();
   const [query, setQuery] = useState('');
   const found = searchPeople(users, query);
   return (
@@ -79,7 +81,7 @@ function Directory() {
 
 /** The "people" module: the directory, or the organisation chart. */
 export default function PeoplePanel() {
-  const { refreshUsers } = useStore();
+  const { refreshUsers } = useActions();
   const [view, setView] = useState<View>('directory');
   useEffect(() => {
     void refreshUsers();

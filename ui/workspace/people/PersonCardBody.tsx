@@ -1,6 +1,6 @@
 import { Mail, MessageCircle, Network, Phone, Send, Video } from 'lucide-react';
 import { useState } from 'react';
-import { useStore } from '../AppProvider';
+import { useActions, useMe } from '../AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { presenceLabel } from '../presence';
 import { mailHref, telHref, useLocalClock, youSuffix } from './contact';
@@ -11,7 +11,7 @@ const SENT_NOTICE_MS = 2200;
 const CLOCK_EVERY_MS = 30_000;
 
 function QuickMessage({ userId }: { userId: string }) {
-  const { sendQuickMessage } = useStore();
+  const { sendQuickMessage } = useActions();
   const [text, setText] = useState('');
   const [sending, setSending] = useState(false);
   const sent = useBriefFlag(SENT_NOTICE_MS);
@@ -56,14 +56,15 @@ function QuickMessage({ userId }: { userId: string }) {
 
 /** The hover card's content: who the person is and the quickest ways to reach them. */
 export function PersonCardBody({ userId, onClose }: { userId: string; onClose: () => void }) {
-  const store = useStore();
+  const actions = useActions();
+  const me = useMe();
   const loaded = useUserDetail(userId);
   const clock = useLocalClock(CLOCK_EVERY_MS);
   if (loaded.status !== 'ready' || !loaded.value) {
     return <p className="hover-loading">Carregando…</p>;
   }
   const person = loaded.value;
-  const isMe = person.id === store.me.id;
+  const isMe = person.id === me.id;
   const tel = telHref(person.phone);
   const mail = mailHref(person.email);
   const then = (action: () => unknown) => () => {
@@ -71,7 +72,7 @@ export function PersonCardBody({ userId, onClose }: { userId: string; onClose: (
     onClose();
   };
   const openCard = then(() => {
-    store.openUserInfo(person.id);
+    actions.openUserInfo(person.id);
   });
 
   return (
@@ -89,7 +90,7 @@ export function PersonCardBody({ userId, onClose }: { userId: string; onClose: (
       </div>
       <div className="hover-actions">
         {!isMe && (
-          <button type="button" onClick={then(() => store.startDm(person.id))}>
+          <button type="button" onClick={then(() => actions.startDm(person.id))}>
             <MessageCircle size={15} aria-hidden="true" />
             Conversar
           </button>
@@ -98,7 +99,7 @@ export function PersonCardBody({ userId, onClose }: { userId: string; onClose: (
           <Network size={15} aria-hidden="true" />
           Organização
         </button>
-        <button type="button" onClick={then(() => store.startDm(person.id))}>
+        <button type="button" onClick={then(() => actions.startDm(person.id))}>
           <Video size={15} aria-hidden="true" />
           Chamada de vídeo
         </button>

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { client } from '../../service/client';
+import { accountSecurity } from './accountSecurity';
 import '../../service/fields.css';
 import { PasswordField } from '../../service/PasswordField';
 import { failureMessage, onlyDigits, SECOND_FACTOR_LENGTH } from '../../service/signInRules';
@@ -109,8 +109,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
       return;
     }
     run('Não foi possível iniciar a ativação.', async () => {
-      await client.confirmPassword(password);
-      const answer = await client.setup2fa();
+      const answer = await accountSecurity.startTwoFactor(password);
       setPassword('');
       setSecret(answer.secret);
       setQrCode(answer.qrCode);
@@ -125,7 +124,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
       return;
     }
     run('Código inválido.', async () => {
-      const answer = await client.enable2fa(code);
+      const answer = await accountSecurity.enableTwoFactor(code);
       finish(true, answer.message, answer.recoveryCodes);
     });
   };
@@ -136,7 +135,7 @@ export function TwoFactorModal({ enabled: enabledAtStart, onChanged, onClose }: 
       return;
     }
     run('Não foi possível desativar.', async () => {
-      finish(false, (await client.disable2fa(password)).message);
+      finish(false, (await accountSecurity.disableTwoFactor(password)).message);
     });
   };
 

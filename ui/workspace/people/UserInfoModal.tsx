@@ -1,7 +1,7 @@
 import { Mail, MessageCircle, Network, Phone } from 'lucide-react';
 import { Fragment, useState, type KeyboardEvent } from 'react';
 import type { UserDetail } from '../../service/records';
-import { useStore } from '../AppProvider';
+import { useActions, useMe } from '../AppProvider';
 import { Avatar } from '../../kit/Avatar';
 import { presenceLabel } from '../presence';
 import { mailHref, telHref, useLocalClock, youSuffix } from './contact';
@@ -56,7 +56,8 @@ function ContactRows({
 }
 
 function PersonCard({ person, onClose, onOpenPerson }: Props & { person: UserDetail }) {
-  const store = useStore();
+  const actions = useActions();
+  const me = useMe();
   const [tab, setShownTab] = useState<Tab>('Visão geral');
   const [more, setMore] = useState(false);
   // The organisation is fetched once per card, the first time its tab is shown.
@@ -67,11 +68,11 @@ function PersonCard({ person, onClose, onOpenPerson }: Props & { person: UserDet
     if (name === 'Organização') setOrgWanted(true);
   };
   const clock = useLocalClock(CLOCK_EVERY_MS);
-  const isMe = person.id === store.me.id;
+  const isMe = person.id === me.id;
   const startChat = isMe
     ? undefined
     : () => {
-        void store.startDm(person.id).catch(() => undefined);
+        void actions.startDm(person.id).catch(() => undefined);
         onClose();
       };
   const managerId = person.managerId;

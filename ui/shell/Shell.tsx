@@ -1,8 +1,8 @@
 import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
-import { TitleBar } from '../../desktop/TitleBar';
-import { useStore } from '../AppProvider';
-import { UserInfoModal } from '../people/UserInfoModal';
-import { usePrefs } from '../prefs';
+import { TitleBar } from '../desktop/TitleBar';
+import { useActions, useMe, useNavigation } from '../workspace/AppProvider';
+import { UserInfoModal } from '../workspace/people/UserInfoModal';
+import { usePrefs } from '../workspace/prefs';
 import { CommandPalette } from './CommandPalette';
 import { ConnectivityBanner } from './ConnectivityBanner';
 import { ModuleView } from './ModuleView';
@@ -13,27 +13,31 @@ import { effectiveModule, HOME, railEntries, settingsRows, shownModules } from '
 import { useFocusReturn } from './useFocusReturn';
 import './Shell.css';
 
-const loadSettingsPanel = () => import('../../desktop/settings/SettingsPanel');
+const loadSettingsPanel = () => import('../settings/SettingsPanel');
 const SettingsPanel = lazy(loadSettingsPanel);
 
 /** The main window's frame once the user is signed in. */
 export function Shell() {
-  const store = useStore();
+  const me = useMe();
+  const chosen = useNavigation((state) => state.module);
+  const paletteOpen = useNavigation((state) => state.paletteOpen);
+  const infoUserId = useNavigation((state) => state.infoUserId);
+  const store = useActions();
   const { hiddenModules } = usePrefs();
   const [presenceOpen, setPresenceOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   useFocusReturn(presenceOpen);
   useFocusReturn(settingsOpen);
-  useFocusReturn(store.paletteOpen);
+  useFocusReturn(paletteOpen);
   // Fetched once the frame is up, so the panel opens without waiting for its code.
   useEffect(() => {
     loadSettingsPanel().catch(() => undefined);
   }, []);
 
-  const offered = useMemo(() => shownModules(store.me, []), [store.me]);
-  const shown = useMemo(() => shownModules(store.me, hiddenModules), [store.me, hiddenModules]);
+  const offered = useMemo(() => shownModules(me, []), [me]);
+  const shown = useMemo(() => shownModules(me, hiddenModules), [me, hiddenModules]);
   const { badges, probes } = useRailBadges(shown);
-  const module = effectiveModule(store.module, shown);
+  const module = effectiveModule(chosen, shown);
   const entries = useMemo(() => railEntries(shown, module, badges), [shown, module, badges]);
 
   const select = (id: string) => {
@@ -54,7 +58,7 @@ export function Shell() {
       <div className="shell-body">
         <Rail
           entries={entries}
-          me={store.me}
+          me={me}
           onSelect={select}
           onOpenSettings={() => {
             setSettingsOpen(true);
@@ -84,14 +88,14 @@ export function Shell() {
           />
         </Suspense>
       )}
-      {store.infoUserId && (
+      {infoUserId && (
         <UserInfoModal
-          userId={store.infoUserId}
+          userId={infoUserId}
           onClose={store.closeUserInfo}
           onOpenPerson={store.openUserInfo}
         />
       )}
-      {store.paletteOpen && (
+      {paletteOpen && (
         <CommandPalette
           onClose={() => {
             store.setPaletteOpen(false);

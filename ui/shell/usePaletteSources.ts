@@ -1,8 +1,11 @@
 import { useEffect, useState } from 'react';
-import { client } from '../../service/client';
-import { EMAIL_PATTERN } from '../../service/facade/people';
-import type { GlobalSearchResult } from '../../service/facade/messages';
-import type { AgendaEvent, MessageHit, User } from '../../service/records';
+import { client } from '../service/client';
+import { EMAIL_PATTERN } from '../service/facade/people';
+import type { GlobalSearchResult } from '../service/facade/messages';
+import type { AgendaEvent, MessageHit, User } from '../service/records';
+import { MODULES } from '../modules';
+import { useActions } from '../workspace/AppProvider';
+import type { ModuleEntries } from './paletteModel';
 
 export const SEARCH_DELAY_MS = 250;
 export const LOOKUP_DELAY_MS = 300;
@@ -26,12 +29,30 @@ function useSettled(query: string, delay: number, work: (signal: { stale: boolea
   }, [query, delay]);
 }
 
-/** What the palette searches besides the store: agenda, messages, files, tasks, a looked-up person. */
-export function usePaletteSources(query: string, users: readonly User[]) {
+/** The items the modules `me` may open offer the palette; a module whose list fails offers none. */
+async function loadModuleEntries(me: User): Promise<ModuleEntries[]> {
+  const offering = MODULES.filter((module) => module.paletteSource && (module.gate?.(me) ?? true));
+  const loaded = await Promise.all(
+    offering.map(async ({ id, paletteSource }) => {
+      if (!paletteSource) return [];
+      const entries = await paletteSource.load().catch(() => []);
+      return [{ module: id, group: paletteSource.group, entries }];
+    }),
+  );
+  return loaded.flat();
+}
+
+/**
+ * What the palette searches besides the store: agenda, the modules' own items, messages, files,
+ * tasks, a looked-up person.
+ */
+export function usePaletteSources(query: string, users: readonly User[], me: User) {
   const [agenda, setAgenda] = useState<AgendaEvent[]>([]);
   const [hits, setHits] = useState<MessageHit[]>([]);
   const [found, setFound] = useState<GlobalSearchResult>(NOTHING_FOUND);
   const [candidate, setCandidate] = useState<User | undefined>();
+  const [moduleEntries, setModuleEntries] = useState<ModuleEntries[]>([]);
+  const { lookupUser } = useActions();
 
   useEffect(() => {
     let current = true;
@@ -42,9 +63,14 @@ export function usePaletteSources(query: string, users: readonly User[]) {
         if (current) setAgenda(range.events);
       })
       .catch(() => undefined);
+    void loadModuleEntries(me).then((loaded) => {
+      if (current) setModuleEntries(loaded);
+    });
     return () => {
       current = false;
     };
+    // Asked once, as the palette opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const text = query.trim();
@@ -76,8 +102,7 @@ export function usePaletteSources(query: string, users: readonly User[]) {
       setCandidate(undefined);
       return;
     }
-    client
-      .lookupUser(address)
+    lookupUser(address)
       .then((person) => {
         if (!signal.stale) setCandidate(person);
       })
@@ -86,5 +111,5 @@ export function usePaletteSources(query: string, users: readonly User[]) {
       });
   });
 
-  return { agenda, hits, found, candidate };
+  return { agenda, hits, found, candidate, moduleEntries };
 }

@@ -1,13 +1,13 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DEFAULT_CONFIG } from '../../desktop/config';
-import { emitApiEvent, NETWORK_CHANGE_EVENT } from '../../service/apiEvents';
-import type { User } from '../../service/records';
-import { fakeService, sentRequests, type Reply } from '../../testing/fakeService';
-import { channelRecord } from '../../testing/records';
-import { AppProvider } from '../AppProvider';
-import { prefs } from '../prefs';
+import { DEFAULT_CONFIG } from '../desktop/config';
+import { emitApiEvent, NETWORK_CHANGE_EVENT } from '../service/apiEvents';
+import type { User } from '../service/records';
+import { fakeService, sentRequests, type Reply } from '../testing/fakeService';
+import { channelRecord } from '../testing/records';
+import { AppProvider } from '../workspace/AppProvider';
+import { prefs } from '../workspace/prefs';
 import { Shell } from './Shell';
 
 const ME: User = {

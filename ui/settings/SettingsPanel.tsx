@@ -1,16 +1,17 @@
 import { useEffect, useId, useRef, useState } from 'react';
-import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../../attention/sounds';
-import { client } from '../../service/client';
-import { useStore } from '../../workspace/AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { CloseButton } from '../../kit/CloseButton';
-import { keepTabInside } from '../../kit/keepTabInside';
-import { EditProfileModal } from '../../workspace/people/EditProfileModal';
-import { TwoFactorModal } from '../../workspace/people/TwoFactorModal';
-import { prefs, usePrefs } from '../../workspace/prefs';
-import { getAppVersion } from '../bridge';
-import type { Density, Theme } from '../config';
-import { requestUpdateCheck } from '../updateCheck';
+import { NOTIFICATION_SOUNDS, previewSound, RINGTONES } from '../attention/sounds';
+import { useActions, useMe, useSession } from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { CloseButton } from '../kit/CloseButton';
+import { keepTabInside } from '../kit/keepTabInside';
+import { useEscape } from '../kit/useEscape';
+import { accountSecurity } from '../workspace/people/accountSecurity';
+import { EditProfileModal } from '../workspace/people/EditProfileModal';
+import { TwoFactorModal } from '../workspace/people/TwoFactorModal';
+import { prefs, usePrefs } from '../workspace/prefs';
+import { getAppVersion } from '../desktop/bridge';
+import type { Density, Theme } from '../desktop/config';
+import { requestUpdateCheck } from '../desktop/updateCheck';
 import type { MenuItem } from './menuItems';
 import { Segments, SettingRow, SoundRow, Toggle } from './SettingRows';
 import './SettingsPanel.css';
@@ -50,7 +51,7 @@ function useTwoFactorStatus(): [TwoFactorStatus, (status: TwoFactorStatus) => vo
   const [status, setStatus] = useState<TwoFactorStatus>('unknown');
   useEffect(() => {
     let current = true;
-    client
+    accountSecurity
       .twoFactorStatus()
       .then(({ enabled }) => {
         if (current) setStatus(enabled ? 'on' : 'off');
@@ -85,8 +86,10 @@ interface Props {
 }
 
 export default function SettingsPanel({ menuItems, onClose }: Props) {
-  const store = useStore();
-  const { config, me } = store;
+  const config = useSession((state) => state.config);
+  const autostartError = useSession((state) => state.autostartError);
+  const me = useMe();
+  const store = useActions();
   const { hiddenModules } = usePrefs();
   const [twoFactor, setTwoFactor] = useTwoFactorStatus();
   const [profileOpen, setProfileOpen] = useState(false);
@@ -100,15 +103,7 @@ export default function SettingsPanel({ menuItems, onClose }: Props) {
     panelRef.current?.focus();
   }, []);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   const configToggle = (
     t: string,
@@ -239,9 +234,9 @@ export default function SettingsPanel({ menuItems, onClose }: Props) {
             on={config.launchAtLogin}
             onChange={(on) => void store.setLaunchAtLogin(on)}
           />
-          {store.autostartError && (
+          {autostartError && (
             <p className="settings-error" role="alert">
-              {store.autostartError}
+              {autostartError}
             </p>
           )}
         </section>

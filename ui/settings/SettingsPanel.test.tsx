@@ -1,13 +1,13 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { User } from '../../service/records';
-import { failWith, installFakeHost } from '../../testing/fakeHost';
-import { fakeService, type Reply } from '../../testing/fakeService';
-import { AppProvider } from '../../workspace/AppProvider';
-import { prefs } from '../../workspace/prefs';
-import { Shell } from '../../workspace/shell/Shell';
-import { DEFAULT_CONFIG } from '../config';
+import type { User } from '../service/records';
+import { failWith, installFakeHost } from '../testing/fakeHost';
+import { fakeService, type Reply } from '../testing/fakeService';
+import { AppProvider } from '../workspace/AppProvider';
+import { prefs } from '../workspace/prefs';
+import { Shell } from '../shell/Shell';
+import { DEFAULT_CONFIG } from '../desktop/config';
 
 const SUPPORT_AGENT: User = {
   id: '5',

@@ -1,9 +1,9 @@
-import type { GlobalSearchResult } from '../../service/facade/messages';
-import type { AgendaEvent, Channel, MessageHit, Team, User } from '../../service/records';
-import { plainText } from '../../messaging/render/textSegments';
-import { containsFolded } from '../../kit/textMatch';
-import { MODULES } from '../../modules';
-import { inRailOrder } from '../moduleManifest';
+import type { GlobalSearchResult } from '../service/facade/messages';
+import type { AgendaEvent, Channel, MessageHit, Team, User } from '../service/records';
+import { plainText } from '../messaging/render/textSegments';
+import { containsFolded } from '../kit/textMatch';
+import { MODULES } from '../modules';
+import { inRailOrder, type PaletteEntry } from '../workspace/moduleManifest';
 
 export interface PaletteItem {
   id: string;
@@ -14,6 +14,8 @@ export interface PaletteItem {
   extra?: string;
   /** Found by the service's own search (which reads more than the title): never filtered out. */
   found?: boolean;
+  /** What the filter reads, when not the title, subtitle and extra together. */
+  searchText?: string;
   avatar?: User;
   run: () => void;
 }
@@ -24,6 +26,14 @@ export interface PaletteActions {
   openMessage: (channelId: string, messageId: string) => void;
   showPerson: (userId: string) => void;
   addAndStartDm: (person: User) => void;
+  showItem: (module: string, id: string) => void;
+}
+
+/** The items one module offered the palette. */
+export interface ModuleEntries {
+  module: string;
+  group: string;
+  entries: readonly PaletteEntry[];
 }
 
 export interface PaletteSources {
@@ -36,6 +46,7 @@ export interface PaletteSources {
   hits: readonly MessageHit[];
   found: GlobalSearchResult;
   candidate: User | undefined;
+  moduleEntries: readonly ModuleEntries[];
 }
 
 /** "Ir para …" entries, from the modules that offer one, in rail order. */
@@ -142,6 +153,20 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       },
     });
   }
+  for (const { module, group, entries } of sources.moduleEntries) {
+    for (const entry of entries) {
+      items.push({
+        id: `${module}-${entry.id}`,
+        group,
+        title: entry.title,
+        subtitle: entry.subtitle,
+        searchText: entry.title,
+        run: () => {
+          actions.showItem(module, entry.id);
+        },
+      });
+    }
+  }
   for (const hit of sources.hits) {
     items.push({
       id: `hit-${hit.messageId}`,
@@ -172,7 +197,7 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
   }
   for (const task of sources.found.tasks) {
     items.push({
-      id: `task-${task.id}`,
+      id: `tasks-${task.id}`,
       group: 'Tarefas',
       title: task.title,
       subtitle: joined(
@@ -181,11 +206,13 @@ export function paletteItems(sources: PaletteSources, actions: PaletteActions): 
       ),
       found: true,
       run: () => {
-        actions.setModule('tasks');
+        actions.showItem('tasks', task.id);
       },
     });
   }
-  return items;
+  // What the service found stands for the same item offered by its module.
+  const foundIds = new Set(items.filter((item) => item.found).map((item) => item.id));
+  return items.filter((item) => item.found || !foundIds.has(item.id));
 }
 
 /**
@@ -199,7 +226,10 @@ export function filterItems(items: readonly PaletteItem[], query: string): Palet
   const local = items.filter(
     (item) =>
       !item.found &&
-      containsFolded([item.title, item.subtitle ?? '', item.extra ?? ''].join(' '), wanted),
+      containsFolded(
+        item.searchText ?? [item.title, item.subtitle ?? '', item.extra ?? ''].join(' '),
+        wanted,
+      ),
   );
   return [...local.slice(0, Math.max(0, MAX_ITEMS - found.length)), ...found];
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Channel, MessageHit, Team, User } from '../../service/records';
+import type { Channel, MessageHit, Team, User } from '../service/records';
 import {
   filterItems,
   paletteItems,
@@ -52,6 +52,7 @@ function sources(changes: Partial<PaletteSources> = {}): PaletteSources {
     hits: [],
     found: { files: [], tasks: [] },
     candidate: undefined,
+    moduleEntries: [],
     ...changes,
   };
 }
@@ -63,6 +64,7 @@ function actions(): PaletteActions & Record<string, ReturnType<typeof vi.fn>> {
     openMessage: vi.fn(),
     showPerson: vi.fn(),
     addAndStartDm: vi.fn(),
+    showItem: vi.fn(),
   };
 }
 
@@ -149,5 +151,43 @@ describe('what palette items do', () => {
     item?.run();
     expect(act.setModule).toHaveBeenCalledWith(module);
     expect(act[action]).toHaveBeenCalledWith(argument);
+  });
+});
+
+describe('items a module offers', () => {
+  const task = (id: string, title: string) => ({ id, title, status: 'open' as const, dueAt: null });
+  const tasks = sources({
+    moduleEntries: [
+      {
+        module: 'tasks',
+        group: 'Tarefas',
+        entries: [
+          { id: 't1', title: 'Revisar contrato do baile', subtitle: 'Aberta' },
+          { id: 't2', title: 'Fotos da colação', subtitle: 'Aberta' },
+        ],
+      },
+    ],
+  });
+
+  it.each([
+    ['contrato', ['Revisar contrato do baile']],
+    ['COLACAO', ['Fotos da colação']],
+    // The subtitle is not searched: every open task would match its status.
+    ['aberta', []],
+  ])('are found by their titles: "%s" finds %j', (query, expected) => {
+    expect(titles(query, tasks)).toEqual(expected);
+  });
+
+  it('open their module at the item, and give way to the same item found by the service', () => {
+    const act = actions();
+    const found = { files: [], tasks: [task('t1', 'Revisar contrato do baile')] };
+    const items = filterItems(paletteItems({ ...tasks, found }, act), 'baile');
+    expect(items.map((item) => [item.title, item.found ?? false])).toEqual([
+      ['Revisar contrato do baile', true],
+    ]);
+    items[0].run();
+    expect(act.showItem).toHaveBeenCalledWith('tasks', 't1');
+    filterItems(paletteItems(tasks, act), 'fotos')[0].run();
+    expect(act.showItem).toHaveBeenLastCalledWith('tasks', 't2');
   });
 });

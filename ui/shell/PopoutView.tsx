@@ -1,11 +1,17 @@
 import { Hash, Users } from 'lucide-react';
 import { useEffect } from 'react';
-import { TitleBar } from '../../desktop/TitleBar';
-import { Thread } from '../../messaging/thread/Thread';
-import { otherMemberId } from '../../messaging/thread/threadTexts';
-import { useStore } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { UserInfoModal } from '../people/UserInfoModal';
+import { TitleBar } from '../desktop/TitleBar';
+import { Thread } from '../messaging/thread/Thread';
+import { otherMemberId } from '../messaging/thread/threadTexts';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  useNavigation,
+  useUserById,
+} from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { UserInfoModal } from '../workspace/people/UserInfoModal';
 import { ConnectivityBanner } from './ConnectivityBanner';
 import './Shell.css';
 
@@ -13,9 +19,13 @@ const ignore = () => undefined;
 
 /** A conversation in a window of its own: its title bar, then only the conversation. */
 export function PopoutView({ channelId }: { channelId: string }) {
-  const store = useStore();
-  const { me, userById, openChannel } = store;
-  const channel = store.channels.find((candidate) => candidate.id === channelId);
+  const me = useMe();
+  const userById = useUserById();
+  const channel = useConversations((state) =>
+    state.channels.find((candidate) => candidate.id === channelId),
+  );
+  const infoUserId = useNavigation((state) => state.infoUserId);
+  const { openChannel, closeUserInfo, openUserInfo } = useActions();
   const known = Boolean(channel);
 
   useEffect(() => {
@@ -53,12 +63,8 @@ export function PopoutView({ channelId }: { channelId: string }) {
           </div>
         )}
       </main>
-      {store.infoUserId && (
-        <UserInfoModal
-          userId={store.infoUserId}
-          onClose={store.closeUserInfo}
-          onOpenPerson={store.openUserInfo}
-        />
+      {infoUserId && (
+        <UserInfoModal userId={infoUserId} onClose={closeUserInfo} onOpenPerson={openUserInfo} />
       )}
     </div>
   );

@@ -1,8 +1,8 @@
 import { Check } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import type { Presence } from '../../service/records';
-import { useStore } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
+import type { Presence } from '../service/records';
+import { useActions, useMe } from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
 import { useDismiss } from './useDismiss';
 import './PresenceMenu.css';
 
@@ -66,7 +66,8 @@ function StatusTextForm({
 
 /** The user's own card: presence choice, status message and sign-out. */
 export function PresenceMenu({ onClose }: { onClose: () => void }) {
-  const { me, setPresence, logout } = useStore();
+  const me = useMe();
+  const { setPresence, logout } = useActions();
   const ref = useRef<HTMLDivElement>(null);
   const [editing, setEditing] = useState(false);
   useDismiss(ref, onClose, '.rail-me');

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { NETWORK_CHANGE_EVENT, onApiEvent } from '../../service/apiEvents';
+import { NETWORK_CHANGE_EVENT, onApiEvent } from '../service/apiEvents';
 
 export type Connectivity = 'online' | 'offline' | 'reconnecting';
 

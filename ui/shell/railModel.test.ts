@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Channel, User } from '../../service/records';
-import { unreadBadges } from '../../messaging/unreadBadges';
+import type { Channel, User } from '../service/records';
+import { unreadBadges } from '../messaging/unreadBadges';
 import { badgeText, effectiveModule, railEntries, shownModules } from './railModel';
 import { visibleCount } from './railOverflow';
 

@@ -1,8 +1,8 @@
 import { MoreHorizontal, Settings } from 'lucide-react';
 import { useEffect, useId, useRef, useState, type FocusEvent, type MouseEvent } from 'react';
-import type { User } from '../../service/records';
-import { Avatar } from '../../kit/Avatar';
-import { presenceLabel } from '../presence';
+import type { User } from '../service/records';
+import { Avatar } from '../kit/Avatar';
+import { presenceLabel } from '../workspace/presence';
 import { badgeText, type RailEntry } from './railModel';
 import { moreMenuTop } from './railOverflow';
 import { useDismiss } from './useDismiss';

@@ -1,7 +1,13 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useStore } from '../AppProvider';
-import { Avatar } from '../../kit/Avatar';
-import { keepTabInside } from '../../kit/keepTabInside';
+import {
+  useActions,
+  useConversations,
+  useMe,
+  usePeople,
+  useUserById,
+} from '../workspace/AppProvider';
+import { Avatar } from '../kit/Avatar';
+import { keepTabInside } from '../kit/keepTabInside';
 import { filterItems, groupItems, paletteItems, type PaletteItem } from './paletteModel';
 import { usePaletteSources } from './usePaletteSources';
 import './CommandPalette.css';
@@ -12,10 +18,15 @@ interface Props {
 
 /** Search across navigation, conversations, people, agenda, messages, files and tasks. */
 export function CommandPalette({ onClose }: Props) {
-  const store = useStore();
+  const me = useMe();
+  const channels = useConversations((state) => state.channels);
+  const teams = useConversations((state) => state.teams);
+  const users = usePeople((state) => state.users);
+  const userById = useUserById();
+  const store = useActions();
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
-  const sources = usePaletteSources(query, store.users);
+  const sources = usePaletteSources(query, users, me);
   const listId = useId();
   const inputRef = useRef<HTMLInputElement>(null);
   const paletteRef = useRef<HTMLDivElement>(null);
@@ -25,11 +36,11 @@ export function CommandPalette({ onClose }: Props) {
       filterItems(
         paletteItems(
           {
-            meId: store.me.id,
-            channels: store.channels,
-            teams: store.teams,
-            users: store.users,
-            userById: store.userById,
+            meId: me.id,
+            channels,
+            teams,
+            users,
+            userById,
             ...sources,
           },
           {
@@ -38,6 +49,7 @@ export function CommandPalette({ onClose }: Props) {
             openMessage: (channelId, messageId) =>
               void store.openMessage(channelId, messageId).catch(() => undefined),
             showPerson: store.openUserInfo,
+            showItem: store.showItem,
             addAndStartDm: (person) => {
               store.mergeUsers([person]);
               void store.startDm(person.id).catch(() => undefined);
@@ -46,7 +58,7 @@ export function CommandPalette({ onClose }: Props) {
         ),
         query,
       ),
-    [store, sources, query],
+    [me, channels, teams, users, userById, store, sources, query],
   );
 
   useEffect(() => {

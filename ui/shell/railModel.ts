@@ -1,7 +1,7 @@
 import type { LucideIcon } from 'lucide-react';
-import { MODULES } from '../../modules';
-import type { User } from '../../service/records';
-import { inRailOrder, RAIL_SECTIONS, type ModuleManifest } from '../moduleManifest';
+import { MODULES } from '../modules';
+import type { User } from '../service/records';
+import { inRailOrder, RAIL_SECTIONS, type ModuleManifest } from '../workspace/moduleManifest';
 
 export type RailEntry =
   | { kind: 'button'; id: string; icon: LucideIcon; label: string; active: boolean; badge: number }

@@ -1,5 +1,6 @@
 import { Volume2 } from 'lucide-react';
 import { useId, type ReactNode } from 'react';
+import { ChoiceField } from '../kit/fields';
 
 interface RowProps {
   t: string;
@@ -89,20 +90,14 @@ export function SoundRow({ t, value, options, disabled, onChange, onPreview }: S
         >
           <Volume2 size={16} aria-hidden="true" />
         </button>
-        <select
-          aria-label={t}
+        <ChoiceField
+          label={t}
+          labelHidden
           value={value}
+          choices={options.map((option) => ({ value: option.id, label: option.label }))}
           disabled={disabled}
-          onChange={(event) => {
-            onChange(event.target.value);
-          }}
-        >
-          {options.map((option) => (
-            <option key={option.id} value={option.id}>
-              {option.label}
-            </option>
-          ))}
-        </select>
+          onChange={onChange}
+        />
       </div>
     </div>
   );

@@ -1,14 +1,14 @@
 import { act, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DEFAULT_CONFIG } from '../../desktop/config';
-import type { User } from '../../service/records';
-import { fakeService } from '../../testing/fakeService';
-import { channelRecord } from '../../testing/records';
-import { AppProvider } from '../AppProvider';
+import { DEFAULT_CONFIG } from '../desktop/config';
+import type { User } from '../service/records';
+import { fakeService } from '../testing/fakeService';
+import { channelRecord } from '../testing/records';
+import { AppProvider } from '../workspace/AppProvider';
 import { PopoutView } from './PopoutView';
 
 // A pop-out window: the unread count must not take over its title.
-vi.mock('../../desktop/windowKind', () => ({
+vi.mock('../desktop/windowKind', () => ({
   IS_TOAST_WINDOW: false,
   IS_FORMANDO_ACTION_WINDOW: false,
   IS_CALL_WINDOW: false,

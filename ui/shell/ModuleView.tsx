@@ -1,5 +1,5 @@
 import { Suspense } from 'react';
-import { EmptyModule } from '../EmptyModule';
+import { EmptyModule } from '../workspace/EmptyModule';
 import { manifestOf } from './railModel';
 
 /** The screen of the module shown; an unknown id shows nothing. */

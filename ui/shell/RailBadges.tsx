@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { MODULES } from '../../modules';
-import type { ModuleManifest } from '../moduleManifest';
+import { MODULES } from '../modules';
+import type { ModuleManifest } from '../workspace/moduleManifest';
 import type { Badges } from './railModel';
 
 type Counted = ModuleManifest & { useBadge: NonNullable<ModuleManifest['useBadge']> };
