@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "http/pool_handlers.h"
 #include "http/router.h"
 #include "modules/accounts/account_audit.h"
 #include "modules/accounts/account_store.h"
@@ -54,6 +55,19 @@ std::string_view device_of(const http::Request& request);
 // their sign-in limits; each call counts one.
 std::optional<http::Response> refuse_signed_in_attempt(const http::RequestContext& context,
                                                        const SignInServices& services);
+// The handler of a signed-in person's password or code check: counted first, then `fn(context, body,
+// services)` on the hashing threads.
+template <class Body, class Fn>
+http::Handler on_signed_in_check(const SignInServices& services, Fn fn) {
+    return http::on_bounded_pool_with<Body>(
+        services.hashing,
+        [&services](const http::RequestContext& context, const Body&) {
+            return refuse_signed_in_attempt(context, services);
+        },
+        [&services, fn = std::move(fn)](const http::RequestContext& context, const Body& body) {
+            return fn(context, body, services);
+        });
+}
 // The answer carrying a new session.
 nlohmann::json session_answer(const IssuedSession& session, const UserProfile& user);
 

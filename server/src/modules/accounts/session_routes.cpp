@@ -94,14 +94,7 @@ std::optional<http::Response> refuse_signed_in_attempt(const http::RequestContex
 
 void add_session_routes(http::Router& router, const SignInServices& services) {
     router.add({"POST", "/api/membership/auth/confirm", http::Access::signed_in(),
-                http::on_bounded_pool_with<ConfirmBody>(
-                    services.hashing,
-                    [&services](const http::RequestContext& context, const ConfirmBody&) {
-                        return refuse_signed_in_attempt(context, services);
-                    },
-                    [&services](const http::RequestContext& context, const ConfirmBody& body) {
-                        return confirm(context, body, services);
-                    })});
+                on_signed_in_check<ConfirmBody>(services, confirm)});
     router.add(
         {"POST", "/api/membership/auth/logout", http::Access::signed_in(),
          http::on_pool([&services](http::RequestContext& context) { return sign_out(context, services); })});

@@ -159,14 +159,7 @@ void add_two_factor_routes(http::Router& router, const SignInServices& services)
              return enable(context, body, services);
          })});
     router.add({"POST", "/api/membership/auth/2fa/disable", http::Access::signed_in(),
-                http::on_bounded_pool_with<PasswordBody>(
-                    services.hashing,
-                    [&services](const http::RequestContext& context, const PasswordBody&) {
-                        return refuse_signed_in_attempt(context, services);
-                    },
-                    [&services](const http::RequestContext& context, const PasswordBody& body) {
-                        return disable(context, body, services);
-                    })});
+                on_signed_in_check<PasswordBody>(services, disable)});
     router.add(
         {"GET", "/api/membership/auth/me", http::Access::signed_in(),
          http::on_pool([&services](http::RequestContext& context) { return account(context, services); })});
