@@ -65,13 +65,16 @@ function answered(action: CallAnswer['action'], ring: CallRing): void {
   for (const listener of answerListeners) listener({ action, ring });
 }
 
-/** Takes the pending ring: the caller is told, and the call window opens when the ring named a room. */
-export function acceptRing(): void {
+/**
+ * Takes the pending ring: the caller is told, and the call window opens when the ring named a room. An answer
+ * given on the toast leaves it to close itself.
+ */
+export function acceptRing(fromToast = false): void {
   const ring = pending;
   if (!ring) return;
   pending = null;
   stopRingtone();
-  void closeMeetingToast('call', ring.channelId);
+  if (!fromToast) void closeMeetingToast('call', ring.channelId);
   callAccept(ring.channelId, ring.fromUserId);
   answered('accept', ring);
   if (!ring.codigo || !ring.base) return;
@@ -85,13 +88,13 @@ export function acceptRing(): void {
   });
 }
 
-export function declineRing(): void {
+export function declineRing(fromToast = false): void {
   const ring = pending;
   pending = null;
   stopRingtone();
   if (!ring) return;
   callDecline(ring.channelId, ring.fromUserId);
-  void closeMeetingToast('call', ring.channelId);
+  if (!fromToast) void closeMeetingToast('call', ring.channelId);
   answered('decline', ring);
 }
 
@@ -100,7 +103,7 @@ export function installIncomingCalls(): void {
   setCallHandlers({ onRing: ringArrived, onCancelled: ringCancelled });
   listenToastAction((toast) => {
     if (toast.kind !== 'call' || !isMainWindow()) return;
-    if (toast.action === 'accept') acceptRing();
-    else declineRing();
+    if (toast.action === 'accept') acceptRing(true);
+    else declineRing(true);
   });
 }
