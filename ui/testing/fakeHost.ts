@@ -37,3 +37,40 @@ export function failWith(message: string): Handler {
     throw new Error(message);
   };
 }
+
+/**
+ * A host whose windows the page opens and closes: closing one reports it destroyed on the next turn, as the
+ * host does. `monitor` is what the page reads of its screen; labels in `refuse` fail to open.
+ */
+export function installFakeWindows(
+  monitor: Record<string, number> | null = null,
+  handlers: Record<string, Handler> = {},
+) {
+  const windows = new Map<string, Record<string, unknown>>();
+  const focused: string[] = [];
+  const refuse = new Set<string>();
+  const host = installFakeHost({
+    window_exists: (args) => windows.has(String(args?.label)),
+    current_monitor: () => monitor,
+    open_window: (args) => {
+      const label = String(args?.label);
+      if (refuse.has(label)) throw new Error('sem janelas');
+      windows.set(label, { ...args });
+      return null;
+    },
+    window_action: (args) => {
+      const label = String(args?.label);
+      if (args?.action === 'focus') focused.push(label);
+      if (args?.action === 'close' && windows.delete(label)) {
+        setTimeout(() => host.emit('korvel://window-destroyed', { label }), 0);
+      }
+      return null;
+    },
+    emit_event: (args) => {
+      host.emit(String(args?.event), args?.payload);
+      return null;
+    },
+    ...handlers,
+  });
+  return { host, windows, focused, refuse };
+}
