@@ -119,7 +119,7 @@ export const API_CATALOGUE = {
     {method: "POST", pattern: "/api/korvel/agenda-eventos/{eventId}/delete", access: "session", guard: null, body: null, answer: "Ok", status: "planned"},
     {method: "GET", pattern: "/api/korvel/calls", access: "session", guard: null, body: null, answer: "CallRecord[]", status: "offered"},
     {method: "GET", pattern: "/api/korvel/meetings", access: "session", guard: null, body: null, answer: "Meeting[]", status: "planned"},
-    {method: "POST", pattern: "/api/korvel/meet/channel", access: "session", guard: null, body: "ChannelMeetRequest", answer: "MeetRoom", status: "planned"},
+    {method: "POST", pattern: "/api/korvel/meet/channel", access: "session", guard: null, body: "ChannelMeetRequest", answer: "CreatedId", status: "offered"},
     {method: "GET", pattern: "/api/korvel/office/files", access: "session", guard: null, body: null, answer: "OfficeFile[]", status: "planned"},
     {method: "POST", pattern: "/api/korvel/office/files", access: "session", guard: null, body: "NewOfficeFile", answer: "OfficeFile", status: "planned"},
     {method: "GET", pattern: "/api/korvel/office/files/{fileId}", access: "session", guard: null, body: null, answer: "OfficeFile", status: "planned"},

@@ -556,3 +556,59 @@ describe('call history', () => {
     for (const socket of [brunoWindow, lucasWindow]) socket.disconnect();
   });
 });
+
+describe('meeting chat', () => {
+  async function meetChannel(person, body) {
+    const response = await fetch(`${server.url}/api/korvel/meet/channel`, {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/json',
+        Authorization: `Bearer ${people[person].token}`,
+      },
+      body: JSON.stringify(body),
+    });
+    return { status: response.status, body: await response.json() };
+  }
+
+  it("gives a meeting's room one group chat that whoever it lets in joins", async () => {
+    const { codigo } = (await meetRoom(bruno, { key: 'agenda-500', title: 'Pauta da semana' }))
+      .body;
+    const window = await connect(server.url, 'bruno');
+    const told = once(window, 'korvel:channels');
+    const first = await meetChannel('bruno', { codigo, title: 'Pauta da semana' });
+    assert.equal(first.status, 200, JSON.stringify(first.body));
+    await told;
+    const again = await meetChannel('bruno', { codigo, title: 'Outro título' });
+    assert.equal(again.body.id, first.body.id, 'one chat per room');
+
+    const response = await fetch(`${server.url}/api/korvel/channels`, {
+      headers: { Authorization: `Bearer ${bruno}` },
+    });
+    const chat = (await response.json()).find((channel) => channel.id === first.body.id);
+    assert.equal(chat.type, 'group');
+    assert.equal(chat.name, 'Pauta da semana');
+    await call(bruno, `/api/korvel/channels/${first.body.id}/messages`, { text: 'Começando.' });
+
+    assert.equal(
+      (await meetChannel('ana', { codigo, title: 'x' })).status,
+      403,
+      'the room does not let her in',
+    );
+    window.disconnect();
+  });
+
+  it("chats in a call's own conversation, for its members only, and refuses unknown rooms", async () => {
+    const { conversation, codigo } = await callWith('juliana');
+    assert.deepEqual(await meetChannel('juliana', { codigo, title: 'Chamada' }), {
+      status: 200,
+      body: { id: conversation },
+    });
+    assert.equal((await meetChannel('lucas', { codigo, title: 'Chamada' })).status, 403);
+    assert.equal(
+      (await meetChannel('bruno', { codigo: 'abcd-efgh-ijkm-npqr', title: 'x' })).status,
+      404,
+    );
+    assert.equal((await meetChannel('bruno', { codigo: '../x', title: 'x' })).status, 400);
+    assert.equal((await meetChannel('bruno', { title: 'x' })).status, 400);
+  });
+});

@@ -25,26 +25,25 @@ std::optional<LatestCall> latest_call(Connection& connection, std::int64_t conve
     }
     sql += " WHERE c.conversation_id = ? AND c.caller_id = ? ORDER BY c.started_at DESC, c.id DESC LIMIT 1";
     auto query = connection.prepare(sql);
-    int next = 1;
-    if (ringing_callee) query.bind(next++, *ringing_callee);
-    query.bind(next, conversation_id);
-    query.bind(next + 1, caller_id);
-    if (!query.step()) return std::nullopt;
-    return LatestCall{query.int64_at(0), query.text_at(1)};
+    if (ringing_callee) {
+        query.bind_all(*ringing_callee, conversation_id, caller_id);
+    } else {
+        query.bind_all(conversation_id, caller_id);
+    }
+    return query.first([](const storage::Statement& row) {
+        return LatestCall{row.int64_at(0), row.text_at(1)};
+    });
 }
 
 // Sets the callee's answer to a call that still rings for them; false when it no longer did.
 bool answer_ringing(Connection& connection, std::int64_t call_id, std::int64_t callee_id,
                     std::string_view answer) {
-    return !connection
-                .prepare(
-                    "UPDATE call_participants SET answer = ? WHERE call_id = ? AND user_id = ?"
-                    " AND answer = 'ringing' RETURNING user_id")
-                .bind(1, answer)
-                .bind(2, call_id)
-                .bind(3, callee_id)
-                .int64_column()
-                .empty();
+    return connection
+        .prepare(
+            "UPDATE call_participants SET answer = ? WHERE call_id = ? AND user_id = ?"
+            " AND answer = 'ringing' RETURNING user_id")
+        .bind_all(answer, call_id, callee_id)
+        .found();
 }
 
 std::string_view direction_of(std::string_view answer) {
@@ -61,6 +60,36 @@ struct Listed {
 };
 
 }  // namespace
+
+std::int64_t add_call(Connection& connection, std::int64_t conversation_id, std::int64_t caller_id,
+                      std::string_view type, std::int64_t started_at) {
+    return connection
+        .prepare(
+            "INSERT INTO calls (conversation_id, caller_id, type, started_at) VALUES (?, ?, ?, ?)"
+            " RETURNING id")
+        .bind_all(conversation_id, caller_id, type, started_at)
+        .single_int64();
+}
+
+void add_participant(Connection& connection, std::int64_t call_id, std::int64_t user_id,
+                     std::string_view answer) {
+    connection
+        .prepare(
+            "INSERT INTO call_participants (call_id, user_id, answer) VALUES (?, ?, ?)"
+            " ON CONFLICT (call_id, user_id) DO NOTHING")
+        .bind_all(call_id, user_id, answer)
+        .run();
+}
+
+void add_visit(Connection& connection, std::int64_t conversation_id, std::int64_t user_id,
+               std::string_view socket_id, std::int64_t joined_at, std::optional<std::int64_t> left_at) {
+    connection
+        .prepare(
+            "INSERT INTO call_room_visits (conversation_id, user_id, socket_id, joined_at, left_at)"
+            " VALUES (?, ?, ?, ?, ?)")
+        .bind_all(conversation_id, user_id, socket_id, joined_at, left_at)
+        .run();
+}
 
 std::int64_t time_together(std::vector<RoomVisit> visits, std::int64_t from, std::int64_t to) {
     struct Change {
@@ -93,24 +122,9 @@ std::int64_t time_together(std::vector<RoomVisit> visits, std::int64_t from, std
 void CallLog::rang(std::int64_t conversation_id, std::int64_t caller_id,
                    const std::vector<std::int64_t>& callee_ids, std::string_view type, std::int64_t now_ms) {
     db_.write([&](Connection& connection) {
-        auto insert = connection.prepare(
-            "INSERT INTO calls (conversation_id, caller_id, type, started_at) VALUES (?, ?, ?, ?) RETURNING "
-            "id");
-        const auto call_id = insert.bind(1, conversation_id)
-                                 .bind(2, caller_id)
-                                 .bind(3, type)
-                                 .bind(4, now_ms)
-                                 .int64_column()
-                                 .at(0);
+        const auto call_id = add_call(connection, conversation_id, caller_id, type, now_ms);
         auto add = [&](std::int64_t user_id, std::string_view answer) {
-            connection
-                .prepare(
-                    "INSERT INTO call_participants (call_id, user_id, answer) VALUES (?, ?, ?)"
-                    " ON CONFLICT (call_id, user_id) DO NOTHING")
-                .bind(1, call_id)
-                .bind(2, user_id)
-                .bind(3, answer)
-                .run();
+            add_participant(connection, call_id, user_id, answer);
         };
         add(caller_id, "caller");
         for (const auto callee : callee_ids) add(callee, "ringing");
@@ -164,15 +178,7 @@ void CallLog::cancelled(std::int64_t conversation_id, std::int64_t caller_id, st
 void CallLog::joined(std::int64_t conversation_id, std::int64_t user_id, std::string_view socket_id,
                      std::int64_t at_ms) {
     db_.write([&](Connection& connection) {
-        connection
-            .prepare(
-                "INSERT INTO call_room_visits (conversation_id, user_id, socket_id, joined_at)"
-                " VALUES (?, ?, ?, ?)")
-            .bind(1, conversation_id)
-            .bind(2, user_id)
-            .bind(3, socket_id)
-            .bind(4, at_ms)
-            .run();
+        add_visit(connection, conversation_id, user_id, socket_id, at_ms, std::nullopt);
         return 0;
     });
 }
@@ -180,8 +186,7 @@ void CallLog::joined(std::int64_t conversation_id, std::int64_t user_id, std::st
 void CallLog::left(std::string_view socket_id, std::int64_t at_ms) {
     db_.write([&](Connection& connection) {
         connection.prepare("UPDATE call_room_visits SET left_at = ? WHERE socket_id = ? AND left_at IS NULL")
-            .bind(1, at_ms)
-            .bind(2, socket_id)
+            .bind_all(at_ms, socket_id)
             .run();
         return 0;
     });
@@ -195,7 +200,7 @@ std::vector<CallRecord> CallLog::list(std::int64_t viewer_id, std::int64_t now_m
             "  AND (n.started_at > c.started_at OR (n.started_at = c.started_at AND n.id > c.id)))"
             " FROM calls c JOIN call_participants me ON me.call_id = c.id AND me.user_id = ?"
             " ORDER BY c.started_at DESC, c.id DESC LIMIT ?");
-        mine.bind(1, viewer_id).bind(2, static_cast<std::int64_t>(kMaxListed));
+        mine.bind_all(viewer_id, static_cast<std::int64_t>(kMaxListed));
         auto listed = mine.rows([](const storage::Statement& row) {
             const auto started = row.int64_at(4);
             const auto longest = started + kLongestCallMs;
@@ -219,7 +224,7 @@ std::vector<CallRecord> CallLog::list(std::int64_t viewer_id, std::int64_t now_m
             "SELECT p.call_id, p.user_id FROM call_participants p"
             " JOIN call_participants me ON me.call_id = p.call_id AND me.user_id = ?"
             " JOIN calls c ON c.id = p.call_id WHERE c.started_at >= ? ORDER BY p.call_id, p.user_id");
-        people.bind(1, viewer_id).bind(2, listed.back().record.ts);
+        people.bind_all(viewer_id, listed.back().record.ts);
         while (people.step()) {
             auto found = by_id.find(people.int64_at(0));
             const auto user_id = people.int64_at(1);
@@ -239,7 +244,7 @@ std::vector<CallRecord> CallLog::list(std::int64_t viewer_id, std::int64_t now_m
             " WHERE v.joined_at >= ? AND v.conversation_id IN (SELECT c.conversation_id FROM calls c"
             "  JOIN call_participants me ON me.call_id = c.id AND me.user_id = ? WHERE c.started_at >= ?)");
         const auto oldest = listed.back().record.ts;
-        visits.bind(1, oldest - kEarlyJoinMs).bind(2, viewer_id).bind(3, oldest);
+        visits.bind_all(oldest - kEarlyJoinMs, viewer_id, oldest);
         while (visits.step()) {
             visits_of[visits.int64_at(0)].push_back(
                 {visits.int64_at(1), visits.int64_at(2), visits.optional_int64_at(3).value_or(now_ms)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,13 @@ struct RoomVisit {
     std::int64_t left_at = 0;
 };
 std::int64_t time_together(std::vector<RoomVisit> visits, std::int64_t from, std::int64_t to);
+
+// The rows of a call, for a caller already inside a write (the history writes them, and so does the demo).
+std::int64_t add_call(storage::Connection& connection, std::int64_t conversation_id, std::int64_t caller_id,
+                      std::string_view type, std::int64_t started_at);
+void add_participant(storage::Connection& connection, std::int64_t call_id, std::int64_t user_id,
+                     std::string_view answer);
+void add_visit(storage::Connection& connection, std::int64_t conversation_id, std::int64_t user_id,
+               std::string_view socket_id, std::int64_t joined_at, std::optional<std::int64_t> left_at);
 
 }  // namespace korvel::calls

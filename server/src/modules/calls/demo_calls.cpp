@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/calls/call_log.h"
 #include "util/clock.h"
 
 namespace korvel::calls {
@@ -46,48 +47,29 @@ const std::vector<DemoCall>& demo_calls() {
 }
 
 std::optional<std::int64_t> user_id_of(Connection& connection, std::string_view email) {
-    auto ids = connection.prepare("SELECT id FROM users WHERE email = ?").bind(1, email).int64_column();
-    if (ids.empty()) return std::nullopt;
-    return ids.front();
+    return connection.prepare("SELECT id FROM users WHERE email = ?").bind_all(email).first_int64();
 }
 
 // The demo conversation whose members are exactly these people.
-std::optional<std::int64_t> conversation_of(Connection& connection, const std::vector<std::int64_t>& people) {
-    auto candidates = connection
-                          .prepare(
-                              "SELECT conversation_id FROM conversation_members WHERE user_id = ?"
-                              " ORDER BY conversation_id")
-                          .bind(1, people.front())
-                          .int64_column();
+std::optional<std::int64_t> conversation_of(Connection& connection, std::vector<std::int64_t> people) {
+    std::sort(people.begin(), people.end());
+    const auto candidates =
+        connection.prepare("SELECT conversation_id FROM conversation_members WHERE user_id = ?")
+            .bind_all(people.front())
+            .int64_column();
     for (const auto id : candidates) {
-        auto members = connection
-                           .prepare(
-                               "SELECT user_id FROM conversation_members WHERE conversation_id = ?"
-                               " ORDER BY user_id")
-                           .bind(1, id)
-                           .int64_column();
-        auto wanted = people;
-        std::sort(wanted.begin(), wanted.end());
-        if (members == wanted) return id;
+        const auto members =
+            connection
+                .prepare(
+                    "SELECT user_id FROM conversation_members WHERE conversation_id = ? ORDER BY user_id")
+                .bind_all(id)
+                .int64_column();
+        if (members == people) return id;
     }
     return std::nullopt;
 }
 
-void add_visit(Connection& connection, std::int64_t conversation_id, std::int64_t user_id,
-               std::int64_t joined_at, std::int64_t left_at) {
-    connection
-        .prepare(
-            "INSERT INTO call_room_visits (conversation_id, user_id, socket_id, joined_at, left_at)"
-            " VALUES (?, ?, ?, ?, ?)")
-        .bind(1, conversation_id)
-        .bind(2, user_id)
-        .bind(3, "demo-" + std::to_string(user_id) + "-" + std::to_string(joined_at))
-        .bind(4, joined_at)
-        .bind(5, left_at)
-        .run();
-}
-
-bool add_call(Connection& connection, const DemoCall& demo, std::int64_t now) {
+bool add_demo_call(Connection& connection, const DemoCall& demo, std::int64_t now) {
     const auto caller = user_id_of(connection, demo.caller_email);
     if (!caller) return false;
     std::vector<std::int64_t> people{*caller};
@@ -102,31 +84,19 @@ bool add_call(Connection& connection, const DemoCall& demo, std::int64_t now) {
     if (!conversation) return false;
 
     const auto started = now - demo.hours_ago * kHourMs;
-    const auto call_id = connection
-                             .prepare(
-                                 "INSERT INTO calls (conversation_id, caller_id, type, started_at)"
-                                 " VALUES (?, ?, ?, ?) RETURNING id")
-                             .bind(1, *conversation)
-                             .bind(2, *caller)
-                             .bind(3, demo.type)
-                             .bind(4, started)
-                             .int64_column()
-                             .at(0);
+    const auto call_id = add_call(connection, *conversation, *caller, demo.type, started);
     answers.emplace_back(*caller, "caller");
-    for (const auto& [user_id, answer] : answers) {
-        connection.prepare("INSERT INTO call_participants (call_id, user_id, answer) VALUES (?, ?, ?)")
-            .bind(1, call_id)
-            .bind(2, user_id)
-            .bind(3, answer)
-            .run();
-    }
+    for (const auto& [user_id, answer] : answers) add_participant(connection, call_id, user_id, answer);
     // The caller waits in the room from the start; who answered comes in some seconds later.
     const auto answered_at = started + 8'000;
     const auto ended_at = answered_at + demo.seconds_together * 1000;
-    add_visit(connection, *conversation, *caller, started + 1'000,
-              demo.seconds_together ? ended_at : answered_at);
+    auto visit = [&](std::int64_t user_id, std::int64_t from, std::int64_t to) {
+        add_visit(connection, *conversation, user_id,
+                  "demo-" + std::to_string(user_id) + "-" + std::to_string(from), from, to);
+    };
+    visit(*caller, started + 1'000, demo.seconds_together ? ended_at : answered_at);
     for (const auto& [user_id, answer] : answers) {
-        if (answer == "accepted") add_visit(connection, *conversation, user_id, answered_at, ended_at);
+        if (answer == "accepted") visit(user_id, answered_at, ended_at);
     }
     return true;
 }
@@ -135,10 +105,10 @@ bool add_call(Connection& connection, const DemoCall& demo, std::int64_t now) {
 
 std::size_t seed_demo_calls(storage::Database& db) {
     return db.write([&](Connection& connection) -> std::size_t {
-        if (!connection.prepare("SELECT id FROM calls LIMIT 1").int64_column().empty()) return 0;
+        if (connection.prepare("SELECT id FROM calls LIMIT 1").found()) return 0;
         const auto now = now_ms();
         std::size_t added = 0;
-        for (const auto& demo : demo_calls()) added += add_call(connection, demo, now) ? 1 : 0;
+        for (const auto& demo : demo_calls()) added += add_demo_call(connection, demo, now) ? 1 : 0;
         return added;
     });
 }

@@ -33,6 +33,8 @@ class ConversationStore {
     virtual std::vector<std::int64_t> conversation_ids_of(std::int64_t user_id) = 0;
     // True when every one of `user_ids` belongs to the conversation.
     virtual bool are_members(std::int64_t conversation_id, const std::vector<std::int64_t>& user_ids) = 0;
+    // Makes the person a plain member; true when they were not one. Inside a caller's write, joins it.
+    virtual bool add_member(std::int64_t conversation_id, std::int64_t user_id) = 0;
 };
 
 }  // namespace korvel::conversations

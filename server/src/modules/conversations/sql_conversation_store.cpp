@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "modules/conversations/member_repository.h"
 #include "util/clock.h"
 
 namespace korvel::conversations {
@@ -67,6 +68,10 @@ bool SqlConversationStore::are_members(std::int64_t conversation_id,
         }
         return true;
     });
+}
+
+bool SqlConversationStore::add_member(std::int64_t conversation_id, std::int64_t user_id) {
+    return !MemberRepository(db_).add(conversation_id, {user_id}, MemberRole::member).empty();
 }
 
 }  // namespace korvel::conversations

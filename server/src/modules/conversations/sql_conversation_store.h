@@ -14,6 +14,7 @@ class SqlConversationStore final : public ConversationStore {
     bool has_conversations() override;
     std::vector<std::int64_t> conversation_ids_of(std::int64_t user_id) override;
     bool are_members(std::int64_t conversation_id, const std::vector<std::int64_t>& user_ids) override;
+    bool add_member(std::int64_t conversation_id, std::int64_t user_id) override;
 
   private:
     storage::Database& db_;

@@ -49,9 +49,10 @@ void install(ModuleContext& context) {
         [&signaling = meetings->signaling](std::int64_t conversation, const std::vector<std::int64_t>& left) {
             signaling.members_left(conversation, left);
         });
-    add_meet_room_routes(
-        context.router, meetings->rooms,
-        {meetings->address, members_of(context.services.need<conversations::ConversationStore>())});
+    auto& conversations = context.services.need<conversations::ConversationStore>();
+    add_meet_room_routes(context.router, meetings->rooms,
+                         {meetings->address, members_of(conversations), conversations,
+                          context.services.need<channel::KorvelEvents>(), context.channel()});
     context.keep.push_back(std::move(meetings));
 }
 

@@ -48,6 +48,51 @@ struct RoomRequest {
     }
 };
 
+struct ChannelRequest {
+    std::string codigo;
+    std::string title;
+
+    static ChannelRequest read(http::BodyReader& body, const nlohmann::json&) {
+        ChannelRequest request{body.text("codigo", texts::kUnknownRoom),
+                               body.optional_text("title").value_or("")};
+        if (!body.problem() && !looks_like_room_code(request.codigo))
+            body.fail(std::string(texts::kUnknownRoom));
+        return request;
+    }
+};
+
+// A chat's name: the meeting's title cut to a conversation name's length, on a character boundary.
+std::string chat_name(std::string_view title) {
+    constexpr std::size_t kMaxNameBytes = 80;
+    std::size_t end = std::min(title.size(), kMaxNameBytes);
+    while (end > 0 && end < title.size() && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    const auto name = title.substr(0, end);
+    return name.empty() ? std::string(texts::kDefaultChatName) : std::string(name);
+}
+
+http::Response meet_channel(const http::RequestContext& context, const ChannelRequest& request,
+                            MeetRoomStore& rooms, const MeetRoomRouteOptions& options) {
+    const auto user_id = context.user->id;
+    const auto room = rooms.find(request.codigo);
+    if (!room) return http::error_response(404, texts::kUnknownRoom);
+    const std::string_view key = room->key;
+    if (key.starts_with(kCallPrefix)) {
+        const auto conversation = key.substr(kCallPrefix.size());
+        if (!options.is_member(conversation, user_id))
+            return http::error_response(403, texts::kNotConversationMember);
+        return http::json_response(200, {{"id", std::string(conversation)}});
+    }
+    // The same rule as entering the room: the service keeps no attendee lists yet.
+    if (room->created_by != user_id) return http::error_response(403, texts::kNotInvited);
+    const auto chat = rooms.chat_for(key, chat_name(request.title), user_id, options.conversations);
+    if (chat.joined_now) {
+        options.channel.sockets_join(channel::user_room(user_id),
+                                     channel::conversation_room(chat.conversation_id));
+        options.events.to_users({user_id}, "korvel:channels", nullptr);
+    }
+    return http::json_response(200, {{"id", std::to_string(chat.conversation_id)}});
+}
+
 http::Response meet_room(const http::RequestContext& context, const RoomRequest& request,
                          MeetRoomStore& rooms, const MeetRoomRouteOptions& options) {
     const auto user_id = context.user->id;
@@ -77,6 +122,11 @@ void add_meet_room_routes(http::Router& router, MeetRoomStore& rooms, MeetRoomRo
                 http::on_pool_with<RoomRequest>(
                     [&rooms, shared](http::RequestContext& context, const RoomRequest& request) {
                         return meet_room(context, request, rooms, *shared);
+                    })});
+    router.add({"POST", "/api/korvel/meet/channel", http::Access::signed_in(),
+                http::on_pool_with<ChannelRequest>(
+                    [&rooms, shared](http::RequestContext& context, const ChannelRequest& request) {
+                        return meet_channel(context, request, rooms, *shared);
                     })});
 }
 

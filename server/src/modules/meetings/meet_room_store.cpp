@@ -37,4 +37,26 @@ void MeetRoomStore::forget(std::string_view key) {
     });
 }
 
+RoomChat MeetRoomStore::chat_for(std::string_view key, std::string_view title, std::int64_t user_id,
+                                 conversations::ConversationStore& conversations) {
+    return db_.write([&](Connection& connection) {
+        const auto existing =
+            connection.prepare("SELECT conversation_id FROM meet_room_chats WHERE room_key = ?")
+                .bind_all(key)
+                .first_int64();
+        if (existing) return RoomChat{*existing, conversations.add_member(*existing, user_id)};
+        const auto id = conversations.create_conversation({.type = conversations::ConversationType::Group,
+                                                           .name = std::string(title),
+                                                           .topic = {},
+                                                           .is_private = false,
+                                                           .created_by = user_id,
+                                                           .member_ids = {user_id},
+                                                           .team_id = {}});
+        connection.prepare("INSERT INTO meet_room_chats (room_key, conversation_id) VALUES (?, ?)")
+            .bind_all(key, id)
+            .run();
+        return RoomChat{id, true};
+    });
+}
+
 }  // namespace korvel::meetings

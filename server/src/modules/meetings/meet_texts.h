@@ -11,6 +11,8 @@ inline constexpr std::string_view kUnknownRoom = "Sala de reunião não encontra
 inline constexpr std::string_view kInvalidJoin = "Pedido de entrada inválido.";
 inline constexpr std::string_view kNotYourName = "O nome informado não é o desta conta.";
 inline constexpr std::string_view kNotInvited = "Você não foi convidado para esta sala.";
+// The name of a meeting's chat when the meeting has no title.
+inline constexpr std::string_view kDefaultChatName = "Reunião";
 inline constexpr std::string_view kJoinSuperseded = "Entrada substituída por outra mais recente.";
 
 }  // namespace korvel::meetings::texts
