@@ -26,8 +26,6 @@ APT_PACKAGES=(
   chromium chromium-headless-shell xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools
   # input injection (idle time) and the fake desktop services on the session bus
   xdotool python3-dbus python3-gi
-  # colour emoji for the plain emoji of messages and the picker
-  fonts-noto-color-emoji
   # UI tooling
   nodejs npm
   # the realtime benchmark writes its population into a service database

@@ -2,10 +2,7 @@ import { expect, type Browser, type BrowserContext, type Page } from '@playwrigh
 import { BRUNO, type RunningService } from './service';
 import { moduleRail, signIn } from './signIn';
 
-export const JULIANA = {
-  email: 'juliana.souza@demo.korvel.test',
-  name: 'Juliana Souza',
-};
+export const JULIANA = { email: 'juliana.souza@demo.korvel.test', name: 'Juliana Souza' };
 
 const openWindows = new Set<BrowserContext>();
 
@@ -14,13 +11,9 @@ export async function signedInWindow(
   browser: Browser,
   service: RunningService,
   person: { email: string },
-  options: { permissions?: string[]; initScript?: () => void } = {},
 ): Promise<Page> {
-  const context = await browser.newContext({
-    permissions: options.permissions,
-  });
+  const context = await browser.newContext();
   openWindows.add(context);
-  if (options.initScript) await context.addInitScript(options.initScript);
   const page = await context.newPage();
   await signIn(page, service.url, person.email, service.password);
   return page;

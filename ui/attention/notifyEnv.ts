@@ -32,8 +32,3 @@ export function setNotifyEnv(changes: Partial<NotifyEnv>): void {
 export function notifyEnv(): Readonly<NotifyEnv> {
   return env;
 }
-
-/** Opens a conversation as a click on its alert does (a message toast's "open"). */
-export function triggerOpenChannel(channelId: string): void {
-  env.onOpenChannel(channelId);
-}

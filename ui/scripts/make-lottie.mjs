@@ -1,10 +1,10 @@
 // Writes the packaged animated emoji (assets/emoji) and animated icons (assets/icons) as Lottie JSON
-// drawn from plain shapes and keyframed transforms. Run: node scripts/make-lottie.mjs [assets folder]
+// drawn from plain shapes and keyframed transforms. Run: node scripts/make-lottie.mjs
 import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const ASSETS = process.argv[2] ?? join(dirname(fileURLToPath(import.meta.url)), '..', 'assets');
+const ASSETS = join(dirname(fileURLToPath(import.meta.url)), '..', 'assets');
 const SIZE = 100;
 const FRAMES = 60;
 
@@ -205,11 +205,7 @@ function emoji(name) {
 function icon(name) {
   const seed = hash(name);
   const shapes = [
-    // Mark size and corner radius come from different bits of the name's hash, so no two icons look alike.
-    group('mark', [
-      ellipse([16 + ((seed >>> 8) % 16), 16 + ((seed >>> 8) % 16)]),
-      fill([1, 1, 1, 1]),
-    ]),
+    group('mark', [ellipse([22, 22]), fill([1, 1, 1, 1])], { position: [0, 0] }),
     group('tile', [rect([72, 72], 10 + (seed % 20)), fill(colour(seed))]),
   ];
   const rotation = keyed([

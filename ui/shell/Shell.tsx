@@ -5,7 +5,6 @@ import { UserInfoModal } from '../workspace/people/UserInfoModal';
 import { usePrefs } from '../workspace/prefs';
 import { CommandPalette } from './CommandPalette';
 import { ConnectivityBanner } from './ConnectivityBanner';
-import { MeetingReminderBanner } from './MeetingReminderBanner';
 import { ModuleView } from './ModuleView';
 import { PresenceMenu } from './PresenceMenu';
 import { Rail } from './Rail';
@@ -72,7 +71,6 @@ export function Shell() {
           <ModuleView module={module} />
         </main>
       </div>
-      <MeetingReminderBanner />
       {presenceOpen && (
         <PresenceMenu
           onClose={() => {

@@ -1,21 +1,15 @@
-import { installIncomingCalls } from '../attention/incomingCall';
 import { handleIncomingMessage } from '../attention/messageAlerts';
 import { notify } from '../attention/notifications';
 import { notifyEnv } from '../attention/notifyEnv';
-import { installMessageToastActions } from '../attention/toasts';
 import { facadeHandlers } from '../service/client';
 import { setRealtimeHandlers } from '../service/realtime';
-import { installMeetingReminders } from './meetingReminders';
 import { prefs } from './prefs';
 
 /**
  * Adds the alerts to the facade's dispatch: a new message's sound and notification, a watched colleague's next
- * "available" told once, and organisation notices; rings and meeting reminders, with their toasts' answers.
+ * "available" told once, and organisation notices.
  */
 export function installLiveAlerts(): void {
-  installIncomingCalls();
-  installMeetingReminders();
-  installMessageToastActions();
   setRealtimeHandlers({
     onMessage: (message) => {
       handleIncomingMessage(message);

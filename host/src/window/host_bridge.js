@@ -7,7 +7,7 @@ let nextRequest = 1;
 const ready = new Promise((resolve) => {
   const connect = () => {
     // The transport is attached a moment after the document exists.
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+    if (typeof qt === "undefined" || !qt.webChannelTransport) {
       setTimeout(connect, 5);
       return;
     }
@@ -47,42 +47,20 @@ const call = (command, args) =>
   );
 
 // The host sends an event only to windows that asked for it; the first handler of a name asks, the last
-// one to go tells the host to stop. Handlers added while the first one's request is under way join the same
-// set, so none of them is lost.
-const asking = new Map();
+// one to go tells the host to stop.
 const on = async (event, handler) => {
   const name = String(event);
-  let handlers = listeners.get(name);
-  if (!handlers) {
-    handlers = new Set();
-    listeners.set(name, handlers);
-    asking.set(
-      name,
-      call('listen_event', { event: name }).catch((error) => {
-        if (listeners.get(name) === handlers) listeners.delete(name);
-        throw error;
-      }),
-    );
-  }
+  const handlers = listeners.get(name) ?? new Set();
+  if (handlers.size === 0) await call("listen_event", { event: name });
   handlers.add(handler);
-  try {
-    await asking.get(name);
-  } catch (error) {
-    handlers.delete(handler);
-    throw error;
-  }
+  listeners.set(name, handlers);
   return async () => {
     if (!handlers.delete(handler) || handlers.size > 0) return;
-    if (listeners.get(name) === handlers) listeners.delete(name);
-    asking.delete(name);
-    await call('unlisten_event', { event: name });
+    listeners.delete(name);
+    await call("unlisten_event", { event: name });
   };
 };
 
 const host = Object.freeze({ call, on });
 
-Object.defineProperty(window, '__KORVEL_HOST__', {
-  value: host,
-  writable: false,
-  configurable: false,
-});
+Object.defineProperty(window, "__KORVEL_HOST__", { value: host, writable: false, configurable: false });

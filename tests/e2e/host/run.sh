@@ -55,7 +55,7 @@ if [ "${KORVEL_E2E_STAGE:-}" = "session" ]; then
     sleep 0.1
   done
 
-  export KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password" KORVEL_E2E_SERVICE="http://127.0.0.1:$port"
+  export KORVEL_BIN="$korvel" KORVEL_DEMO_PASSWORD="$password"
   if [ -n "${KORVEL_E2E_RUN:-}" ]; then
     node "$KORVEL_E2E_RUN" "${@:4}"
   else
