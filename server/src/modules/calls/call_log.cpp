@@ -242,9 +242,10 @@ std::vector<CallRecord> CallLog::list(std::int64_t viewer_id, std::int64_t now_m
         auto visits = connection.prepare(
             "SELECT v.conversation_id, v.user_id, v.joined_at, v.left_at FROM call_room_visits v"
             " WHERE v.joined_at >= ? AND v.conversation_id IN (SELECT c.conversation_id FROM calls c"
-            "  JOIN call_participants me ON me.call_id = c.id AND me.user_id = ? WHERE c.started_at >= ?)");
+            "  JOIN call_participants me ON me.call_id = c.id AND me.user_id = ? WHERE c.started_at >= ?)"
+            " ORDER BY v.joined_at DESC LIMIT ?");
         const auto oldest = listed.back().record.ts;
-        visits.bind_all(oldest - kEarlyJoinMs, viewer_id, oldest);
+        visits.bind_all(oldest - kEarlyJoinMs, viewer_id, oldest, static_cast<std::int64_t>(kMaxVisitsRead));
         while (visits.step()) {
             visits_of[visits.int64_at(0)].push_back(
                 {visits.int64_at(1), visits.int64_at(2), visits.optional_int64_at(3).value_or(now_ms)});

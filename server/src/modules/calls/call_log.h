@@ -30,6 +30,9 @@ class CallLog {
     static constexpr std::int64_t kLongestCallMs = 12LL * 3600 * 1000;
     static constexpr std::int64_t kEarlyJoinMs = 10'000;
     static constexpr std::size_t kMaxListed = 200;
+    // The room visits one listing reads at most (the newest): a member joining and leaving a room over and
+    // over must not make everyone's history read without end.
+    static constexpr std::size_t kMaxVisitsRead = 20'000;
 
     CallLog(storage::Database& db, activity::ActivityFeed& activity) : db_(db), activity_(activity) {}
 
